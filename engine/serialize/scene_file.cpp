@@ -1,0 +1,288 @@
+#include "engine/serialize/scene_file.h"
+
+#include "engine/core/application.h"
+#include "engine/core/layers.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/serialize/json_visitors.h"
+#include "engine/serialize/type_registry.h"
+#include "engine/ui/rect_transform.h"
+
+#include <fmt/format.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace engine {
+
+bool ParseJsonText(const std::string& text, const std::string& file, Json& out, std::vector<ContentError>& errors);
+
+namespace {
+
+const std::vector<std::string> kObjectKeys = {"name", "tag", "layer", "active", "position", "euler", "scale", "rect", "components", "children"};
+const std::vector<std::string> kRectKeys = {"anchorMin", "anchorMax", "pivot", "anchoredPosition", "sizeDelta"};
+
+struct PendingFields {
+  Component* component;
+  const Json* json;  // null for a transform: its fields come from the object record
+  const Json* object;
+  std::string where;
+};
+
+class Builder {
+ public:
+  Builder(std::string file, std::vector<ContentError>& errors) : file_(std::move(file)), errors_(errors) {}
+
+  std::unique_ptr<GameObject> Build(const Json& j, const std::string& parentPath, size_t index) {
+    if (!j.is_object()) {
+      Error(parentPath, fmt::format("object {} must be a JSON object", index));
+      return nullptr;
+    }
+    std::string name = "GameObject";
+    if (auto it = j.find("name"); it != j.end()) {
+      if (it->is_string()) name = it->get<std::string>();
+      else Error(parentPath, fmt::format("object {}: \"name\" must be a text", index));
+    }
+    std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+    for (auto& [k, v] : j.items())
+      if (std::find(kObjectKeys.begin(), kObjectKeys.end(), k) == kObjectKeys.end()) Error(path, fmt::format("unknown key \"{}\"", k));
+
+    std::unique_ptr<Transform> transform;
+    if (j.contains("rect")) transform = std::make_unique<RectTransform>();
+    auto g = std::make_unique<GameObject>(name, std::move(transform));
+    if (auto it = j.find("tag"); it != j.end()) {
+      if (it->is_string()) g->SetTag(it->get<std::string>());
+      else Error(path, "\"tag\" must be a text");
+    }
+    if (auto it = j.find("layer"); it != j.end()) {
+      if (it->is_number_integer() && it->get<int>() >= 0 && it->get<int>() < 32) g->SetLayer(it->get<int>());
+      else if (it->is_string() && Layers::IndexOf(it->get<std::string>()) >= 0) g->SetLayer(Layers::IndexOf(it->get<std::string>()));
+      else Error(path, fmt::format("\"layer\" must be 0-31 or a layer name, got {}", it->dump()));
+    }
+    if (auto it = j.find("active"); it != j.end()) {
+      if (it->is_boolean()) g->SetActive(it->get<bool>());
+      else Error(path, "\"active\" must be true or false");
+    }
+    pending_.push_back({&g->transform(), nullptr, &j, path});
+
+    if (auto it = j.find("components"); it != j.end()) {
+      if (!it->is_array()) {
+        Error(path, "\"components\" must be an array");
+      } else {
+        for (size_t i = 0; i < it->size(); ++i) {
+          const Json& cj = (*it)[i];
+          std::string where = fmt::format("{}:components[{}]", path, i);
+          if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
+            Error(where, "a component needs a \"type\"");
+            continue;
+          }
+          std::string type = cj["type"].get<std::string>();
+          const TypeInfo* info = Types::Find(type);
+          if (!info || info->isAsset || !info->createComponent) {
+            Error(where, fmt::format("unknown component type \"{}\"", type));
+            continue;
+          }
+          if (type == "Transform" || type == "RectTransform") {
+            Error(where, "the transform is set by the object's position/euler/scale/rect keys");
+            continue;
+          }
+          Component& c = g->AddComponent(info->createComponent());
+          if (auto en = cj.find("enabled"); en != cj.end()) {
+            if (en->is_boolean()) c.SetEnabled(en->get<bool>());
+            else Error(where + ".enabled", "expects true or false");
+          }
+          pending_.push_back({&c, &cj, nullptr, fmt::format("{}:{}", path, type)});
+        }
+      }
+    }
+    if (auto it = j.find("children"); it != j.end()) {
+      if (!it->is_array()) {
+        Error(path, "\"children\" must be an array");
+      } else {
+        for (size_t i = 0; i < it->size(); ++i)
+          if (auto child = Build((*it)[i], path, i)) g->AddChild(std::move(child));
+      }
+    }
+    return g;
+  }
+
+  void ApplyFields(const std::vector<GameObject*>& roots) {
+    auto resolve = [&](std::string_view ref, std::string& error) -> Object* { return Resolve(roots, ref, error); };
+    for (PendingFields& p : pending_) {
+      if (!p.json) {
+        // The transform's fields live on the object record under friendlier names.
+        Json t = Json::object();
+        if (auto it = p.object->find("position"); it != p.object->end()) t["position"] = *it;
+        if (auto it = p.object->find("euler"); it != p.object->end()) t["rotation"] = *it;
+        if (auto it = p.object->find("scale"); it != p.object->end()) t["scale"] = *it;
+        if (auto it = p.object->find("rect"); it != p.object->end()) {
+          if (!it->is_object()) {
+            Error(p.where, "\"rect\" must be an object");
+          } else {
+            for (auto& [k, v] : it->items()) {
+              if (std::find(kRectKeys.begin(), kRectKeys.end(), k) == kRectKeys.end()) Error(p.where + ".rect", fmt::format("unknown key \"{}\"", k));
+              else t[k] = v;
+            }
+          }
+        }
+        JsonFieldReader r(t, file_, p.where, errors_, resolve);
+        p.component->Visit(r);
+        continue;
+      }
+      JsonFieldReader r(*p.json, file_, p.where, errors_, resolve);
+      p.component->Visit(r);
+      r.ReportUnknownKeys({"type", "enabled"});
+    }
+  }
+
+ private:
+  Object* Resolve(const std::vector<GameObject*>& roots, std::string_view ref, std::string& error) {
+    if (ref.empty() || ref[0] != '#') {
+      error = fmt::format("reference \"{}\" must start with # (\"#Path/To/Object\" or \"#Path:Type\")", ref);
+      return nullptr;
+    }
+    ref.remove_prefix(1);
+    std::string_view type;
+    if (size_t colon = ref.rfind(':'); colon != std::string_view::npos) {
+      type = ref.substr(colon + 1);
+      ref = ref.substr(0, colon);
+    }
+    size_t slash = ref.find('/');
+    std::string_view rootName = ref.substr(0, slash);
+    GameObject* found = nullptr;
+    for (GameObject* r : roots) {
+      if (r->Name() != rootName) continue;
+      if (slash == std::string_view::npos) {
+        found = r;
+      } else if (Transform* t = r->transform().Find(ref.substr(slash + 1))) {
+        found = &t->gameObject();
+      }
+      if (found) break;
+    }
+    if (!found) {
+      error = fmt::format("reference #{} points to nothing in this file", ref);
+      return nullptr;
+    }
+    if (type.empty()) return found;
+    const TypeInfo* info = Types::Find(type);
+    if (!info) {
+      error = fmt::format("reference #{}:{} names an unknown type", ref, type);
+      return nullptr;
+    }
+    for (auto& c : found->Components())
+      if (std::type_index(typeid(*c)) == info->type) return c.get();
+    error = fmt::format("reference #{}:{}: the object has no {}", ref, type, type);
+    return nullptr;
+  }
+
+  void Error(const std::string& where, const std::string& what) { errors_.push_back({file_, 0, where, what}); }
+
+  std::string file_;
+  std::vector<ContentError>& errors_;
+  std::vector<PendingFields> pending_;
+};
+
+bool ReadFile(const std::string& path, std::string& text, std::vector<ContentError>& errors) {
+  std::ifstream in(Application::ContentDir() / path, std::ios::binary);
+  if (!in) {
+    errors.push_back({path, 0, "", "file not found"});
+    return false;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  text = ss.str();
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::unique_ptr<GameObject>> SceneFile::ReadText(const std::string& text, const std::string& path,
+                                                            std::vector<ContentError>& errors) {
+  std::vector<std::unique_ptr<GameObject>> roots;
+  Json j;
+  if (!ParseJsonText(text, path, j, errors)) return roots;
+  if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array()) {
+    errors.push_back({path, 0, "", "a scene or template file holds {\"objects\": [...]}"});
+    return roots;
+  }
+  for (auto& [k, v] : j.items())
+    if (k != "objects") errors.push_back({path, 0, "", fmt::format("unknown key \"{}\"", k)});
+  size_t before = errors.size();
+  Builder b(path, errors);
+  const Json& objs = j["objects"];
+  for (size_t i = 0; i < objs.size(); ++i)
+    if (auto g = b.Build(objs[i], "", i)) roots.push_back(std::move(g));
+  std::vector<GameObject*> raw;
+  for (auto& r : roots) raw.push_back(r.get());
+  b.ApplyFields(raw);
+  if (errors.size() > before) roots.clear();  // nothing half-built escapes
+  return roots;
+}
+
+std::vector<std::unique_ptr<GameObject>> SceneFile::Read(const std::string& path, std::vector<ContentError>& errors) {
+  std::string text;
+  if (!ReadFile(path, text, errors)) return {};
+  return ReadText(text, path, errors);
+}
+
+bool SceneFile::LoadInto(Scene& scene, const std::string& path, std::vector<ContentError>& errors) {
+  size_t before = errors.size();
+  auto roots = Read(path, errors);
+  if (errors.size() > before) return false;
+  scene.BeginBuild();
+  std::vector<GameObject*> built;
+  for (auto& r : roots) built.push_back(&scene.Adopt(std::move(r)));
+  // Editor-time reactions, once, with every object in place and before any creation hook.
+  for (GameObject* g : built) {
+    g->ForEachInHierarchy([](GameObject& o) {
+      for (size_t i = 0; i < o.Components().size(); ++i) o.Components()[i]->OnEdited();
+    });
+  }
+  scene.EndBuild();
+  return true;
+}
+
+std::string SceneFile::Write(const std::vector<const GameObject*>& roots) {
+  auto namer = [](Object* o) -> Json {
+    std::string p = ReferencePath(o);
+    return p.empty() ? Json(nullptr) : Json("#" + p);
+  };
+  std::function<Json(const GameObject&)> write = [&](const GameObject& g) {
+    Json j;
+    j["name"] = g.Name();
+    if (g.Tag() != "Untagged") j["tag"] = g.Tag();
+    if (g.Layer() != 0) j["layer"] = g.Layer();
+    if (!g.ActiveSelf()) j["active"] = false;
+    JsonFieldWriter tw(namer);
+    g.transform().Visit(tw);
+    Json t = tw.Result();
+    j["position"] = t["position"];
+    j["euler"] = t["rotation"];
+    j["scale"] = t["scale"];
+    if (dynamic_cast<const RectTransform*>(&g.transform())) {
+      Json rect;
+      for (auto& k : kRectKeys) rect[k] = t[k];
+      j["rect"] = rect;
+    }
+    Json comps = Json::array();
+    for (size_t i = 1; i < g.Components().size(); ++i) {
+      Component& c = *g.Components()[i];
+      JsonFieldWriter w(namer);
+      c.Visit(w);
+      Json cj = w.Result();
+      cj["type"] = c.TypeName();
+      if (!c.Enabled()) cj["enabled"] = false;
+      comps.push_back(cj);
+    }
+    if (!comps.empty()) j["components"] = comps;
+    Json kids = Json::array();
+    for (Transform* c : g.transform().Children()) kids.push_back(write(c->gameObject()));
+    if (!kids.empty()) j["children"] = kids;
+    return j;
+  };
+  Json objs = Json::array();
+  for (const GameObject* r : roots) objs.push_back(write(*r));
+  return Json{{"objects", objs}}.dump(2);
+}
+
+}  // namespace engine

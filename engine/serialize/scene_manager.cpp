@@ -1,0 +1,125 @@
+#include "engine/serialize/scene_manager.h"
+
+#include "engine/core/application.h"
+#include "engine/core/log.h"
+#include "engine/core/player_loop.h"
+#include "engine/core/scene.h"
+#include "engine/serialize/json_visitors.h"
+#include "engine/serialize/scene_file.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace engine {
+
+bool ParseJsonText(const std::string& text, const std::string& file, Json& out, std::vector<ContentError>& errors);
+
+namespace {
+
+struct SceneState {
+  std::vector<std::string> list;
+  int active = -1;
+  std::string activePath;
+  std::string pending;  // path of a requested load, empty when none
+  bool hooked = false;
+};
+
+SceneState& S() {
+  static SceneState* s = new SceneState();
+  return *s;
+}
+
+void EnsureHooked() {
+  if (S().hooked) return;
+  S().hooked = true;
+  PlayerLoop::Add(Stage::EndOfFrame, [] { SceneManager::ProcessPendingLoad(); });
+}
+
+std::string Stem(const std::string& path) { return std::filesystem::path(path).stem().string(); }
+
+}  // namespace
+
+bool SceneManager::ReadSceneList(std::vector<ContentError>& errors) {
+  const std::string file = "scenes.json";
+  std::ifstream in(Application::ContentDir() / file, std::ios::binary);
+  if (!in) {
+    errors.push_back({file, 0, "", "the scene list is missing"});
+    return false;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  Json j;
+  if (!ParseJsonText(ss.str(), file, j, errors)) return false;
+  if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
+    errors.push_back({file, 0, "", "expects {\"scenes\": [\"Scenes/Game.json\", ...]}"});
+    return false;
+  }
+  S().list.clear();
+  for (auto& e : j["scenes"]) {
+    if (!e.is_string()) {
+      errors.push_back({file, 0, "scenes", "every entry is a scene file path"});
+      return false;
+    }
+    S().list.push_back(e.get<std::string>());
+  }
+  return true;
+}
+
+const std::vector<std::string>& SceneManager::SceneList() { return S().list; }
+
+int SceneManager::IndexOf(std::string_view nameOrPath) {
+  auto& l = S().list;
+  for (size_t i = 0; i < l.size(); ++i)
+    if (l[i] == nameOrPath || Stem(l[i]) == nameOrPath) return static_cast<int>(i);
+  return -1;
+}
+
+void SceneManager::LoadScene(int index) {
+  auto& l = S().list;
+  if (index < 0 || index >= static_cast<int>(l.size())) {
+    Log::Error(fmt::format("LoadScene: there is no scene {} in the scene list", index));
+    return;
+  }
+  EnsureHooked();
+  S().pending = l[static_cast<size_t>(index)];
+}
+
+void SceneManager::LoadScene(const std::string& nameOrPath) {
+  int i = IndexOf(nameOrPath);
+  if (i < 0) {
+    Log::Error(fmt::format("LoadScene: there is no scene {} in the scene list", nameOrPath));
+    return;
+  }
+  LoadScene(i);
+}
+
+bool SceneManager::LoadSceneNow(const std::string& path, std::vector<ContentError>& errors) {
+  EnsureHooked();
+  Scene& scene = Scene::Active();
+  // Read first: a broken file leaves the running scene as it was.
+  size_t before = errors.size();
+  auto check = SceneFile::Read(path, errors);
+  if (errors.size() > before) return false;
+  check.clear();
+  scene.ClearForLoad();
+  scene.SetName(Stem(path));
+  S().active = IndexOf(path);
+  S().activePath = path;
+  return SceneFile::LoadInto(scene, path, errors);
+}
+
+int SceneManager::ActiveSceneIndex() { return S().active; }
+const std::string& SceneManager::ActiveScenePath() { return S().activePath; }
+bool SceneManager::LoadPending() { return !S().pending.empty(); }
+
+void SceneManager::ProcessPendingLoad() {
+  if (S().pending.empty()) return;
+  std::string path = std::move(S().pending);
+  S().pending.clear();
+  std::vector<ContentError> errors;
+  if (!LoadSceneNow(path, errors))
+    for (auto& e : errors) Log::Error(e.ToString());
+}
+
+}  // namespace engine

@@ -1,0 +1,32 @@
+#include "support/world.h"
+
+#include "engine/core/log.h"
+#include "engine/core/player_loop.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/input/input.h"
+#include "engine/serialize/asset.h"
+
+namespace engine::testing {
+
+void ResetWorld() {
+  Scene::Active().Clear();
+  Assets::Clear();
+  Input::Reset();
+  PlayerLoop::Reset();
+  Time::Reset();
+  Random::Seed(1234);
+  Log::ClearCaptured();
+}
+
+void RunFrames(int count, float dt) {
+  for (int i = 0; i < count; ++i) PlayerLoop::Frame(dt);
+}
+
+}  // namespace engine::testing
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  engine::Log::SetConsoleEnabled(false);
+  return RUN_ALL_TESTS();
+}
