@@ -1,0 +1,270 @@
+// The hook order of DESIGN.md, walked as a table, plus deferred destroy and Ref liveness.
+#include "engine/core/action.h"
+#include "engine/core/log.h"
+#include "engine/core/player_loop.h"
+#include "engine/core/scene.h"
+#include "engine/core/time.h"
+#include "support/world.h"
+
+#include <gmock/gmock.h>
+
+#include <string>
+#include <vector>
+
+namespace engine {
+namespace {
+
+std::vector<std::string>* gJournal = nullptr;
+
+// Records every hook it receives as "name:Hook".
+class Recorder : public Component {
+ public:
+  explicit Recorder(std::string n = "r") : name(std::move(n)) {}
+  std::string name;
+  std::function<void(Recorder&)> onFrame;
+  void Note(const char* hook) {
+    if (gJournal) gJournal->push_back(name + ":" + hook);
+  }
+  void OnCreate() override { Note("Create"); }
+  void OnActivate() override { Note("Activate"); }
+  void OnDeactivate() override { Note("Deactivate"); }
+  void OnFirstFrame() override { Note("FirstFrame"); }
+  void OnFrame() override {
+    Note("Frame");
+    if (onFrame) onFrame(*this);
+  }
+  void OnAfterFrame() override { Note("AfterFrame"); }
+  void OnPhysicsStep() override { Note("Physics"); }
+  void OnDestroy() override { Note("Destroy"); }
+};
+
+class LifecycleTest : public testing::WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    gJournal = &journal;
+  }
+  void TearDown() override {
+    WorldTest::TearDown();
+    gJournal = nullptr;
+  }
+  std::vector<std::string> journal;
+};
+
+struct HookCase {
+  const char* name;
+  std::function<void(Scene&)> act;
+  std::vector<std::string> expected;
+};
+
+TEST_F(LifecycleTest, HookOrderTable) {
+  const std::vector<HookCase> cases = {
+      {"add to an active object runs create and activate at once",
+       [](Scene& s) { s.CreateGameObject("a").AddComponent<Recorder>("a"); },
+       {"a:Create", "a:Activate"}},
+      {"the first frame runs first-frame, physics steps before frame, then after-frame",
+       [](Scene& s) {
+         s.CreateGameObject("a").AddComponent<Recorder>("a");
+         testing::RunFrames(1, 0.02f);
+       },
+       {"a:Create", "a:Activate", "a:FirstFrame", "a:Frame", "a:AfterFrame"}},
+      {"physics runs only once started, so the second frame shows it before frame",
+       [](Scene& s) {
+         s.CreateGameObject("a").AddComponent<Recorder>("a");
+         testing::RunFrames(2, 0.02f);
+       },
+       {"a:Create", "a:Activate", "a:FirstFrame", "a:Frame", "a:AfterFrame", "a:Physics", "a:Frame", "a:AfterFrame"}},
+      {"created inactive: nothing until the first activation",
+       [](Scene& s) {
+         GameObject& g = s.CreateGameObject("a");
+         g.SetActive(false);
+         g.AddComponent<Recorder>("a");
+         testing::RunFrames(1);
+         g.SetActive(true);
+       },
+       {"a:Create", "a:Activate"}},
+      {"a disabled component is created but not activated",
+       [](Scene& s) {
+         GameObject& g = s.CreateGameObject("a");
+         g.SetActive(false);
+         g.AddComponent<Recorder>("a").SetEnabled(false);
+         g.SetActive(true);
+         testing::RunFrames(1);
+       },
+       {"a:Create"}},
+      {"deactivating the parent deactivates the child; reactivating activates again without a second create",
+       [](Scene& s) {
+         GameObject& p = s.CreateGameObject("p");
+         p.AddComponent<Recorder>("p");
+         s.CreateGameObject("c", &p.transform()).AddComponent<Recorder>("c");
+         p.SetActive(false);
+         p.SetActive(true);
+       },
+       {"p:Create", "p:Activate", "c:Create", "c:Activate", "p:Deactivate", "c:Deactivate", "p:Activate", "c:Activate"}},
+      {"destroy is deferred to the end of the frame and runs deactivate then destroy",
+       [](Scene& s) {
+         GameObject& g = s.CreateGameObject("a");
+         g.AddComponent<Recorder>("a");
+         s.Destroy(&g);
+         if (gJournal) gJournal->push_back("requested");
+         testing::RunFrames(1, 0.001f);
+       },
+       {"a:Create", "a:Activate", "requested", "a:FirstFrame", "a:Frame", "a:AfterFrame", "a:Deactivate", "a:Destroy"}},
+      {"an object destroyed before it was ever created runs no destroy hook",
+       [](Scene& s) {
+         GameObject& g = s.CreateGameObject("a");
+         g.SetActive(false);
+         g.AddComponent<Recorder>("a");
+         s.DestroyImmediate(&g);
+       },
+       {}},
+      {"a component added during a frame gets its first frame before its first frame",
+       [](Scene& s) {
+         GameObject& g = s.CreateGameObject("a");
+         auto& r = g.AddComponent<Recorder>("a");
+         r.onFrame = [&g](Recorder& self) {
+           if (!g.GetComponents<Recorder>().empty() && g.GetComponents<Recorder>().size() == 1) g.AddComponent<Recorder>("b");
+           self.onFrame = nullptr;
+         };
+         testing::RunFrames(2, 0.001f);
+       },
+       {"a:Create", "a:Activate", "a:FirstFrame", "a:Frame", "b:Create", "b:Activate", "a:AfterFrame", "b:FirstFrame", "a:Frame",
+        "b:Frame", "a:AfterFrame", "b:AfterFrame"}},
+  };
+  for (const HookCase& c : cases) {
+    testing::ResetWorld();
+    journal.clear();
+    c.act(scene());
+    EXPECT_EQ(journal, c.expected) << c.name;
+  }
+}
+
+TEST_F(LifecycleTest, PhysicsStepSeesTheFixedStepLength) {
+  struct Probe : Component {
+    std::vector<float> seen;
+    void OnPhysicsStep() override { seen.push_back(Time::DeltaTime()); }
+    void OnFrame() override { seen.push_back(-Time::DeltaTime()); }
+  };
+  auto& p = scene().CreateGameObject("p").AddComponent<Probe>();
+  testing::RunFrames(1, 0.05f);  // first frame: started after physics, so no step yet
+  p.seen.clear();
+  testing::RunFrames(1, 0.05f);  // 0.05 + 0.05 carried: two steps of 0.02 (0.01 left over... plus carry)
+  ASSERT_GE(p.seen.size(), 3u);
+  EXPECT_FLOAT_EQ(p.seen[0], 0.02f);
+  EXPECT_FLOAT_EQ(p.seen[1], 0.02f);
+  EXPECT_FLOAT_EQ(p.seen.back(), -0.05f);
+}
+
+TEST_F(LifecycleTest, RefReadsEmptyOnlyAfterTheDeferredDestroy) {
+  GameObject& g = scene().CreateGameObject("a");
+  Recorder& r = g.AddComponent<Recorder>("a");
+  Ref<GameObject> go(&g);
+  Ref<Recorder> comp(&r);
+  scene().Destroy(&g);
+  EXPECT_TRUE(go.IsAlive()) << "destroy waits for the end of the frame";
+  EXPECT_TRUE(g.DestroyRequested());
+  testing::RunFrames(1);
+  EXPECT_FALSE(go.IsAlive());
+  EXPECT_FALSE(comp.IsAlive());
+  EXPECT_EQ(go.Get(), nullptr);
+  // A new object in the freed slot must not revive the old handle.
+  GameObject& other = scene().CreateGameObject("b");
+  EXPECT_FALSE(go.IsAlive());
+  EXPECT_TRUE(Ref<GameObject>(&other).IsAlive());
+}
+
+TEST_F(LifecycleTest, DestroyingAComponentFromItsOwnFrameIsSafe) {
+  GameObject& g = scene().CreateGameObject("a");
+  auto& r = g.AddComponent<Recorder>("a");
+  auto& other = g.AddComponent<Recorder>("b");
+  r.onFrame = [&](Recorder& self) { scene().DestroyImmediate(&self); };
+  testing::RunFrames(2);
+  EXPECT_EQ(g.GetComponents<Recorder>().size(), 1u);
+  EXPECT_EQ(g.GetComponents<Recorder>()[0], &other);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "b:Frame"), 2);
+}
+
+TEST_F(LifecycleTest, HierarchyLookups) {
+  GameObject& root = scene().CreateGameObject("root");
+  GameObject& a = scene().CreateGameObject("a", &root.transform());
+  GameObject& b = scene().CreateGameObject("b", &a.transform());
+  b.AddComponent<Recorder>("deep");
+  GameObject& hidden = scene().CreateGameObject("hidden", &root.transform());
+  hidden.AddComponent<Recorder>("hidden");
+  hidden.SetActive(false);
+  hidden.SetTag("Player");
+
+  EXPECT_EQ(root.GetComponentInChildren<Recorder>()->name, "deep");
+  EXPECT_EQ(root.GetComponentsInChildren<Recorder>().size(), 1u);
+  EXPECT_EQ(root.GetComponentsInChildren<Recorder>(true).size(), 2u);
+  EXPECT_EQ(b.GetComponentInParent<Transform>(), &b.transform());
+  EXPECT_EQ(scene().FindFirst<Recorder>()->name, "deep");
+  EXPECT_EQ(scene().FindAll<Recorder>(true).size(), 2u);
+  EXPECT_EQ(scene().FindByName("hidden"), nullptr) << "name lookups see active objects only";
+  EXPECT_EQ(scene().FindWithTag("Player"), nullptr);
+  EXPECT_EQ(scene().FindPath("root/hidden"), &hidden);
+  EXPECT_EQ(scene().FindPath("**/b"), &b);
+  EXPECT_EQ(b.Path(), "root/a/b");
+}
+
+TEST_F(LifecycleTest, TransformSpacesAndSiblings) {
+  GameObject& p = scene().CreateGameObject("p");
+  p.transform().SetPosition({10, 0, 0});
+  p.transform().SetEulerAngles({0, 90, 0});
+  GameObject& c = scene().CreateGameObject("c", &p.transform());
+  c.transform().SetLocalPosition({0, 0, 1});  // forward of a parent yawed 90 degrees is +x
+  EXPECT_NEAR(c.transform().Position().x, 11, 1e-4);
+  EXPECT_NEAR(c.transform().Position().z, 0, 1e-4);
+  Vec3 back = c.transform().InverseTransformPoint(c.transform().Position());
+  EXPECT_NEAR(glm::length(back), 0, 1e-4);
+
+  // Reparent keeping the world pose, then keeping the local pose.
+  c.transform().SetParent(nullptr, true);
+  EXPECT_NEAR(c.transform().Position().x, 11, 1e-4);
+  c.transform().SetParent(&p.transform(), false);
+  EXPECT_NEAR(c.transform().LocalPosition().x, 11, 1e-4);
+
+  GameObject& d = scene().CreateGameObject("d", &p.transform());
+  EXPECT_EQ(d.transform().SiblingIndex(), 1);
+  c.transform().SetAsLastSibling();
+  EXPECT_EQ(p.transform().GetChild(1), &c.transform());
+
+  // Euler angles apply z, then x, then y.
+  Quat q = EulerToQuat({30, 45, 60});
+  Quat expected = glm::angleAxis(glm::radians(45.f), Vec3(0, 1, 0)) * glm::angleAxis(glm::radians(30.f), Vec3(1, 0, 0)) *
+                  glm::angleAxis(glm::radians(60.f), Vec3(0, 0, 1));
+  EXPECT_NEAR(std::abs(glm::dot(q, expected)), 1, 1e-5);
+  Vec3 e = QuatToEuler(q);
+  EXPECT_NEAR(e.x, 30, 1e-3);
+  EXPECT_NEAR(e.y, 45, 1e-3);
+  EXPECT_NEAR(e.z, 60, 1e-3);
+
+  GameObject& look = scene().CreateGameObject("look");
+  look.transform().LookAt({1, 0, 0});
+  EXPECT_NEAR(look.transform().EulerAngles().y, 90, 1e-3);
+}
+
+TEST(ActionTest, RemovingABoundMethodRemovesExactlyThatBinding) {
+  struct Target {
+    int hits = 0;
+    void Hit() { ++hits; }
+    void Other() { hits += 100; }
+  };
+  Target a, b;
+  Action<> action;
+  action += Callback<>(&a, &Target::Hit);
+  action += Callback<>(&b, &Target::Hit);
+  action += Callback<>(&a, &Target::Other);
+  action -= Callback<>(&a, &Target::Hit);
+  action.Invoke();
+  EXPECT_EQ(a.hits, 100);
+  EXPECT_EQ(b.hits, 1);
+  int lambdaHits = 0;
+  Callback<> lambda([&] { ++lambdaHits; });
+  action += lambda;
+  EXPECT_FALSE(action.Remove(Callback<>([&] { ++lambdaHits; }))) << "a different lambda is another callback";
+  EXPECT_TRUE(action.Remove(lambda));
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,247 @@
+// Scene and template files: loading, bad input, Instantiate remapping, scene reload with survivors.
+#include "engine/core/application.h"
+#include "engine/core/log.h"
+#include "engine/serialize/json_visitors.h"
+#include "engine/serialize/scene_file.h"
+#include "engine/serialize/scene_manager.h"
+#include "engine/serialize/type_registry.h"
+#include "support/world.h"
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace engine {
+namespace {
+
+enum class Mood { Calm, Stormy };
+
+struct Waypoint {
+  Vec3 position{0};
+  float wait = 0;
+  void Visit(FieldVisitor& v) {
+    v.Field("position", position);
+    v.Field("wait", wait);
+  }
+};
+
+class Sample : public Component {
+ public:
+  int count = 1;
+  float speed = 2;
+  bool flag = false;
+  std::string label = "x";
+  Color tint;
+  Gradient sky;
+  AnimationCurve curve;
+  LayerMask mask;
+  Mood mood = Mood::Calm;
+  Quat turn{1, 0, 0, 0};
+  std::vector<int> numbers;
+  std::vector<Waypoint> route;
+  Ref<GameObject> target;
+  Ref<Sample> partner;
+  static inline int created = 0;
+  void Visit(FieldVisitor& v) override {
+    v.Field("count", count);
+    v.Field("speed", speed);
+    v.Field("flag", flag);
+    v.Field("label", label);
+    v.Field("tint", tint);
+    v.Field("sky", sky);
+    v.Field("curve", curve);
+    v.Field("mask", mask);
+    v.Field("mood", mood);
+    v.Field("turn", turn);
+    v.Field("numbers", numbers);
+    v.Field("route", route);
+    v.Field("target", target);
+    v.Field("partner", partner);
+  }
+  void OnCreate() override {
+    ++created;
+    // A creation hook must find objects that come later in the file.
+    sawLater = Scene::Active().FindByName("Later") != nullptr;
+  }
+  bool sawLater = false;
+};
+ENGINE_REGISTER_COMPONENT(Sample);
+
+}  // namespace
+
+template <>
+struct EnumNames<Mood> {
+  static std::vector<std::string_view> Get() { return {"Calm", "Stormy"}; }
+};
+
+namespace {
+
+class SceneFileTest : public testing::WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    dir = fs::temp_directory_path() / ("hr_scene_" + std::to_string(::getpid()) + "_" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir / "Scenes");
+    Application::SetContentDir(dir);
+    Sample::created = 0;
+  }
+  void TearDown() override {
+    WorldTest::TearDown();
+    fs::remove_all(dir);
+  }
+  void Write(const std::string& rel, const std::string& text) {
+    fs::create_directories((dir / rel).parent_path());
+    std::ofstream(dir / rel) << text;
+  }
+  fs::path dir;
+};
+
+const char* kGoodScene = R"({"objects": [
+  {"name": "Ship", "tag": "Player", "layer": 8, "position": [1, 2, 3], "euler": [0, 90, 0],
+   "components": [{"type": "Sample", "count": 7, "speed": 1.5, "flag": true, "label": "Привет",
+                   "tint": "#FF000080", "sky": ["#000000", "#FFFFFF"], "curve": [[0, 0, 0, 0], [1, 10, 0, 0]],
+                   "mask": ["Default", 8], "mood": "Stormy", "turn": [0, 45, 0], "numbers": [3, 4],
+                   "route": [{"position": [5, 0, 5], "wait": 2}],
+                   "target": "#Ship/Hull", "partner": "#Later:Sample"}],
+   "children": [{"name": "Hull", "active": false}]},
+  {"name": "Later", "components": [{"type": "Sample", "partner": "#Ship"}]}
+]})";
+
+TEST_F(SceneFileTest, LoadsEveryKindOfFieldAndRunsHooksAfterTheWholeBuild) {
+  Write("Scenes/Good.json", kGoodScene);
+  std::vector<ContentError> errors;
+  ASSERT_TRUE(SceneFile::LoadInto(scene(), "Scenes/Good.json", errors)) << (errors.empty() ? "" : errors[0].ToString());
+  GameObject* ship = scene().FindPath("Ship");
+  ASSERT_NE(ship, nullptr);
+  auto* s = ship->GetComponent<Sample>();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(ship->Tag(), "Player");
+  EXPECT_EQ(ship->Layer(), 8);
+  EXPECT_EQ(ship->transform().Position(), Vec3(1, 2, 3));
+  EXPECT_EQ(s->count, 7);
+  EXPECT_FLOAT_EQ(s->speed, 1.5f);
+  EXPECT_TRUE(s->flag);
+  EXPECT_EQ(s->label, "Привет");
+  EXPECT_NEAR(s->tint.a, 128 / 255.f, 1e-3);
+  EXPECT_NEAR(s->sky.Evaluate(0.5f).r, 0.5f, 1e-3);
+  EXPECT_NEAR(s->curve.Evaluate(1), 10, 1e-4);
+  EXPECT_EQ(s->mask.value, (1u << 0) | (1u << 8));
+  EXPECT_EQ(s->mood, Mood::Stormy);
+  EXPECT_NEAR(QuatToEuler(s->turn).y, 45, 1e-3);
+  EXPECT_EQ(s->numbers, (std::vector<int>{3, 4}));
+  ASSERT_EQ(s->route.size(), 1u);
+  EXPECT_FLOAT_EQ(s->route[0].wait, 2);
+  EXPECT_EQ(s->target.Get(), scene().FindPath("Ship/Hull"));
+  EXPECT_EQ(s->partner.Get(), scene().FindPath("Later")->GetComponent<Sample>());
+  EXPECT_EQ(scene().FindPath("Later")->GetComponent<Sample>()->partner.Get(), s) << "#Ship picks its Sample";
+  EXPECT_FALSE(scene().FindPath("Ship/Hull")->ActiveSelf());
+  EXPECT_TRUE(s->sawLater);
+  EXPECT_EQ(Sample::created, 2);
+}
+
+TEST_F(SceneFileTest, WriteThenReadGivesTheSameFields) {
+  Write("Scenes/Good.json", kGoodScene);
+  std::vector<ContentError> errors;
+  auto roots = SceneFile::Read("Scenes/Good.json", errors);
+  ASSERT_TRUE(errors.empty());
+  std::string text = SceneFile::Write({roots[0].get(), roots[1].get()});
+  auto again = SceneFile::ReadText(text, "roundtrip", errors);
+  ASSERT_TRUE(errors.empty()) << errors[0].ToString();
+  EXPECT_EQ(FieldsToJson(*roots[0]->GetComponent<Sample>()), FieldsToJson(*again[0]->GetComponent<Sample>()));
+}
+
+struct BadCase {
+  const char* name;
+  const char* text;
+  const char* where;  // expected in the message
+  const char* what;
+  int line;
+};
+
+TEST_F(SceneFileTest, BadFilesAreListedAndBuildNothing) {
+  const std::vector<BadCase> cases = {
+      {"syntax error", "{\"objects\": [\n  {\"name\": \"A\",,}\n]}", "", "syntax error", 2},
+      {"unknown component", R"({"objects": [{"name": "A", "components": [{"type": "NoSuchThing"}]}]})", "A:components[0]",
+       "unknown component type \"NoSuchThing\"", 0},
+      {"wrong field type", R"({"objects": [{"name": "A", "components": [{"type": "Sample", "count": "many"}]}]})", "A:Sample.count",
+       "expects an integer", 0},
+      {"reference to nothing", R"({"objects": [{"name": "A", "components": [{"type": "Sample", "target": "#Nope"}]}]})",
+       "A:Sample.target", "points to nothing", 0},
+      {"unknown field", R"({"objects": [{"name": "A", "components": [{"type": "Sample", "cuont": 2}]}]})", "A:Sample.cuont",
+       "unknown field", 0},
+      {"bad enum name", R"({"objects": [{"name": "A", "components": [{"type": "Sample", "mood": "Sunny"}]}]})", "A:Sample.mood",
+       "not one of Calm, Stormy", 0},
+  };
+  for (const BadCase& c : cases) {
+    std::vector<ContentError> errors;
+    auto roots = SceneFile::ReadText(c.text, "Scenes/Bad.json", errors);
+    EXPECT_TRUE(roots.empty()) << c.name;
+    ASSERT_FALSE(errors.empty()) << c.name;
+    EXPECT_EQ(errors[0].file, "Scenes/Bad.json");
+    EXPECT_THAT(errors[0].where, ::testing::HasSubstr(c.where)) << c.name;
+    EXPECT_THAT(errors[0].what, ::testing::HasSubstr(c.what)) << c.name;
+    if (c.line) EXPECT_EQ(errors[0].line, c.line) << c.name;
+  }
+  // And a load of a bad file leaves the running scene alone.
+  scene().CreateGameObject("Keep");
+  Write("Scenes/Bad.json", cases[1].text);
+  std::vector<ContentError> errors;
+  EXPECT_FALSE(SceneManager::LoadSceneNow("Scenes/Bad.json", errors));
+  EXPECT_NE(scene().FindByName("Keep"), nullptr);
+  EXPECT_EQ(Sample::created, 0);
+}
+
+TEST_F(SceneFileTest, InstantiateRemapsInnerReferencesAndKeepsOuterOnes) {
+  GameObject& outside = scene().CreateGameObject("Outside");
+  auto proto = std::make_unique<GameObject>("Boat");
+  auto& s = proto->AddComponent<Sample>();
+  GameObject& mast = proto->AddChild(std::make_unique<GameObject>("Mast"));
+  auto& ms = mast.AddComponent<Sample>();
+  s.target = &mast;
+  s.partner = &ms;
+  ms.target = &outside;
+  s.count = 42;
+  s.route = {{Vec3(1, 2, 3), 4}};
+
+  GameObject& copy = Instantiate(*proto, Vec3(5, 0, 0), Quat(1, 0, 0, 0));
+  auto* cs = copy.GetComponent<Sample>();
+  GameObject* cmast = &copy.transform().GetChild(0)->gameObject();
+  EXPECT_NE(cs, &s);
+  EXPECT_EQ(cs->target.Get(), cmast) << "inner object reference remapped";
+  EXPECT_EQ(cs->partner.Get(), cmast->GetComponent<Sample>()) << "inner component reference remapped";
+  EXPECT_EQ(cmast->GetComponent<Sample>()->target.Get(), &outside) << "outer reference kept";
+  EXPECT_EQ(cs->count, 42);
+  EXPECT_EQ(cs->route[0].position, Vec3(1, 2, 3));
+  EXPECT_EQ(copy.transform().Position(), Vec3(5, 0, 0));
+  EXPECT_EQ(Sample::created, 2) << "the copy's hooks ran before Instantiate returned";
+  EXPECT_EQ(copy.Name(), "Boat");
+}
+
+TEST_F(SceneFileTest, ReloadKeepsPersistentObjectsAndReplacesTheRest) {
+  Write("scenes.json", R"({"scenes": ["Scenes/A.json"]})");
+  Write("Scenes/A.json", R"({"objects": [{"name": "Level", "components": [{"type": "Sample"}]},
+                                          {"name": "Global", "components": [{"type": "Sample"}]}]})");
+  std::vector<ContentError> errors;
+  ASSERT_TRUE(SceneManager::ReadSceneList(errors));
+  ASSERT_TRUE(SceneManager::LoadSceneNow("Scenes/A.json", errors));
+  GameObject* global = scene().FindByName("Global");
+  Ref<GameObject> level(scene().FindByName("Level"));
+  global->SetPersistent(true);
+  Ref<GameObject> globalRef(global);
+
+  SceneManager::LoadScene(0);
+  EXPECT_TRUE(level.IsAlive()) << "the load waits for the end of the frame";
+  testing::RunFrames(1);
+  EXPECT_FALSE(level.IsAlive());
+  EXPECT_TRUE(globalRef.IsAlive());
+  EXPECT_NE(scene().FindByName("Level"), nullptr) << "the scene's objects are built anew";
+  EXPECT_EQ(scene().FindAll<Sample>().size(), 3u) << "the survivor and the file's two";
+}
+
+}  // namespace
+}  // namespace engine
