@@ -17,7 +17,7 @@ Component::~Component() {
     s->frame_.Remove(frameSlot_);
     s->afterFrame_.Remove(afterFrameSlot_);
     s->physics_.Remove(physicsSlot_);
-    s->firstFrame_.Remove(firstFrameSlot_);
+    s->firstFrame_.Remove(firstFrameSlot_.index);
   }
 }
 
@@ -35,6 +35,11 @@ void Component::SetEnabled(bool enabled) {
 bool Component::IsActiveAndEnabled() const { return enabled_ && gameObject_ && gameObject_->ActiveInHierarchy(); }
 
 const std::string& Component::TypeName() const { return Types::NameOf(typeid(*this)); }
+
+const TypeInfo* Component::Type() const {
+  if (!typeInfo_) const_cast<Component*>(this)->typeInfo_ = Types::Find(typeid(*this));
+  return typeInfo_;
+}
 
 std::string Component::DisplayName() const {
   return gameObject_ ? gameObject_->Path() : std::string();

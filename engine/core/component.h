@@ -12,12 +12,23 @@
 
 #include "engine/core/object.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace engine {
 
 class GameObject;
 class Transform;
+struct TypeInfo;
+
+// Runs one hook for every live, started component of one concrete type (see type_registry.h).
+using HookBatchFn = void (*)(std::vector<class Component*>& items);
+// Where a component sits in a scene's dispatch list of one hook.
+struct HookSlot {
+  int32_t index = -1;
+  int32_t batch = -1;
+};
 class Collider;
 class FieldVisitor;
 class Scene;
@@ -64,6 +75,7 @@ class Component : public Object {
   virtual void OnEdited() {}
 
   bool Created() const { return created_; }
+  const TypeInfo* Type() const;  // the registry entry of the concrete type, or null
   bool Started() const { return started_; }
 
  private:
@@ -78,7 +90,8 @@ class Component : public Object {
   bool activeHooked_ = false;  // OnActivate ran without a matching OnDeactivate
   bool destroying_ = false;
   uint8_t unusedHooks_ = 0;
-  int32_t frameSlot_ = -1, afterFrameSlot_ = -1, physicsSlot_ = -1, firstFrameSlot_ = -1;
+  HookSlot frameSlot_, afterFrameSlot_, physicsSlot_, firstFrameSlot_;
+  const TypeInfo* typeInfo_ = nullptr;  // looked up at first activation
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/core/scene.h"
 
 #include "engine/core/log.h"
+#include "engine/serialize/type_registry.h"
 
 #include <algorithm>
 
@@ -21,17 +22,52 @@ void Scene::HookList::Remove(int32_t& slot) {
   dirty = true;
 }
 
-void Scene::HookList::Compact(int32_t Component::*slotMember) {
+void Scene::HookList::Compact(HookSlot Component::*slotMember) {
   if (!dirty || iterating > 0) return;
   size_t w = 0;
   for (size_t r = 0; r < items.size(); ++r) {
     if (!items[r]) continue;
     items[w] = items[r];
-    items[w]->*slotMember = static_cast<int32_t>(w);
+    (items[w]->*slotMember).index = static_cast<int32_t>(w);
     ++w;
   }
   items.resize(w);
   dirty = false;
+}
+
+void Scene::HookSet::Add(Component* c, HookSlot& slot, HookBatchFn run) {
+  if (slot.index >= 0) return;
+  size_t b = 0;
+  while (b < batches.size() && batches[b].run != run) ++b;
+  if (b == batches.size()) batches.push_back({run, {}});
+  slot.batch = static_cast<int32_t>(b);
+  batches[b].list.Add(c, slot.index);
+}
+
+void Scene::HookSet::Remove(HookSlot& slot) {
+  if (slot.index < 0) return;
+  batches[static_cast<size_t>(slot.batch)].list.Remove(slot.index);
+  slot.batch = -1;
+}
+
+template <class Call>
+void Scene::RunHookSet(HookSet& set, HookSlot Component::*slot, uint8_t unusedBit, Call call) {
+  for (size_t b = 0; b < set.batches.size(); ++b) {
+    HookList& l = set.batches[b].list;
+    ++l.iterating;
+    if (HookBatchFn run = set.batches[b].run) {
+      run(l.items);
+    } else {
+      for (size_t i = 0; i < l.items.size(); ++i) {
+        Component* c = l.items[i];
+        if (!c) continue;
+        call(*c);
+        if (l.items[i] == c && (c->unusedHooks_ & unusedBit)) l.Remove((c->*slot).index);
+      }
+    }
+    --l.iterating;
+    l.Compact(slot);
+  }
 }
 
 // ---- scene ---------------------------------------------------------------------------------------
@@ -149,11 +185,22 @@ void Scene::AwakeTree(GameObject& root) {
 
 void Scene::ComponentActivated(Component& c) {
   c.activeHooked_ = true;
-  if (!(c.unusedHooks_ & Component::kNoFrame)) frame_.Add(&c, c.frameSlot_);
-  if (!(c.unusedHooks_ & Component::kNoAfterFrame)) afterFrame_.Add(&c, c.afterFrameSlot_);
-  if (!(c.unusedHooks_ & Component::kNoPhysics)) physics_.Add(&c, c.physicsSlot_);
-  if (!c.started_) firstFrame_.Add(&c, c.firstFrameSlot_);
+  // Per-frame lists hold started components only, so their loops need not test for it.
+  if (c.started_) AddToHookSets(c);
+  else firstFrame_.Add(&c, c.firstFrameSlot_.index);
   c.OnActivate();
+}
+
+void Scene::AddToHookSets(Component& c) {
+  if (const TypeInfo* t = c.Type()) {
+    if (t->usesFrame) frame_.Add(&c, c.frameSlot_, t->frameBatch);
+    if (t->usesAfterFrame) afterFrame_.Add(&c, c.afterFrameSlot_, t->afterFrameBatch);
+    if (t->usesPhysics) physics_.Add(&c, c.physicsSlot_, t->physicsBatch);
+  } else {
+    if (!(c.unusedHooks_ & Component::kNoFrame)) frame_.Add(&c, c.frameSlot_, nullptr);
+    if (!(c.unusedHooks_ & Component::kNoAfterFrame)) afterFrame_.Add(&c, c.afterFrameSlot_, nullptr);
+    if (!(c.unusedHooks_ & Component::kNoPhysics)) physics_.Add(&c, c.physicsSlot_, nullptr);
+  }
 }
 
 void Scene::ComponentDeactivated(Component& c) {
@@ -161,7 +208,7 @@ void Scene::ComponentDeactivated(Component& c) {
   frame_.Remove(c.frameSlot_);
   afterFrame_.Remove(c.afterFrameSlot_);
   physics_.Remove(c.physicsSlot_);
-  firstFrame_.Remove(c.firstFrameSlot_);
+  firstFrame_.Remove(c.firstFrameSlot_.index);
   c.OnDeactivate();
 }
 
@@ -293,51 +340,26 @@ void Scene::RunFirstFrames() {
   for (size_t i = 0; i < l.items.size(); ++i) {
     Component* c = l.items[i];
     if (!c) continue;
-    l.Remove(c->firstFrameSlot_);
+    l.Remove(c->firstFrameSlot_.index);
     c->started_ = true;
+    Ref<Component> alive(c);
     c->OnFirstFrame();
+    if (alive && c->activeHooked_) AddToHookSets(*c);
   }
   --l.iterating;
   l.Compact(&Component::firstFrameSlot_);
 }
 
 void Scene::RunFrame() {
-  HookList& l = frame_;
-  ++l.iterating;
-  for (size_t i = 0; i < l.items.size(); ++i) {
-    Component* c = l.items[i];
-    if (!c || !c->started_) continue;
-    c->OnFrame();
-    if (l.items[i] == c && (c->unusedHooks_ & Component::kNoFrame)) l.Remove(c->frameSlot_);
-  }
-  --l.iterating;
-  l.Compact(&Component::frameSlot_);
+  RunHookSet(frame_, &Component::frameSlot_, Component::kNoFrame, [](Component& c) { c.OnFrame(); });
 }
 
 void Scene::RunAfterFrame() {
-  HookList& l = afterFrame_;
-  ++l.iterating;
-  for (size_t i = 0; i < l.items.size(); ++i) {
-    Component* c = l.items[i];
-    if (!c || !c->started_) continue;
-    c->OnAfterFrame();
-    if (l.items[i] == c && (c->unusedHooks_ & Component::kNoAfterFrame)) l.Remove(c->afterFrameSlot_);
-  }
-  --l.iterating;
-  l.Compact(&Component::afterFrameSlot_);
+  RunHookSet(afterFrame_, &Component::afterFrameSlot_, Component::kNoAfterFrame, [](Component& c) { c.OnAfterFrame(); });
 }
 
 void Scene::RunPhysicsStep() {
-  HookList& l = physics_;
-  ++l.iterating;
-  for (size_t i = 0; i < l.items.size(); ++i) {
-    Component* c = l.items[i];
-    if (!c || !c->started_) continue;
-    c->OnPhysicsStep();
-    if (l.items[i] == c && (c->unusedHooks_ & Component::kNoPhysics)) l.Remove(c->physicsSlot_);
-  }
-  --l.iterating;
-  l.Compact(&Component::physicsSlot_);
+  RunHookSet(physics_, &Component::physicsSlot_, Component::kNoPhysics, [](Component& c) { c.OnPhysicsStep(); });
 }
 
 // ---- listeners and lookups -----------------------------------------------------------------------

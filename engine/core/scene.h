@@ -111,13 +111,27 @@ class Scene {
     int iterating = 0;
     void Add(Component* c, int32_t& slot);
     void Remove(int32_t& slot);
-    void Compact(int32_t Component::*slotMember);
+    void Compact(HookSlot Component::*slotMember);
   };
+  // One list per concrete type, so that a registered type's hook runs in a tight non-virtual loop
+  // (batch order is the order types were first activated; within a type, activation order).
+  struct HookSet {
+    struct Batch {
+      HookBatchFn run = nullptr;  // null: virtual calls with the unused-hook check
+      HookList list;
+    };
+    std::vector<Batch> batches;
+    void Add(Component* c, HookSlot& slot, HookBatchFn run);
+    void Remove(HookSlot& slot);
+  };
+  template <class Call>
+  void RunHookSet(HookSet& set, HookSlot Component::*slot, uint8_t unusedBit, Call call);
 
   void AttachRoot(std::unique_ptr<GameObject> object, int index = -1);
   std::unique_ptr<GameObject> DetachRoot(GameObject& object);
   void AwakeTree(GameObject& root);
   void ComponentActivated(Component& c);
+  void AddToHookSets(Component& c);
   void ComponentDeactivated(Component& c);
   void DestroyNow(GameObject& object);
   void DestroyComponentNow(Component& c);
@@ -130,7 +144,8 @@ class Scene {
   std::vector<Ref<Component>> pendingComponentDestroy_;
   std::vector<Ref<GameObject>> pendingAwake_;
   int buildDepth_ = 0;
-  HookList frame_, afterFrame_, physics_, firstFrame_;
+  HookSet frame_, afterFrame_, physics_;
+  HookList firstFrame_;
   std::unordered_map<std::type_index, std::unique_ptr<SceneSystem>> systems_;
   std::vector<std::pair<int, ObjectListener>> deactivateListeners_;
   int nextListener_ = 1;

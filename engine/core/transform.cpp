@@ -33,6 +33,8 @@ void Transform::Visit(FieldVisitor& v) {
   }
 }
 
+uint64_t Transform::GlobalVersion() { return gVersionCounter; }
+
 void Transform::MarkDirty() {
   version_ = ++gVersionCounter;
   // Invariant: a dirty transform has only dirty descendants, so a dirty one needs no walk.

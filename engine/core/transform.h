@@ -76,6 +76,8 @@ class Transform : public Component {
 
   // Increases every time this transform's world pose may have changed.
   uint64_t Version() const { return version_; }
+  // The latest version handed to any transform: unchanged means nothing moved anywhere.
+  static uint64_t GlobalVersion();
 
  protected:
   virtual void OnPoseChanged() {}  // a RectTransform recomputes its layout here

@@ -23,6 +23,9 @@ struct TypeInfo {
   bool isAsset = false;
   std::function<std::unique_ptr<Component>()> createComponent;
   std::function<std::shared_ptr<Asset>()> createAsset;
+  // The per-frame hooks the type overrides, and tight loops that call them without virtual dispatch.
+  bool usesFrame = true, usesAfterFrame = true, usesPhysics = true;
+  HookBatchFn frameBatch = nullptr, afterFrameBatch = nullptr, physicsBatch = nullptr;
   // Methods callable by name with no arguments (click lists, scenario calls).
   std::map<std::string, std::function<void(Object&)>, std::less<>> methods;
 
@@ -33,6 +36,43 @@ struct TypeInfo {
   }
 };
 
+namespace hooks {
+// True unless T certainly inherits the base's empty hook (an inaccessible hook counts as overridden).
+template <class T>
+constexpr bool OverridesFrame = !requires { requires std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>; };
+template <class T>
+constexpr bool OverridesAfterFrame = !requires { requires std::is_same_v<decltype(&T::OnAfterFrame), void (Component::*)()>; };
+template <class T>
+constexpr bool OverridesPhysics = !requires { requires std::is_same_v<decltype(&T::OnPhysicsStep), void (Component::*)()>; };
+
+// Index walk over a list that hooks may grow or punch holes in (removed entries are null); the
+// lists hold started components only.
+template <class T>
+void FrameBatch(std::vector<Component*>& items) {
+  for (size_t i = 0; i < items.size(); ++i)
+    if (Component* c = items[i]) {
+      if constexpr (requires(T* t) { t->T::OnFrame(); }) static_cast<T*>(c)->T::OnFrame();
+      else c->OnFrame();
+    }
+}
+template <class T>
+void AfterFrameBatch(std::vector<Component*>& items) {
+  for (size_t i = 0; i < items.size(); ++i)
+    if (Component* c = items[i]) {
+      if constexpr (requires(T* t) { t->T::OnAfterFrame(); }) static_cast<T*>(c)->T::OnAfterFrame();
+      else c->OnAfterFrame();
+    }
+}
+template <class T>
+void PhysicsBatch(std::vector<Component*>& items) {
+  for (size_t i = 0; i < items.size(); ++i)
+    if (Component* c = items[i]) {
+      if constexpr (requires(T* t) { t->T::OnPhysicsStep(); }) static_cast<T*>(c)->T::OnPhysicsStep();
+      else c->OnPhysicsStep();
+    }
+}
+}  // namespace hooks
+
 class Types {
  public:
   template <class T>
@@ -40,6 +80,12 @@ class Types {
     TypeInfo& info = Add(name, typeid(T));
     if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
       info.createComponent = [] { return std::make_unique<T>(); };
+    info.usesFrame = hooks::OverridesFrame<T>;
+    info.usesAfterFrame = hooks::OverridesAfterFrame<T>;
+    info.usesPhysics = hooks::OverridesPhysics<T>;
+    info.frameBatch = &hooks::FrameBatch<T>;
+    info.afterFrameBatch = &hooks::AfterFrameBatch<T>;
+    info.physicsBatch = &hooks::PhysicsBatch<T>;
     return info;
   }
   template <class T>
