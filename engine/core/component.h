@@ -81,6 +81,7 @@ class Component : public Object {
  private:
   friend class GameObject;
   friend class Scene;
+  friend class Types;
   enum HookBits : uint8_t { kNoFrame = 1, kNoAfterFrame = 2, kNoPhysics = 4 };
 
   GameObject* gameObject_ = nullptr;

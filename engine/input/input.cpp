@@ -26,6 +26,8 @@ struct State {
   Vec2 lastPointer{0};
   Vec2 pointerDelta{0};
   bool pointerDown = false, pointerHeld = false, pointerUp = false;
+  bool hasStick = false;
+  Vec2 stick{0};
 };
 
 State& S() {
@@ -68,6 +70,18 @@ void Input::SetScreen(Vec2 sizePixels, float dpi) {
   S().screen = sizePixels;
   S().dpi = dpi > 0 ? dpi : 160;
 }
+
+void Input::SetScriptedStick(Vec2 direction) {
+  float length = glm::length(direction);
+  S().stick = length > 1.f ? direction / length : direction;
+  S().hasStick = true;
+}
+void Input::ClearScriptedStick() {
+  S().stick = Vec2(0);
+  S().hasStick = false;
+}
+bool Input::HasScriptedStick() { return S().hasStick; }
+Vec2 Input::ScriptedStick() { return S().stick; }
 
 void Input::BeginFrame() {
   State& s = S();

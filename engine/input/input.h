@@ -44,6 +44,12 @@ class Input {
   static void FeedPointer(int fingerId, Vec2 position, TouchPhase phase);
   static void FeedKey(const std::string& key, bool down);
   static void SetScreen(Vec2 sizePixels, float dpi);
+  // A scripted joystick direction (scenario "stick" steps), length at most 1: the on-screen joystick
+  // reports it while one is set. ClearScriptedStick gives the stick back to the player.
+  static void SetScriptedStick(Vec2 direction);
+  static void ClearScriptedStick();
+  static bool HasScriptedStick();
+  static Vec2 ScriptedStick();  // (0, 0) when none is set
   static void BeginFrame();
   static void Reset();
 };

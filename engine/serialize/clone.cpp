@@ -97,9 +97,8 @@ class Apply final : public FieldVisitor {
 };
 
 std::unique_ptr<Component> NewOfSameType(const Component& c) {
-  const TypeInfo* info = Types::Find(typeid(c));
-  if (!info || !info->createComponent) return nullptr;
-  return info->createComponent();
+  const TypeInfo* info = c.Type();
+  return info ? Types::Create(*info) : nullptr;
 }
 
 struct Pair {
@@ -138,7 +137,9 @@ std::unique_ptr<GameObject> Mirror(const GameObject& src, std::unordered_map<Obj
 
 std::unique_ptr<GameObject> CloneTree(const GameObject& original) {
   std::unordered_map<Object*, Object*> remap;
+  remap.reserve(256);
   std::vector<Pair> pairs;
+  pairs.reserve(128);
   auto root = Mirror(original, remap, pairs);
   std::vector<Cell> tape;
   tape.reserve(32);

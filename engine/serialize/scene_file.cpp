@@ -86,7 +86,7 @@ class Builder {
             Error(where, "the transform is set by the object's position/euler/scale/rect keys");
             continue;
           }
-          Component& c = g->AddComponent(info->createComponent());
+          Component& c = g->AddComponent(Types::Create(*info));
           if (auto en = cj.find("enabled"); en != cj.end()) {
             if (en->is_boolean()) c.SetEnabled(en->get<bool>());
             else Error(where + ".enabled", "expects true or false");

@@ -39,6 +39,13 @@ TypeInfo& Types::Add(const std::string& name, std::type_index type) {
   return *p;
 }
 
+std::unique_ptr<Component> Types::Create(const TypeInfo& info) {
+  if (!info.createComponent) return nullptr;
+  std::unique_ptr<Component> c = info.createComponent();
+  c->typeInfo_ = &info;
+  return c;
+}
+
 const TypeInfo* Types::Find(std::string_view name) {
   auto it = R().byName.find(std::string(name));
   return it == R().byName.end() ? nullptr : it->second;

@@ -96,6 +96,8 @@ class Types {
     return info;
   }
 
+  // A new component of a registered type (null when the type has no factory).
+  static std::unique_ptr<Component> Create(const TypeInfo& info);
   static const TypeInfo* Find(std::string_view name);
   static const TypeInfo* Find(std::type_index type);
   static const std::string& NameOf(std::type_index type);  // "" when unregistered

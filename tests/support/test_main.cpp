@@ -5,11 +5,17 @@
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
+#include "engine/rx/observable.h"
 #include "engine/serialize/asset.h"
+#include "engine/tween/tween.h"
 
 namespace engine::testing {
 
 void ResetWorld() {
+  // Pending timers, routines and tweens go first and silently: their callbacks may point into the
+  // test that just ended.
+  rx::Reset();
+  Tween::Reset();
   Scene::Active().Clear();
   Assets::Clear();
   Input::Reset();
