@@ -1,0 +1,510 @@
+#include "engine/prefs/prefs.h"
+
+#include "engine/core/log.h"
+
+#include <fmt/format.h>
+#include <sqlite3.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <limits>
+#include <optional>
+
+// Durability. Every write is its own transaction, committed before the call returns. In WAL mode a
+// commit is a write() of the new pages into prefs.sqlite-wal; with synchronous=NORMAL the WAL is
+// fsync'd only at checkpoints. That already loses nothing when the game crashes or the OS kills it
+// (the usual way a phone game dies): the bytes sit in the kernel's page cache, which outlives the
+// process. What NORMAL gives up is the last few commits on a power cut or kernel panic; even then
+// the file stays consistent (WAL frames are checksummed), it just rolls back to an earlier commit.
+// FULL adds an fsync per commit to close that window, and on phone flash an fsync costs
+// milliseconds, on the main thread, for every coin picked up. bench/prefs_bench.cpp measures both
+// (medians on a shared desktop box: 90-150 us a write with NORMAL, 0.45-4.7 ms with FULL, against
+// a budget of 300 us); NORMAL is the default, FULL stays available as PrefsSync::Full.
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kCreateSql =
+    "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL CHECK (kind IN (1, 2, 3)), "
+    "value NOT NULL) WITHOUT ROWID";
+
+constexpr const char* kAllSql = "SELECT key, kind, value FROM prefs ORDER BY key";
+
+// In the order of PrefsStore::Statement.
+constexpr const char* kStatementSql[] = {
+    "SELECT kind, value FROM prefs WHERE key = ?1",
+    "INSERT INTO prefs (key, kind, value) VALUES (?1, ?2, ?3) "
+    "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
+    "SELECT 1 FROM prefs WHERE key = ?1",
+    "DELETE FROM prefs WHERE key = ?1",
+    "DELETE FROM prefs",
+    kAllSql,
+};
+
+// sqlite3_bind_text takes a null pointer as SQL NULL, so an empty view must still point somewhere.
+const char* TextPtr(std::string_view s) { return s.data() ? s.data() : ""; }
+
+// Resets a cached statement when the call that used it returns, so none stays mid-step.
+struct StatementReset {
+  sqlite3_stmt* stmt;
+  ~StatementReset() {
+    if (stmt) {
+      sqlite3_reset(stmt);
+      sqlite3_clear_bindings(stmt);
+    }
+  }
+};
+
+bool IsCorruptCode(int rc) {
+  int primary = rc & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// The value of row column `col` (with its kind in `col - 1`) when it is a value of that kind.
+std::optional<PrefEntry> ReadValue(sqlite3_stmt* stmt, int col) {
+  PrefEntry e;
+  int kind = sqlite3_column_int(stmt, col - 1);
+  int type = sqlite3_column_type(stmt, col);
+  if (kind == static_cast<int>(PrefKind::Int) && type == SQLITE_INTEGER) {
+    sqlite3_int64 v = sqlite3_column_int64(stmt, col);
+    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return std::nullopt;
+    e.kind = PrefKind::Int;
+    e.intValue = static_cast<int32_t>(v);
+  } else if (kind == static_cast<int>(PrefKind::Float) && (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
+    e.kind = PrefKind::Float;
+    e.floatValue = static_cast<float>(sqlite3_column_double(stmt, col));
+  } else if (kind == static_cast<int>(PrefKind::Text) && type == SQLITE_TEXT) {
+    e.kind = PrefKind::Text;
+    auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+    e.textValue.assign(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt, col)));
+  } else {
+    return std::nullopt;
+  }
+  return e;
+}
+
+// Runs every row of `sql` through `row`; returns the SQLite result code of the last step.
+template <class F>
+int ForEachRow(sqlite3* db, const char* sql, F&& row) {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) row(stmt);
+  sqlite3_finalize(stmt);
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+std::vector<PrefEntry> ReadEntries(sqlite3* db, int& rc) {
+  std::vector<PrefEntry> out;
+  rc = ForEachRow(db, kAllSql, [&](sqlite3_stmt* stmt) {
+    auto* key = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    if (auto e = ReadValue(stmt, 2)) {
+      e->key.assign(key ? key : "", static_cast<size_t>(sqlite3_column_bytes(stmt, 0)));
+      out.push_back(std::move(*e));
+    }
+  });
+  return out;
+}
+
+// What a file we may not write holds. A WAL-mode file in a read-only folder can only be read as
+// "immutable" (SQLite cannot create its shared-memory index there), which skips an uncheckpointed
+// log; after a clean exit the log is empty anyway.
+std::vector<PrefEntry> ReadWithoutWriting(const fs::path& file) {
+  std::string uri = "file:";
+  for (unsigned char c : file.string()) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~')
+      uri += static_cast<char>(c);
+    else
+      uri += fmt::format("%{:02X}", c);
+  }
+  for (std::string name : {file.string(), uri + "?immutable=1"}) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    std::vector<PrefEntry> out;
+    if (rc == SQLITE_OK) out = ReadEntries(db, rc);
+    sqlite3_close_v2(db);
+    if (rc == SQLITE_OK) return out;
+  }
+  return {};
+}
+
+// What is wrong with the tables of an opened file, or empty when it holds our table (or nothing
+// yet, which sets `fresh`).
+std::string SchemaProblem(sqlite3* db, bool& fresh) {
+  std::vector<std::string> columns;
+  bool shapeOk = true;
+  int rc = ForEachRow(db, "PRAGMA table_info(prefs)", [&](sqlite3_stmt* stmt) {
+    static constexpr const char* kName[] = {"key", "kind", "value"};
+    static constexpr const char* kType[] = {"TEXT", "INTEGER", ""};
+    size_t i = columns.size();
+    auto* name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
+    auto* type = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
+    columns.emplace_back(name ? name : "");
+    bool keyIsPk = (i == 0) == (sqlite3_column_int(stmt, 5) == 1);
+    if (i >= 3 || !name || sqlite3_stricmp(name, kName[i]) != 0 || !type || sqlite3_stricmp(type, kType[i]) != 0 ||
+        !keyIsPk)
+      shapeOk = false;
+  });
+  if (rc != SQLITE_OK) return sqlite3_errmsg(db);
+  if (columns.empty()) {
+    int objects = 0;
+    rc = ForEachRow(db, "SELECT count(*) FROM sqlite_schema", [&](sqlite3_stmt* s) { objects = sqlite3_column_int(s, 0); });
+    if (rc != SQLITE_OK) return sqlite3_errmsg(db);
+    if (objects == 0) {
+      fresh = true;
+      return {};
+    }
+    return "it has no prefs table but holds other tables";
+  }
+  if (shapeOk && columns.size() == 3) return {};
+  std::string list;
+  for (const auto& c : columns) list += (list.empty() ? "" : ", ") + c;
+  return fmt::format("its prefs table has the columns ({}) instead of (key, kind, value)", list);
+}
+
+// Looked at before SQLite opens the file: SQLite drops the write-ahead log of a file it cannot read
+// when the connection closes, and that log may hold the player's latest values.
+std::string HeaderProblem(const fs::path& file) {
+  std::error_code ec;
+  auto size = fs::file_size(file, ec);
+  if (ec) return {};  // missing: a new store
+  if (size == 0) {
+    auto walSize = fs::file_size(file.string() + "-wal", ec);
+    return !ec && walSize > 0 ? "the file is empty but its write-ahead log is not" : "";
+  }
+  char magic[16] = {};
+  std::ifstream in(file, std::ios::binary);
+  in.read(magic, sizeof magic);
+  if (!in || std::memcmp(magic, "SQLite format 3", sizeof magic) != 0) return "file is not a database";
+  return {};
+}
+
+std::string Timestamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &local);
+  return buf;
+}
+
+// Moves the damaged file (and its write-ahead log, which would otherwise be replayed into the new
+// store) aside; returns the new name, or empty with `error` set.
+fs::path MoveAside(const fs::path& file, std::string& error) {
+  std::string base = file.string() + ".corrupt-" + Timestamp();
+  fs::path aside = base;
+  for (int n = 2; fs::exists(aside) && n < 1000; ++n) aside = fmt::format("{}-{}", base, n);
+  std::error_code ec;
+  fs::rename(file, aside, ec);
+  if (ec) {
+    error = ec.message();
+    return {};
+  }
+  for (const char* side : {"-wal", "-journal"}) {
+    fs::path from = file.string() + side;
+    if (fs::exists(from, ec)) fs::rename(from, aside.string() + side, ec);
+  }
+  fs::remove(file.string() + "-shm", ec);  // only an index into the WAL; rebuilt on open
+  return aside;
+}
+
+}  // namespace
+
+const char* PrefKindName(PrefKind kind) {
+  switch (kind) {
+    case PrefKind::Int: return "int";
+    case PrefKind::Float: return "float";
+    case PrefKind::Text: return "text";
+  }
+  return "?";
+}
+
+// ---- opening -----------------------------------------------------------------------------------
+
+bool PrefsStore::Open(const fs::path& dataDir, PrefsSync sync) {
+  Close();
+  std::error_code ec;
+  fs::create_directories(dataDir, ec);
+  if (ec || !fs::is_directory(dataDir, ec)) {
+    Log::Error(fmt::format("Prefs: cannot create the data folder {} ({}); settings are kept in memory for this "
+                           "session only",
+                           dataDir.string(), ec ? ec.message() : "a file is in the way"));
+    FallBackToMemory({});
+    return false;
+  }
+  fs::path file = dataDir / kFileName;
+  std::string problem;
+  bool corrupt = false;
+  if (OpenFile(file, sync, problem, corrupt)) return true;
+
+  if (corrupt) {
+    std::string moveError;
+    fs::path aside = MoveAside(file, moveError);
+    if (aside.empty()) {
+      Log::Error(fmt::format("Prefs: {} is not a readable settings store ({}) and could not be moved aside ({}); "
+                             "settings are kept in memory for this session only",
+                             file.string(), problem, moveError));
+      FallBackToMemory({});
+      return false;
+    }
+    Log::Error(fmt::format("Prefs: {} is not a readable settings store ({}); moved it to {} and started with "
+                           "defaults",
+                           file.string(), problem, aside.string()));
+    if (OpenFile(file, sync, problem, corrupt)) return true;
+  }
+
+  // The file cannot be written (read-only folder or file, locked by another process, ...): keep
+  // whatever it holds for this session so the player still sees their progress.
+  Log::Error(fmt::format("Prefs: cannot write {} ({}); settings are kept in memory for this session only",
+                         file.string(), problem));
+  FallBackToMemory(corrupt ? std::vector<PrefEntry>{} : ReadWithoutWriting(file));
+  return false;
+}
+
+bool PrefsStore::OpenFile(const fs::path& file, PrefsSync sync, std::string& problem, bool& corrupt) {
+  corrupt = false;
+  problem = HeaderProblem(file);
+  if (!problem.empty()) {
+    corrupt = true;
+    return false;
+  }
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  auto fail = [&](std::string why, bool isCorrupt) {
+    problem = std::move(why);
+    corrupt = isCorrupt;
+    sqlite3_close_v2(db);
+    return false;
+  };
+  if (rc != SQLITE_OK) return fail(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), false);
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, 1000);  // another copy of the game finishing a write
+
+  std::string check;
+  rc = ForEachRow(db, "PRAGMA quick_check", [&](sqlite3_stmt* s) {
+    if (check.empty()) check = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+  });
+  if (rc != SQLITE_OK) return fail(sqlite3_errmsg(db), IsCorruptCode(rc));
+  if (check != "ok") {
+    for (char& c : check) c = c == '\n' ? ';' : c;
+    return fail("integrity check: " + check.substr(0, 160), true);
+  }
+
+  bool fresh = false;
+  std::string schema = SchemaProblem(db, fresh);
+  if (!schema.empty()) return fail(schema, true);
+
+  if (sqlite3_db_readonly(db, "main") == 1) return fail("the file is read-only", false);
+  const char* setup = sync == PrefsSync::Full ? "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL"
+                                              : "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL";
+  rc = sqlite3_exec(db, setup, nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return fail(sqlite3_errmsg(db), IsCorruptCode(rc));
+  // Taking the write lock proves the folder lets us create the WAL; creating the table is the
+  // first write of a new file.
+  std::string first = fresh ? fmt::format("BEGIN IMMEDIATE; {}; PRAGMA user_version = 1; COMMIT", kCreateSql)
+                            : "BEGIN IMMEDIATE; COMMIT";
+  rc = sqlite3_exec(db, first.c_str(), nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string why = sqlite3_errmsg(db);
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return fail(why, IsCorruptCode(rc));
+  }
+
+  db_ = db;
+  inMemory_ = false;
+  filePath_ = file;
+  if (!Prepare()) {
+    problem = sqlite3_errmsg(db_);
+    Close();
+    return false;
+  }
+  return true;
+}
+
+bool PrefsStore::OpenInMemory() {
+  Close();
+  return FallBackToMemory({});
+}
+
+bool PrefsStore::FallBackToMemory(const std::vector<PrefEntry>& keep) {
+  if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
+      sqlite3_exec(db_, kCreateSql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    Log::Error(fmt::format("Prefs: cannot create an in-memory store ({}); settings are not kept",
+                           db_ ? sqlite3_errmsg(db_) : "out of memory"));
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    return false;
+  }
+  inMemory_ = true;
+  filePath_.clear();
+  if (!Prepare()) {
+    Close();
+    return false;
+  }
+  for (const auto& e : keep) {
+    switch (e.kind) {
+      case PrefKind::Int: SetInt(e.key, e.intValue); break;
+      case PrefKind::Float: SetFloat(e.key, e.floatValue); break;
+      case PrefKind::Text: SetString(e.key, e.textValue); break;
+    }
+  }
+  return true;
+}
+
+bool PrefsStore::Prepare() {
+  for (int i = 0; i < kStatementCount; ++i) {
+    if (sqlite3_prepare_v3(db_, kStatementSql[i], -1, SQLITE_PREPARE_PERSISTENT, &statements_[i], nullptr) != SQLITE_OK)
+      return false;
+  }
+  return true;
+}
+
+void PrefsStore::Close() {
+  for (auto*& stmt : statements_) {
+    sqlite3_finalize(stmt);
+    stmt = nullptr;
+  }
+  if (db_) sqlite3_close_v2(db_);  // the last connection checkpoints and removes the WAL
+  db_ = nullptr;
+  inMemory_ = false;
+  filePath_.clear();
+}
+
+// ---- reads and writes --------------------------------------------------------------------------
+
+sqlite3_stmt* PrefsStore::Begin(Statement which, std::string_view key) const {
+  sqlite3_stmt* stmt = statements_[which];
+  if (stmt && which != kDeleteAll && which != kAll)
+    sqlite3_bind_text(stmt, 1, TextPtr(key), static_cast<int>(key.size()), SQLITE_STATIC);
+  return stmt;
+}
+
+int32_t PrefsStore::GetInt(std::string_view key, int32_t fallback) const {
+  StatementReset guard{Begin(kGet, key)};
+  if (!guard.stmt || sqlite3_step(guard.stmt) != SQLITE_ROW) return fallback;
+  auto e = ReadValue(guard.stmt, 1);
+  return e && e->kind == PrefKind::Int ? e->intValue : fallback;
+}
+
+float PrefsStore::GetFloat(std::string_view key, float fallback) const {
+  StatementReset guard{Begin(kGet, key)};
+  if (!guard.stmt || sqlite3_step(guard.stmt) != SQLITE_ROW) return fallback;
+  auto e = ReadValue(guard.stmt, 1);
+  return e && e->kind == PrefKind::Float ? e->floatValue : fallback;
+}
+
+std::string PrefsStore::GetString(std::string_view key, std::string_view fallback) const {
+  StatementReset guard{Begin(kGet, key)};
+  if (!guard.stmt || sqlite3_step(guard.stmt) != SQLITE_ROW) return std::string(fallback);
+  auto e = ReadValue(guard.stmt, 1);
+  return e && e->kind == PrefKind::Text ? std::move(e->textValue) : std::string(fallback);
+}
+
+bool PrefsStore::HasKey(std::string_view key) const {
+  StatementReset guard{Begin(kHas, key)};
+  return guard.stmt && sqlite3_step(guard.stmt) == SQLITE_ROW;
+}
+
+std::vector<PrefEntry> PrefsStore::All() const {
+  std::vector<PrefEntry> out;
+  StatementReset guard{Begin(kAll, {})};
+  if (!guard.stmt) return out;
+  while (sqlite3_step(guard.stmt) == SQLITE_ROW) {
+    auto* key = reinterpret_cast<const char*>(sqlite3_column_text(guard.stmt, 0));
+    std::string name(key ? key : "", static_cast<size_t>(sqlite3_column_bytes(guard.stmt, 0)));
+    auto e = ReadValue(guard.stmt, 2);
+    if (!e) {
+      Log::Warning(fmt::format("Prefs: key \"{}\" in {} holds a value that is not of its kind; skipped", name,
+                               filePath_.string()));
+      continue;
+    }
+    e->key = std::move(name);
+    out.push_back(std::move(*e));
+  }
+  return out;
+}
+
+bool PrefsStore::WarnIfClosed(std::string_view what, std::string_view key) const {
+  if (db_) return false;
+  Log::Warning(fmt::format("Prefs: {}(\"{}\") before the settings store was opened; nothing is stored", what, key));
+  return true;
+}
+
+bool PrefsStore::Write(Statement which, std::string_view key, PrefKind kind, const void* value) {
+  StatementReset guard{Begin(which, key)};
+  if (which == kSet) {
+    sqlite3_bind_int(guard.stmt, 2, static_cast<int>(kind));
+    switch (kind) {
+      case PrefKind::Int: sqlite3_bind_int(guard.stmt, 3, *static_cast<const int32_t*>(value)); break;
+      case PrefKind::Float: sqlite3_bind_double(guard.stmt, 3, *static_cast<const float*>(value)); break;
+      case PrefKind::Text: {
+        auto text = *static_cast<const std::string_view*>(value);
+        sqlite3_bind_text(guard.stmt, 3, TextPtr(text), static_cast<int>(text.size()), SQLITE_STATIC);
+        break;
+      }
+    }
+  }
+  if (sqlite3_step(guard.stmt) == SQLITE_DONE) return true;
+  Log::Error(fmt::format("Prefs: could not write \"{}\" to {}: {}", key,
+                         inMemory_ ? std::string("the in-memory store") : filePath_.string(), sqlite3_errmsg(db_)));
+  return false;
+}
+
+bool PrefsStore::SetInt(std::string_view key, int32_t value) {
+  if (WarnIfClosed("SetInt", key)) return false;
+  return Write(kSet, key, PrefKind::Int, &value);
+}
+
+bool PrefsStore::SetFloat(std::string_view key, float value) {
+  if (WarnIfClosed("SetFloat", key)) return false;
+  if (std::isnan(value)) {
+    // SQLite would store NaN as NULL; keeping the last good value beats storing a hole.
+    Log::Warning(fmt::format("Prefs: SetFloat(\"{}\") was given NaN; the stored value is kept", key));
+    return false;
+  }
+  return Write(kSet, key, PrefKind::Float, &value);
+}
+
+bool PrefsStore::SetString(std::string_view key, std::string_view value) {
+  if (WarnIfClosed("SetString", key)) return false;
+  return Write(kSet, key, PrefKind::Text, &value);
+}
+
+bool PrefsStore::DeleteKey(std::string_view key) {
+  if (WarnIfClosed("DeleteKey", key)) return false;
+  return Write(kDelete, key, PrefKind::Int, nullptr);
+}
+
+bool PrefsStore::DeleteAll() {
+  if (WarnIfClosed("DeleteAll", "")) return false;
+  return Write(kDeleteAll, "", PrefKind::Int, nullptr);
+}
+
+// ---- the game's store --------------------------------------------------------------------------
+
+PrefsStore& Prefs::Store() {
+  static PrefsStore store;
+  return store;
+}
+
+bool Prefs::Open(const fs::path& dataDir) { return Store().Open(dataDir); }
+void Prefs::Close() { Store().Close(); }
+bool Prefs::IsOpen() { return Store().IsOpen(); }
+bool Prefs::IsPersistent() { return Store().IsPersistent(); }
+int32_t Prefs::GetInt(std::string_view key, int32_t fallback) { return Store().GetInt(key, fallback); }
+void Prefs::SetInt(std::string_view key, int32_t value) { Store().SetInt(key, value); }
+float Prefs::GetFloat(std::string_view key, float fallback) { return Store().GetFloat(key, fallback); }
+void Prefs::SetFloat(std::string_view key, float value) { Store().SetFloat(key, value); }
+std::string Prefs::GetString(std::string_view key, std::string_view fallback) { return Store().GetString(key, fallback); }
+void Prefs::SetString(std::string_view key, std::string_view value) { Store().SetString(key, value); }
+bool Prefs::HasKey(std::string_view key) { return Store().HasKey(key); }
+void Prefs::DeleteKey(std::string_view key) { Store().DeleteKey(key); }
+void Prefs::DeleteAll() { Store().DeleteAll(); }
+std::vector<PrefEntry> Prefs::All() { return Store().All(); }
+
+}  // namespace engine
