@@ -1,0 +1,144 @@
+#include "engine/physics/rigidbody.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/physics_world_impl.h"
+#include "engine/serialize/field_visitor.h"
+#include "engine/serialize/type_registry.h"
+
+namespace engine {
+
+using namespace physics_detail;
+
+ENGINE_REGISTER_COMPONENT(Rigidbody);
+
+Rigidbody::Rigidbody(const Rigidbody& o)
+    : Component(o),
+      mass_(o.mass_),
+      drag_(o.drag_),
+      angularDrag_(o.angularDrag_),
+      useGravity_(o.useGravity_),
+      isKinematic_(o.isKinematic_),
+      constraints_(o.constraints_) {}
+
+Rigidbody::~Rigidbody() {
+  if (world_) world_->RemoveBody(*this);
+}
+
+void Rigidbody::Visit(FieldVisitor& v) {
+  Component::Visit(v);
+  v.Field("mass", mass_);
+  v.Field("drag", drag_);
+  v.Field("angularDrag", angularDrag_);
+  v.Field("useGravity", useGravity_);
+  v.Field("isKinematic", isKinematic_);
+  v.Field("constraints", constraints_);
+}
+
+void Rigidbody::SetFreezeRotation(bool freeze) {
+  constraints_ = freeze ? (constraints_ | kFreezeRotation) : (constraints_ & ~kFreezeRotation);
+}
+
+void Rigidbody::OnActivate() {
+  if (Scene* s = gameObject().GetScene()) s->System<PhysicsWorld>().AddBody(*this);
+}
+
+void Rigidbody::OnDeactivate() {
+  if (world_) world_->RemoveBody(*this);
+}
+
+bool Rigidbody::InWorld() const { return world_ != nullptr && slot_ != 0; }
+
+Vec3 Rigidbody::Velocity() const {
+  btRigidBody* b = world_ ? world_->BodyOf(*this) : nullptr;
+  return b ? Gl(b->getLinearVelocity()) : velocity_;
+}
+
+void Rigidbody::SetVelocity(const Vec3& v) {
+  velocity_ = v;
+  if (btRigidBody* b = world_ ? world_->BodyOf(*this) : nullptr) {
+    b->setLinearVelocity(Bt(v));
+    b->activate(true);
+  }
+}
+
+Vec3 Rigidbody::AngularVelocity() const {
+  btRigidBody* b = world_ ? world_->BodyOf(*this) : nullptr;
+  return b ? glm::degrees(Gl(b->getAngularVelocity())) : angularVelocity_;
+}
+
+void Rigidbody::SetAngularVelocity(const Vec3& degreesPerSecond) {
+  angularVelocity_ = degreesPerSecond;
+  if (btRigidBody* b = world_ ? world_->BodyOf(*this) : nullptr) {
+    b->setAngularVelocity(Bt(glm::radians(degreesPerSecond)));
+    b->activate(true);
+  }
+}
+
+Vec3 Rigidbody::Position() const {
+  if (hasMovePosition_) return movePosition_;
+  btRigidBody* b = world_ ? world_->BodyOf(*this) : nullptr;
+  return b ? Gl(b->getWorldTransform().getOrigin()) : transform().Position();
+}
+
+Quat Rigidbody::Rotation() const {
+  if (hasMoveRotation_) return moveRotation_;
+  btRigidBody* b = world_ ? world_->BodyOf(*this) : nullptr;
+  return b ? Gl(b->getWorldTransform().getRotation()) : transform().Rotation();
+}
+
+void Rigidbody::MovePosition(const Vec3& position) {
+  if (!InWorld()) {
+    transform().SetPosition(position);
+    return;
+  }
+  movePosition_ = position;
+  hasMovePosition_ = true;
+}
+
+void Rigidbody::MoveRotation(const Quat& rotation) {
+  if (!InWorld()) {
+    transform().SetRotation(rotation);
+    return;
+  }
+  moveRotation_ = rotation;
+  hasMoveRotation_ = true;
+}
+
+void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
+  btRigidBody* b = world_ ? world_->BodyOf(*this) : nullptr;
+  if (!b || isKinematic_) return;
+  float mass = 1.f / std::max(b->getInvMass(), 1e-12f);
+  switch (mode) {
+    case ForceMode::Force: b->applyCentralForce(Bt(force)); break;
+    case ForceMode::Acceleration: b->applyCentralForce(Bt(force * mass)); break;
+    case ForceMode::Impulse: b->applyCentralImpulse(Bt(force)); break;
+    case ForceMode::VelocityChange: b->applyCentralImpulse(Bt(force * mass)); break;
+  }
+  b->activate(true);
+}
+
+void Rigidbody::AddTorque(const Vec3& torque, ForceMode mode) {
+  btRigidBody* b = world_ ? world_->BodyOf(*this) : nullptr;
+  if (!b || isKinematic_) return;
+  switch (mode) {
+    case ForceMode::Force: b->applyTorque(Bt(torque)); break;
+    case ForceMode::Impulse: b->applyTorqueImpulse(Bt(torque)); break;
+    // Per unit of inertia: the change the caller asked for, whatever the body's shape.
+    case ForceMode::Acceleration: b->applyTorque(b->getInvInertiaTensorWorld().inverse() * Bt(torque)); break;
+    case ForceMode::VelocityChange: b->applyTorqueImpulse(b->getInvInertiaTensorWorld().inverse() * Bt(torque)); break;
+  }
+  b->activate(true);
+}
+
+bool Rigidbody::IsSleeping() const {
+  btRigidBody* b = world_ ? world_->BodyOf(*this) : nullptr;
+  return b && b->getActivationState() == ISLAND_SLEEPING;
+}
+
+void Rigidbody::WakeUp() {
+  if (btRigidBody* b = world_ ? world_->BodyOf(*this) : nullptr) b->activate(true);
+}
+
+}  // namespace engine
