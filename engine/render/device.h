@@ -1,0 +1,73 @@
+// Private to engine/render: the GL objects that every pass shares (programs, the frame uniform
+// buffer, the screen target, default textures). Graphics owns them; RenderSystem draws with them.
+#pragma once
+
+#include "engine/core/math.h"
+#include "engine/render/gl.h"
+
+#include <cstdint>
+
+namespace engine {
+
+class Texture;
+class UiBatch;
+
+struct LitProgram {
+  GLuint id = 0;
+  GLint model = -1, normalMat = -1, uvST = -1, color = -1, emission = -1, lit = -1, tex = -1;
+};
+struct SkyProgram {
+  GLuint id = 0;
+  GLint viewport = -1, tex = -1;
+};
+struct UiProgram {
+  GLuint id = 0;
+  GLint screen = -1, tex = -1;
+};
+struct LineProgram {
+  GLuint id = 0;
+  GLint viewProj = -1;
+};
+
+// std140 layout of the per-camera uniform block "Frame".
+struct FrameUniforms {
+  float viewProj[16];
+  float lightDir[4];    // xyz: the direction light travels
+  float lightColor[4];  // rgb * intensity
+  float ambient[4];
+};
+
+struct Device {
+  bool available = false;
+  uint32_t generation = 0;
+  LitProgram lit;
+  SkyProgram sky;
+  UiProgram ui;
+  LineProgram line;
+  GLuint frameUbo = 0;
+  GLuint emptyVao = 0;
+  GLuint whiteTex = 0;
+  // The screen target at the rendering resolution: drawn into through screenFbo; with multisampling
+  // it is resolved into resolveFbo, which is what reads and the window see (else they are one).
+  GLuint screenFbo = 0, screenColor = 0, screenDepth = 0;
+  GLuint resolveFbo = 0, resolveColor = 0;
+  int screenW = 0, screenH = 0, screenSamples = 0;
+  int wantSamples = 0;
+  // Streams for the UI batch and debug lines.
+  GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
+  size_t uiVboBytes = 0, uiIboBytes = 0;
+  GLuint lineVao = 0, lineVbo = 0;
+  size_t lineVboBytes = 0;
+};
+
+Device& GetDevice();
+// Binds the screen target, (re)creating it at Screen::Width() x Screen::Height() as needed.
+void BindScreenTarget();
+// Copies the multisampled screen target into the resolved one (no-op without multisampling).
+void ResolveScreenTarget();
+// Draws the sky texture over the current viewport (x, y, w, h pixels); depth untouched.
+void DrawSky(const Texture& sky, const Vec4& viewport);
+// Draws a UI batch over the screen target; returns the number of draw calls.
+int DrawUiBatch(const UiBatch& batch, int screenW, int screenH);
+
+}  // namespace engine

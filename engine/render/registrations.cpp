@@ -1,0 +1,16 @@
+// Type registrations of the rendering components and assets that have no other .cpp of their own to
+// carry them.
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/skinned_mesh_renderer.h"
+#include "engine/serialize/type_registry.h"
+
+namespace engine {
+
+ENGINE_REGISTER_COMPONENT(MeshFilter);
+ENGINE_REGISTER_COMPONENT(MeshRenderer);
+ENGINE_REGISTER_COMPONENT(SkinnedMeshRenderer);
+ENGINE_REGISTER_ASSET(Mesh);
+
+}  // namespace engine

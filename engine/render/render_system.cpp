@@ -1,0 +1,270 @@
+#include "engine/render/render_system.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/transform.h"
+#include "engine/render/camera.h"
+#include "engine/render/device.h"
+#include "engine/render/gradient_sky_camera.h"
+#include "engine/render/light.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/render_texture.h"
+#include "engine/render/renderer.h"
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cstring>
+
+namespace engine {
+
+namespace {
+template <class T>
+void AddUnique(std::vector<T*>& list, T* item) {
+  if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
+}
+template <class T>
+void RemoveItem(std::vector<T*>& list, T* item) {
+  auto it = std::find(list.begin(), list.end(), item);
+  if (it != list.end()) list.erase(it);
+}
+
+// Sort keys. Opaque: queue, then material, then mesh, so that state changes are few.
+// Transparent (top bit set): queue, then sorting order, then far to near.
+uint64_t OpaqueKey(const Material& m, const Mesh& mesh) {
+  uint64_t queue = static_cast<uint64_t>(std::clamp(m.renderQueue + 16384, 0, 32767));
+  return queue << 48 | (static_cast<uint64_t>(m.Id()) & 0xFFFFFF) << 24 | (static_cast<uint64_t>(mesh.Id()) & 0xFFFFFF);
+}
+uint64_t TransparentKey(const Material& m, int sortingOrder, float distance) {
+  uint64_t queue = static_cast<uint64_t>(std::clamp(m.renderQueue + 16384, 0, 32767));
+  uint64_t order = static_cast<uint64_t>(std::clamp(sortingOrder + 32768, 0, 65535));
+  uint32_t bits;
+  float d = std::max(distance, 0.f);
+  std::memcpy(&bits, &d, 4);  // non-negative floats order like their bit patterns
+  return 1ull << 63 | queue << 48 | order << 32 | static_cast<uint64_t>(~bits);
+}
+}  // namespace
+
+void RenderSystem::Add(Camera* c) { AddUnique(cameras_, c); }
+void RenderSystem::Remove(Camera* c) { RemoveItem(cameras_, c); }
+void RenderSystem::Add(Renderer* r) { AddUnique(renderers_, r); }
+void RenderSystem::Remove(Renderer* r) { RemoveItem(renderers_, r); }
+void RenderSystem::Add(Light* l) { AddUnique(lights_, l); }
+void RenderSystem::Remove(Light* l) { RemoveItem(lights_, l); }
+
+void RenderSystem::OnObjectDestroyed(GameObject& object) {
+  for (auto& c : object.Components()) {
+    Component* p = c.get();
+    std::erase_if(cameras_, [p](Camera* x) { return static_cast<Component*>(x) == p; });
+    std::erase_if(renderers_, [p](Renderer* x) { return static_cast<Component*>(x) == p; });
+    std::erase_if(lights_, [p](Light* x) { return static_cast<Component*>(x) == p; });
+  }
+}
+
+Light* RenderSystem::MainLight() const {
+  for (Light* l : lights_)
+    if (l->IsActiveAndEnabled()) return l;
+  return nullptr;
+}
+
+void RenderSystem::DrawLine(const Vec3& a, const Vec3& b, const Color& color) {
+  if (!Graphics::Available()) return;  // headless: nobody would ever draw or clear them
+  linePoints_.push_back(a);
+  linePoints_.push_back(b);
+  lineColors_.push_back(color);
+}
+
+void RenderSystem::DrawBox(const Vec3& c, const Vec3& size, const Color& color) {
+  Vec3 h = size * 0.5f;
+  auto p = [&](int i) { return c + Vec3(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z); };
+  for (int i = 0; i < 8; ++i)
+    for (int bit : {1, 2, 4})
+      if (!(i & bit)) DrawLine(p(i), p(i | bit), color);
+}
+
+void RenderSystem::RenderCamera(Camera& cam, FrameStats& stats) {
+  if (!Graphics::Available()) return;
+  Device& d = GetDevice();
+  RenderTexture* rt = cam.TargetTexture();
+  if (rt) {
+    glBindFramebuffer(GL_FRAMEBUFFER, rt->Framebuffer());
+  } else {
+    BindScreenTarget();
+  }
+  Rect pr = cam.PixelRect();
+  GLint vx = static_cast<GLint>(pr.x), vy = static_cast<GLint>(pr.y);
+  GLsizei vw = std::max<GLsizei>(1, static_cast<GLsizei>(pr.width + 0.5f));
+  GLsizei vh = std::max<GLsizei>(1, static_cast<GLsizei>(pr.height + 0.5f));
+  glViewport(vx, vy, vw, vh);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(vx, vy, vw, vh);
+  glDepthMask(GL_TRUE);
+  ++stats.cameras;
+
+  GradientSkyCamera* sky = nullptr;
+  if (cam.ClearFlags() == CameraClear::Sky) {
+    sky = cam.GetComponent<GradientSkyCamera>();
+    if (sky && !sky->Enabled()) sky = nullptr;
+  }
+  switch (cam.ClearFlags()) {
+    case CameraClear::Sky:
+    case CameraClear::SolidColor: {
+      const Color& bg = cam.BackgroundColor();
+      glClearColor(bg.r, bg.g, bg.b, rt ? bg.a : 1.f);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      if (sky) {
+        DrawSky(sky->SkyTexture(), Vec4(vx, vy, vw, vh));
+        ++stats.drawCalls;
+      }
+      break;
+    }
+    case CameraClear::DepthOnly: glClear(GL_DEPTH_BUFFER_BIT); break;
+    case CameraClear::Nothing: break;
+  }
+
+  const Mat4 view = cam.ViewMatrix(), proj = cam.ProjectionMatrix(), viewProj = proj * view;
+  const CameraMath::Frustum frustum = CameraMath::ExtractFrustum(viewProj);
+  const Vec3 camPos = cam.transform().Position();
+
+  FrameUniforms fu{};
+  std::memcpy(fu.viewProj, glm::value_ptr(viewProj), sizeof fu.viewProj);
+  if (Light* l = MainLight()) {
+    Vec3 dir = glm::normalize(l->transform().Forward());
+    fu.lightDir[0] = dir.x, fu.lightDir[1] = dir.y, fu.lightDir[2] = dir.z;
+    fu.lightColor[0] = l->color.r * l->intensity;
+    fu.lightColor[1] = l->color.g * l->intensity;
+    fu.lightColor[2] = l->color.b * l->intensity;
+  } else {
+    fu.lightDir[1] = -1;
+  }
+  Color amb = RenderSettings::AmbientLight();
+  fu.ambient[0] = amb.r, fu.ambient[1] = amb.g, fu.ambient[2] = amb.b, fu.ambient[3] = 1;
+  glBindBuffer(GL_UNIFORM_BUFFER, d.frameUbo);
+  glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof fu, &fu);
+  glBindBufferBase(GL_UNIFORM_BUFFER, 0, d.frameUbo);
+
+  // Build the draw list.
+  items_.clear();
+  const LayerMask mask = cam.CullingMask();
+  for (Renderer* r : renderers_) {
+    if (!r->IsActiveAndEnabled()) continue;
+    if (!mask.Contains(r->gameObject().Layer())) {
+      ++stats.culled;
+      continue;
+    }
+    const Mesh* mesh = r->RenderMesh();
+    if (!mesh || mesh->VertexCount() == 0) continue;
+    const Mat4& world = r->transform().LocalToWorld();
+    Bounds wb = mesh->LocalBounds().Transformed(world);
+    if (!CameraMath::BoxInFrustum(frustum, wb.Min(), wb.Max())) {
+      ++stats.culled;
+      continue;
+    }
+    const auto& mats = r->SharedMaterials();
+    float distance = glm::length(wb.center - camPos);
+    bool any = false;
+    for (int s = 0; s < mesh->SubMeshCount(); ++s) {
+      if (mesh->Triangles(s).empty()) continue;
+      const Material* m = nullptr;
+      if (!mats.empty()) m = mats[std::min<size_t>(static_cast<size_t>(s), mats.size() - 1)].get();
+      if (!m) m = Material::Default().get();
+      uint64_t key = m->transparent ? TransparentKey(*m, r->SortingOrder(), distance) : OpaqueKey(*m, *mesh);
+      items_.push_back(DrawItem{key, mesh, m, r, s, distance});
+      any = true;
+    }
+    stats.sceneItems += any;
+  }
+  std::sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) { return a.key < b.key; });
+
+  // Submit.
+  const LitProgram& lp = d.lit;
+  glUseProgram(lp.id);
+  glActiveTexture(GL_TEXTURE0);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CCW);
+  glDisable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  const Material* curMat = nullptr;
+  const Mesh* curMesh = nullptr;
+  const Renderer* curRenderer = nullptr;
+  int blend = -1, cull = -1;
+  GLuint curTex = 0;
+  for (const DrawItem& it : items_) {
+    if (it.material != curMat) {
+      const Material& m = *it.material;
+      if (blend != static_cast<int>(m.transparent)) {
+        blend = m.transparent;
+        if (m.transparent) {
+          glEnable(GL_BLEND);
+          glDepthMask(GL_FALSE);
+        } else {
+          glDisable(GL_BLEND);
+          glDepthMask(GL_TRUE);
+        }
+      }
+      if (cull != static_cast<int>(!m.doubleSided)) {
+        cull = !m.doubleSided;
+        if (cull) glEnable(GL_CULL_FACE); else glDisable(GL_CULL_FACE);
+      }
+      GLuint tex = m.texture ? m.texture->GpuHandle() : 0;
+      if (!tex) tex = d.whiteTex;
+      if (tex != curTex) {
+        glBindTexture(GL_TEXTURE_2D, tex);
+        curTex = tex;
+      }
+      glUniform4f(lp.color, m.color.r, m.color.g, m.color.b, m.color.a);
+      glUniform4f(lp.emission, m.emission.r, m.emission.g, m.emission.b, 0);
+      glUniform4f(lp.uvST, m.textureScale.x, m.textureScale.y, m.textureOffset.x, m.textureOffset.y);
+      glUniform1f(lp.lit, m.lit ? 1.f : 0.f);
+      curMat = it.material;
+    }
+    if (it.mesh != curMesh) {
+      glBindVertexArray(it.mesh->Upload().vao);
+      curMesh = it.mesh;
+    }
+    if (it.renderer != curRenderer) {
+      const Mat4& world = it.renderer->transform().LocalToWorld();
+      glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(world)));
+      glUniformMatrix4fv(lp.model, 1, GL_FALSE, glm::value_ptr(world));
+      glUniformMatrix3fv(lp.normalMat, 1, GL_FALSE, glm::value_ptr(normal));
+      curRenderer = it.renderer;
+    }
+    const auto& range = it.mesh->Upload().ranges[static_cast<size_t>(it.subMesh)];
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(range.second), GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(static_cast<uintptr_t>(range.first) * sizeof(uint32_t)));
+    ++stats.drawCalls;
+    stats.triangles += static_cast<int>(range.second / 3);
+  }
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+
+  if (!linePoints_.empty()) {
+    std::vector<float> data;
+    data.reserve(linePoints_.size() * 7);
+    for (size_t i = 0; i < linePoints_.size(); ++i) {
+      const Vec3& p = linePoints_[i];
+      const Color& c = lineColors_[i / 2];
+      data.insert(data.end(), {p.x, p.y, p.z, c.r, c.g, c.b, c.a});
+    }
+    glUseProgram(d.line.id);
+    glUniformMatrix4fv(d.line.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glBindVertexArray(d.lineVao);
+    glBindBuffer(GL_ARRAY_BUFFER, d.lineVbo);
+    size_t bytes = data.size() * sizeof(float);
+    if (bytes > d.lineVboBytes) d.lineVboBytes = std::max(bytes, d.lineVboBytes * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.lineVboBytes), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data.data());
+    glEnable(GL_BLEND);
+    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(linePoints_.size()));
+    glDisable(GL_BLEND);
+    ++stats.drawCalls;
+  }
+  glBindVertexArray(0);
+  glDisable(GL_SCISSOR_TEST);
+  if (rt) rt->MarkDrawn();
+}
+
+}  // namespace engine

@@ -1,0 +1,592 @@
+// The renderer: mesh data and builders, blend shapes, materials, camera math (headless), and
+// pixel checks of known scenes through the offscreen GL context.
+#include "engine/core/application.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/render/camera.h"
+#include "engine/render/gradient_sky_camera.h"
+#include "engine/render/graphics.h"
+#include "engine/render/light.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_builder.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/offscreen_context.h"
+#include "engine/render/render_texture.h"
+#include "engine/render/screen.h"
+#include "engine/render/skinned_mesh_renderer.h"
+#include "engine/render/ui_batch.h"
+#include "engine/serialize/asset.h"
+#include "support/world.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+namespace engine {
+namespace {
+
+// ---- mesh data and builders ----------------------------------------------------------------------
+
+// The front normal of a triangle as its winding says (counter-clockwise seen from the front).
+Vec3 WindingNormal(const Mesh& m, uint32_t a, uint32_t b, uint32_t c) {
+  const auto& p = m.Vertices();
+  return glm::cross(p[c] - p[a], p[b] - p[a]);
+}
+
+// Six times the signed volume: positive when a closed mesh's faces all wind outwards.
+float SignedVolume6(const Mesh& m) {
+  float v = 0;
+  const auto& p = m.Vertices();
+  std::vector<uint32_t> t = m.AllTriangles();
+  for (size_t i = 0; i < t.size(); i += 3) v += glm::dot(p[t[i]], glm::cross(p[t[i + 2]], p[t[i + 1]]));
+  return v;
+}
+
+struct ShapeCase {
+  const char* name;
+  std::function<std::shared_ptr<Mesh>()> build;
+  Vec3 size;     // expected bounds size
+  bool closed;   // a solid whose volume must come out positive
+  int subMeshes;
+};
+
+class MeshBuilderTest : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(MeshBuilderTest, FacesWindOutwardAndNormalsAgreeWithWinding) {
+  const ShapeCase& c = GetParam();
+  auto m = c.build();
+  ASSERT_GT(m->TriangleCount(), 0);
+  EXPECT_EQ(m->SubMeshCount(), c.subMeshes);
+  ASSERT_EQ(m->Normals().size(), m->Vertices().size());
+  ASSERT_EQ(m->Uvs().size(), m->Vertices().size());
+  for (int s = 0; s < m->SubMeshCount(); ++s) {
+    const auto& t = m->Triangles(s);
+    EXPECT_FALSE(t.empty()) << c.name << " sub-mesh " << s;
+    for (size_t i = 0; i < t.size(); i += 3) {
+      Vec3 w = WindingNormal(*m, t[i], t[i + 1], t[i + 2]);
+      ASSERT_GT(glm::length(w), 0) << c.name << ": degenerate triangle " << i / 3;
+      for (int k = 0; k < 3; ++k)
+        ASSERT_GT(glm::dot(glm::normalize(w), m->Normals()[t[i + k]]), 0.99f)
+            << c.name << ": triangle " << i / 3 << " is flat-shaded against its winding";
+    }
+  }
+  if (c.closed) {
+    EXPECT_GT(SignedVolume6(*m), 0) << c.name << " winds inwards";
+  }
+  Vec3 size = m->LocalBounds().Size();
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(size[k], c.size[k], 1e-3f) << c.name << " axis " << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, MeshBuilderTest,
+    ::testing::Values(
+        ShapeCase{"Box", [] { return MeshBuilder::Box(Vec3(2, 1, 3)); }, Vec3(2, 1, 3), true, 1},
+        ShapeCase{"Cylinder", [] { return MeshBuilder::Cylinder(0.5f, 2, 16); }, Vec3(1, 2, 1), true, 2},
+        ShapeCase{"Plane", [] { return MeshBuilder::Plane(Vec2(4, 6), 3); }, Vec3(4, 0, 6), false, 1},
+        ShapeCase{"Sphere", [] { return MeshBuilder::Sphere(1, 2); }, Vec3(2, 2, 2), true, 1},
+        ShapeCase{"ShipHull", [] { return MeshBuilder::ShipHull(3, 1.2f, 0.6f); }, Vec3(1.2f, 0.6f, 3), true, 3},
+        ShapeCase{"Fin", [] { return MeshBuilder::Fin(0.8f, 0.7f, 0.08f); }, Vec3(0.08f, 0.7f, 0.8f), false, 1},
+        ShapeCase{"Wave", [] { return MeshBuilder::Wave(4, 2, 1, 8); }, Vec3(4, 1, 2), false, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MeshTest, PlaneAndHullFacesPointWhereTheyShould) {
+  auto plane = MeshBuilder::Plane(Vec2(2), 2);
+  for (const Vec3& n : plane->Normals()) EXPECT_NEAR(n.y, 1, 1e-5f);
+  // The deck faces up, and the bow is the pointed end: the hull is widest behind the middle.
+  auto hull = MeshBuilder::ShipHull(3, 1.2f, 0.6f);
+  for (uint32_t i : hull->Triangles(1)) EXPECT_NEAR(hull->Normals()[i].y, 1, 1e-5f);
+  float bowWidth = 0, sternWidth = 0;
+  for (const Vec3& p : hull->Vertices()) {
+    if (p.z > 1.45f) bowWidth = std::max(bowWidth, std::abs(p.x));
+    if (p.z < -1.4f) sternWidth = std::max(sternWidth, std::abs(p.x));
+  }
+  EXPECT_LT(bowWidth, 0.1f);
+  EXPECT_GT(sternWidth, 0.4f);
+}
+
+TEST(MeshTest, RecalculateNormalsAveragesSharedVerticesAndKeepsSplitOnesFlat) {
+  // Two triangles sharing an edge, folded 90 degrees: the shared vertices get the mean normal.
+  Mesh m;
+  m.SetVertices({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}});
+  ASSERT_TRUE(m.SetTriangles({0, 1, 2, 0, 3, 2}));
+  m.RecalculateNormals();
+  EXPECT_NEAR(m.Normals()[1].y, 1, 1e-5f);             // only in the floor triangle
+  EXPECT_NEAR(std::abs(m.Normals()[3].x), 1, 1e-5f);   // only in the wall triangle
+  EXPECT_NEAR(m.Normals()[0].y, std::sqrt(0.5f), 1e-5f);
+  EXPECT_NEAR(std::abs(m.Normals()[0].x), std::sqrt(0.5f), 1e-5f);
+}
+
+TEST(MeshTest, BadTrianglesAndBlendShapesAreRefusedAndTheMeshKeepsItsData) {
+  testing::ResetWorld();
+  LogCapture log;
+  Mesh m;
+  m.SetVertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+  ASSERT_TRUE(m.SetTriangles({0, 1, 2}));
+  EXPECT_FALSE(m.SetTriangles({0, 1, 3}));  // index 3 does not exist
+  EXPECT_FALSE(m.SetTriangles({0, 1}));     // not whole triangles
+  EXPECT_EQ(m.Triangles(0), (std::vector<uint32_t>{0, 1, 2}));
+  EXPECT_EQ(m.AddBlendShape(BlendShape{"short", {Vec3(0)}, {}}), -1);
+  EXPECT_EQ(m.BlendShapeCount(), 0);
+  EXPECT_EQ(log.Count(LogLevel::Error), 3);
+  EXPECT_TRUE(log.Contains("out of range"));
+}
+
+TEST(MeshTest, BoundsFollowVerticesAndTransforms) {
+  Mesh m;
+  m.SetVertices({{-1, 0, 2}, {3, 1, -2}});
+  EXPECT_EQ(m.LocalBounds().Min(), Vec3(-1, 0, -2));
+  EXPECT_EQ(m.LocalBounds().Max(), Vec3(3, 1, 2));
+  // Rotated 90 degrees about y and moved: x and z extents swap.
+  Mat4 world = glm::translate(Mat4(1), Vec3(10, 0, 0)) * glm::mat4_cast(EulerToQuat(Vec3(0, 90, 0)));
+  Bounds b = m.LocalBounds().Transformed(world);
+  EXPECT_NEAR(b.Size().x, 4, 1e-4f);
+  EXPECT_NEAR(b.Size().z, 4, 1e-4f);
+  EXPECT_NEAR(b.center.x, 10 + m.LocalBounds().center.z, 1e-4f);
+}
+
+// ---- blend shapes ---------------------------------------------------------------------------------
+
+class RenderWorldTest : public testing::WorldTest {};
+
+TEST_F(RenderWorldTest, WaveFlattensWithItsBlendShapeWeight) {
+  auto wave = MeshBuilder::Wave(4, 2, 1, 8);
+  ASSERT_EQ(wave->BlendShapeIndex("Flatten"), 0);
+  auto& r = scene().CreateGameObject("Wave").AddComponent<SkinnedMeshRenderer>();
+  r.SetSharedMesh(wave);
+  EXPECT_EQ(r.BakeMesh(), wave.get()) << "all weights 0 draws the shared mesh itself";
+
+  struct Case { float set, weight, topY; };
+  for (Case c : {Case{50, 50, 0.5f}, Case{100, 100, 0}, Case{150, 100, 0}, Case{-20, 0, 1}, Case{25, 25, 0.75f}}) {
+    r.SetBlendShapeWeight(0, c.set);
+    EXPECT_FLOAT_EQ(r.GetBlendShapeWeight(0), c.weight) << "set " << c.set;
+    const Mesh* baked = r.BakeMesh();
+    float top = 0;
+    for (const Vec3& p : baked->Vertices()) top = std::max(top, p.y);
+    EXPECT_NEAR(top, c.topY, 1e-4f) << "weight " << c.weight;
+  }
+  // The shared mesh is never changed by a renderer's weights.
+  float sharedTop = 0;
+  for (const Vec3& p : wave->Vertices()) sharedTop = std::max(sharedTop, p.y);
+  EXPECT_NEAR(sharedTop, 1, 1e-4f);
+}
+
+TEST_F(RenderWorldTest, UnknownBlendShapeIsALoggedErrorAndChangesNothing) {
+  LogCapture log;
+  auto& r = scene().CreateGameObject("Box").AddComponent<SkinnedMeshRenderer>();
+  r.SetSharedMesh(MeshBuilder::Box());
+  r.SetBlendShapeWeight(0, 50);
+  r.SetBlendShapeWeight(-1, 50);
+  EXPECT_EQ(log.Count(LogLevel::Error), 2);
+  EXPECT_EQ(r.GetBlendShapeWeight(0), 0);
+}
+
+// ---- materials and renderers ----------------------------------------------------------------------
+
+TEST_F(RenderWorldTest, OwnMaterialsAreCopiesAndSharedOnesStayShared) {
+  auto red = Material::Make(Color(1, 0, 0));
+  red->name = "Red";
+  GameObject& a = scene().CreateGameObject("A");
+  a.AddComponent<MeshFilter>().SetSharedMesh(MeshBuilder::Box());
+  auto& ra = a.AddComponent<MeshRenderer>();
+  GameObject& b = scene().CreateGameObject("B");
+  auto& rb = b.AddComponent<MeshRenderer>();
+  ra.SetSharedMaterials({red});
+  rb.SetSharedMaterials({red});
+
+  ra.GetMaterial()->color = Color(0, 1, 0);
+  EXPECT_EQ(red->color, Color(1, 0, 0)) << "an own copy must not write through to the asset";
+  EXPECT_EQ(ra.SharedMaterial()->name, "Red (Instance)");
+  EXPECT_EQ(ra.GetMaterial(), ra.GetMaterial()) << "the copy is made once";
+  EXPECT_EQ(rb.SharedMaterial(), red.get());
+  red->color = Color(0, 0, 1);
+  EXPECT_EQ(rb.SharedMaterial()->color, Color(0, 0, 1));
+}
+
+TEST_F(RenderWorldTest, WorldBoundsFollowTheTransform) {
+  GameObject& g = scene().CreateGameObject("Box");
+  g.AddComponent<MeshFilter>().SetSharedMesh(MeshBuilder::Box(Vec3(1, 2, 1)));
+  auto& r = g.AddComponent<MeshRenderer>();
+  g.transform().SetPosition(Vec3(5, 0, 0));
+  g.transform().SetLocalScale(Vec3(2));
+  Bounds b = r.WorldBounds();
+  EXPECT_NEAR(b.center.x, 5, 1e-5f);
+  EXPECT_NEAR(b.Size().y, 4, 1e-5f);
+}
+
+TEST_F(RenderWorldTest, MaterialAndMeshAssetsLoadFromContent) {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / "render_test_content";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "glass.json") << R"({"type": "Material", "lit": false, "color": [0.2, 0.4, 0.6, 0.5],
+                                          "transparent": true, "doubleSided": true})";
+  std::ofstream(dir / "hull.json") << R"({"type": "Mesh", "shape": "ShipHull", "size": [1, 0.5, 2]})";
+  std::ofstream(dir / "tri.json") << R"({"type": "Mesh", "positions": [[0,0,0],[1,0,0],[0,1,0]], "subMeshes": [[0, 1, 5]]})";
+  Application::SetContentDir(dir);
+  auto glass = Assets::Load<Material>("glass.json");
+  ASSERT_TRUE(glass);
+  EXPECT_FALSE(glass->lit);
+  EXPECT_TRUE(glass->transparent);
+  EXPECT_TRUE(glass->doubleSided);
+  EXPECT_FLOAT_EQ(glass->color.a, 0.5f);
+  auto hull = Assets::Load<Mesh>("hull.json");
+  ASSERT_TRUE(hull);
+  EXPECT_EQ(hull->SubMeshCount(), 3);
+  EXPECT_NEAR(hull->LocalBounds().Size().z, 2, 1e-4f);
+  LogCapture log;
+  auto tri = Assets::Load<Mesh>("tri.json");
+  ASSERT_TRUE(tri);
+  EXPECT_EQ(tri->TriangleCount(), 0) << "a triangle with a missing vertex is dropped";
+  EXPECT_TRUE(log.Contains("sub-mesh 0"));
+  std::filesystem::remove_all(dir);
+}
+
+// ---- cameras --------------------------------------------------------------------------------------
+
+class CameraMathTest : public testing::WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    Screen::SetResolution(540, 960);
+    cam = &scene().CreateGameObject("Camera").AddComponent<Camera>();
+    cam->transform().SetPosition(Vec3(0, 0, -10));
+  }
+  void TearDown() override {
+    Screen::ResetResolution();
+    WorldTest::TearDown();
+  }
+  Camera* cam = nullptr;
+};
+
+TEST_F(CameraMathTest, WorldToScreenKeepsOurAxes) {
+  // x right, y up, z forward: a point right of and above the view line lands right of and above
+  // the centre, at its distance along the view.
+  Vec3 centre = cam->WorldToScreenPoint(Vec3(0, 0, 0));
+  EXPECT_NEAR(centre.x, 270, 1e-3f);
+  EXPECT_NEAR(centre.y, 480, 1e-3f);
+  EXPECT_NEAR(centre.z, 10, 1e-4f);
+  Vec3 rightUp = cam->WorldToScreenPoint(Vec3(1, 1, 0));
+  EXPECT_GT(rightUp.x, 270);
+  EXPECT_GT(rightUp.y, 480);
+  // 60 degrees vertical field of view: the top edge at distance 10 is 10 tan 30 up.
+  Vec3 top = cam->WorldToScreenPoint(Vec3(0, 10 * std::tan(glm::radians(30.f)), 0));
+  EXPECT_NEAR(top.y, 960, 0.05f);
+  EXPECT_LT(cam->WorldToScreenPoint(Vec3(0, 0, -20)).z, 0) << "behind the camera";
+}
+
+TEST_F(CameraMathTest, ScreenAndWorldRoundTripForBothProjections) {
+  cam->transform().SetEulerAngles(Vec3(30, 20, 0));
+  for (CameraProjection p : {CameraProjection::Perspective, CameraProjection::Orthographic}) {
+    cam->SetProjection(p);
+    for (Vec3 w : {Vec3(0, 0, 0), Vec3(2, -1, 3), Vec3(-3, 2, 8)}) {
+      Vec3 s = cam->WorldToScreenPoint(w);
+      Vec3 back = cam->ScreenToWorldPoint(s);
+      EXPECT_NEAR(glm::distance(back, w), 0, 1e-3f) << static_cast<int>(p);
+      ViewRay ray = cam->ScreenPointToRay(Vec2(s));
+      // The ray through a point's screen position passes through the point.
+      Vec3 toPoint = w - ray.origin;
+      float along = glm::dot(toPoint, ray.direction);
+      EXPECT_NEAR(glm::distance(ray.GetPoint(along), w), 0, 2e-3f) << static_cast<int>(p);
+    }
+  }
+}
+
+TEST_F(CameraMathTest, ViewportAndTargetTextureSetThePixelRect) {
+  cam->SetViewportRect(Rect{0.5f, 0, 0.5f, 0.5f});
+  Rect r = cam->PixelRect();
+  EXPECT_FLOAT_EQ(r.x, 270);
+  EXPECT_FLOAT_EQ(r.width, 270);
+  EXPECT_FLOAT_EQ(r.height, 480);
+  EXPECT_NEAR(cam->WorldToScreenPoint(Vec3(0)).x, 405, 1e-3f);
+  cam->SetTargetTexture(std::make_shared<RenderTexture>(128, 64));
+  EXPECT_FLOAT_EQ(cam->PixelRect().width, 64);
+  EXPECT_FLOAT_EQ(cam->Aspect(), 2);
+}
+
+TEST_F(CameraMathTest, MainIsTheActiveCameraTaggedMainCamera) {
+  EXPECT_EQ(Camera::Main(), nullptr) << "untagged";
+  GameObject& g = scene().CreateGameObject("Main");
+  auto& main = g.AddComponent<Camera>();
+  g.SetTag("MainCamera");
+  EXPECT_EQ(Camera::Main(), &main);
+  g.SetActive(false);
+  EXPECT_EQ(Camera::Main(), nullptr);
+  g.SetActive(true);
+  main.SetEnabled(false);
+  EXPECT_EQ(Camera::Main(), nullptr);
+}
+
+TEST_F(RenderWorldTest, WithoutGlRenderingIsANoOp) {
+  if (Graphics::Available()) GTEST_SKIP() << "this process already has a GL context";
+  GameObject& g = scene().CreateGameObject("Camera");
+  auto& cam = g.AddComponent<Camera>();
+  auto rt = std::make_shared<RenderTexture>(8, 8);
+  cam.SetTargetTexture(rt);
+  cam.Render();
+  Graphics::Render(scene());
+  EXPECT_EQ(Graphics::Stats().drawCalls, 0);
+  EXPECT_TRUE(Graphics::ReadScreen().Empty());
+  Texture t(8, 8, Color(1, 1, 1, 1));
+  RenderTexture::SetActive(rt.get());
+  t.ReadPixels(Rect{0, 0, 8, 8}, 0, 0);
+  RenderTexture::SetActive(nullptr);
+  EXPECT_EQ(t.GetPixel(3, 3), Color(0, 0, 0, 0));
+  EXPECT_FALSE(t.EncodeToPNG().empty());
+}
+
+// ---- images and PNG -------------------------------------------------------------------------------
+
+TEST(ImageTest, PngRoundTripKeepsRowsBottomFirst) {
+  Image img(3, 2, Color(0, 0, 0, 1));
+  img.SetPixel(0, 0, Color(1, 0, 0, 1));  // bottom-left
+  img.SetPixel(2, 1, Color(0, 0, 1, 1));  // top-right
+  std::vector<uint8_t> png = img.EncodePNG();
+  ASSERT_GT(png.size(), 8u);
+  EXPECT_EQ(png[1], 'P');
+  std::string error;
+  Image back = Image::Decode(png.data(), png.size(), error);
+  ASSERT_EQ(back.width, 3) << error;
+  EXPECT_EQ(back.rgba, img.rgba);
+  EXPECT_TRUE(Image::Decode(png.data(), 10, error).Empty());
+  EXPECT_FALSE(error.empty());
+}
+
+// ---- pixels through the offscreen context ---------------------------------------------------------
+
+class RenderPixelTest : public testing::WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    RenderSettings::Reset();
+    ctx = std::make_unique<testing::OffscreenContext>(120, 200);
+    if (!ctx->Ok()) {
+      if (std::getenv("HARBOR_NO_GL")) GTEST_SKIP() << "HARBOR_NO_GL: no GL on this machine";
+      FAIL() << "no offscreen GL ES context (set HARBOR_NO_GL=1 where none can exist)";
+    }
+  }
+  void TearDown() override {
+    ctx.reset();
+    WorldTest::TearDown();
+  }
+  Camera& MakeCamera(Vec3 pos = Vec3(0, 0, -5)) {
+    GameObject& g = scene().CreateGameObject("Camera");
+    g.SetTag("MainCamera");
+    g.transform().SetPosition(pos);
+    return g.AddComponent<Camera>();
+  }
+  GameObject& MakeBox(std::shared_ptr<Material> m, Vec3 pos = Vec3(0), Vec3 size = Vec3(1)) {
+    GameObject& g = scene().CreateGameObject("Box");
+    g.transform().SetPosition(pos);
+    g.AddComponent<MeshFilter>().SetSharedMesh(MeshBuilder::Box(size));
+    g.AddComponent<MeshRenderer>().SetSharedMaterials({std::move(m)});
+    return g;
+  }
+  static void ExpectColor(const Image& img, int x, int y, Color want, float tol = 0.03f) {
+    Color got = img.Pixel(x, y);
+    EXPECT_NEAR(got.r, want.r, tol) << "at " << x << "," << y;
+    EXPECT_NEAR(got.g, want.g, tol) << "at " << x << "," << y;
+    EXPECT_NEAR(got.b, want.b, tol) << "at " << x << "," << y;
+  }
+  std::unique_ptr<testing::OffscreenContext> ctx;
+};
+
+TEST_F(RenderPixelTest, ColouredBoxBeforeAGradientSky) {
+  Camera& cam = MakeCamera();
+  auto& sky = cam.gameObject().AddComponent<GradientSkyCamera>();
+  sky.gradient.colorKeys = {{Color(1, 0, 0), 0.f}, {Color(0, 0, 1), 1.f}};
+  MakeBox(Material::Make(Color(0, 1, 0), /*lit=*/false));
+  Image img = ctx->RenderScene();
+  ASSERT_EQ(img.width, 120);
+  ASSERT_EQ(img.height, 200);
+  ExpectColor(img, 60, 100, Color(0, 1, 0));             // the box in the middle
+  ExpectColor(img, 5, 0, Color(1, 0, 0), 0.02f);         // sky bottom row: time 0
+  ExpectColor(img, 5, 199, Color(0, 0, 1), 0.02f);       // sky top row: time 1
+  ExpectColor(img, 5, 100, Color(0.5f, 0, 0.5f), 0.03f); // half way up
+  EXPECT_GT(Graphics::Stats().drawCalls, 1);
+  EXPECT_EQ(Graphics::Stats().sceneItems, 1);
+
+  // A new gradient shows in the next frame.
+  sky.gradient.colorKeys = {{Color(1, 1, 0), 0.f}, {Color(1, 1, 0), 1.f}};
+  ExpectColor(ctx->RenderScene(), 5, 180, Color(1, 1, 0));
+  // Without the sky component the camera clears to its background colour.
+  sky.SetEnabled(false);
+  cam.SetBackgroundColor(Color(0.2f, 0.4f, 0.6f));
+  ExpectColor(ctx->RenderScene(), 5, 180, Color(0.2f, 0.4f, 0.6f));
+}
+
+TEST_F(RenderPixelTest, LightShadesFacesAndAmbientFillsTheRest) {
+  Camera& cam = MakeCamera(Vec3(0, 0, -5));
+  cam.SetClearFlags(CameraClear::SolidColor);
+  cam.SetBackgroundColor(Color(0, 0, 0));
+  GameObject& sun = scene().CreateGameObject("Sun");
+  auto& light = sun.AddComponent<Light>();
+  light.color = Color(1, 1, 1);
+  RenderSettings::SetAmbientLight(Color(0.2f, 0.2f, 0.2f));
+  MakeBox(Material::Make(Color(1, 1, 1)));
+  // Light shining straight at the face the camera sees (along +z): full light.
+  sun.transform().SetRotation(LookRotation(Vec3(0, 0, 1)));
+  float facing = ctx->RenderScene().Pixel(60, 100).r;
+  // Light from behind the box: the visible face gets ambient only.
+  sun.transform().SetRotation(LookRotation(Vec3(0, 0, -1)));
+  float away = ctx->RenderScene().Pixel(60, 100).r;
+  EXPECT_NEAR(facing, 1, 0.02f);
+  EXPECT_NEAR(away, 0.2f, 0.03f);
+}
+
+TEST_F(RenderPixelTest, CullingMaskTransparencyAndDrawOrder) {
+  Camera& cam = MakeCamera();
+  cam.SetClearFlags(CameraClear::SolidColor);
+  cam.SetBackgroundColor(Color(0, 0, 1));
+  GameObject& hidden = MakeBox(Material::Make(Color(1, 1, 1), false), Vec3(0, 0, 1), Vec3(3));
+  hidden.SetLayer(7);
+  cam.SetCullingMask(LayerMask(~(1u << 7)));
+  auto glass = Material::Make(Color(1, 0, 0, 0.5f), false, /*transparent=*/true);
+  MakeBox(glass, Vec3(0, 0, 0), Vec3(1));
+  Image img = ctx->RenderScene();
+  ExpectColor(img, 60, 100, Color(0.5f, 0, 0.5f));  // half red over the blue background
+  EXPECT_EQ(Graphics::Stats().culled, 1);
+  // With layer 7 drawn, the white box shows through the glass instead.
+  cam.SetCullingMask(LayerMask());
+  ExpectColor(ctx->RenderScene(), 60, 100, Color(1, 0.5f, 0.5f));
+}
+
+TEST_F(RenderPixelTest, ViewportAndRenderingResolution) {
+  Camera& cam = MakeCamera();
+  cam.SetClearFlags(CameraClear::SolidColor);
+  cam.SetBackgroundColor(Color(1, 1, 1));
+  cam.SetViewportRect(Rect{0, 0, 0.5f, 1});
+  Image img = ctx->RenderScene();
+  ExpectColor(img, 10, 100, Color(1, 1, 1));
+  ExpectColor(img, 110, 100, Color(0, 0, 0));  // outside the viewport: the frame's black
+  Screen::SetResolution(60, 100);
+  img = ctx->RenderScene();
+  EXPECT_EQ(img.width, 60);
+  EXPECT_EQ(img.height, 100);
+  ExpectColor(img, 10, 50, Color(1, 1, 1));
+}
+
+TEST_F(RenderPixelTest, RenderTextureReadBackIntoATextureAndPng) {
+  auto target = RenderTexture::GetTemporary(32, 16, 24);
+  Camera& studio = MakeCamera(Vec3(100, 0, -5));
+  studio.SetTargetTexture(target);
+  studio.SetClearFlags(CameraClear::SolidColor);
+  studio.SetBackgroundColor(Color(0, 1, 1, 1));
+  MakeBox(Material::Make(Color(1, 0, 1), false), Vec3(100, 0, 0), Vec3(0.5f));
+  studio.Render();
+  EXPECT_TRUE(target->Drawn());
+
+  RenderTexture* previous = RenderTexture::Active();
+  RenderTexture::SetActive(target.get());
+  Texture copy(target->Width(), target->Height());
+  copy.ReadPixels(Rect{0, 0, 32, 16}, 0, 0);
+  RenderTexture::SetActive(previous);
+  ExpectColor(copy.GetImage(), 16, 8, Color(1, 0, 1));
+  ExpectColor(copy.GetImage(), 1, 1, Color(0, 1, 1));
+
+  std::filesystem::path file = std::filesystem::temp_directory_path() / "render_test_capture" / "Boat.png";
+  std::filesystem::remove_all(file.parent_path());
+  ASSERT_TRUE(copy.GetImage().WritePNG(file)) << "the folder is created when missing";
+  std::string error;
+  Image back = Image::Load(file, error);
+  ASSERT_FALSE(back.Empty()) << error;
+  EXPECT_EQ(back.rgba, copy.GetImage().rgba);
+  std::filesystem::remove_all(file.parent_path());
+  RenderTexture::ReleaseTemporary(target);
+  EXPECT_EQ(RenderTexture::GetTemporary(32, 16, 24), target) << "released textures are reused";
+}
+
+TEST_F(RenderPixelTest, OverlaysDrawOnTopInOrderWithClipping) {
+  Camera& cam = MakeCamera();
+  cam.SetClearFlags(CameraClear::SolidColor);
+  cam.SetBackgroundColor(Color(0, 0, 0));
+  auto tex = Texture::Create(2, 1);
+  tex->SetPixel(0, 0, Color(1, 0, 0, 1));
+  tex->SetPixel(1, 0, Color(0, 1, 0, 1));
+  tex->SetFilter(TextureFilter::Nearest);
+  int a = Graphics::AddOverlay(10, [&](UiBatch& b) { b.AddQuad(Rect{0, 0, 60, 40}, Color(1, 1, 1, 0.5f)); });
+  int c = Graphics::AddOverlay(5, [&](UiBatch& b) {
+    b.AddQuad(Rect{0, 0, 120, 40}, Color(1, 1, 1), tex.get());  // left half red, right half green
+    b.PushClipRect(Rect{0, 100, 30, 100});
+    b.AddQuad(Rect{0, 100, 120, 100}, Color(0, 0, 1));
+    b.PopClipRect();
+  });
+  Image img = ctx->RenderScene();
+  Graphics::RemoveOverlay(a);
+  Graphics::RemoveOverlay(c);
+  ExpectColor(img, 90, 20, Color(0, 1, 0));        // textured, right half
+  ExpectColor(img, 30, 20, Color(1, 0.5f, 0.5f));  // the later overlay's half-white on red
+  ExpectColor(img, 10, 150, Color(0, 0, 1));       // inside the clip
+  ExpectColor(img, 60, 150, Color(0, 0, 0));       // clipped away
+  EXPECT_EQ(ctx->RenderScene().Pixel(10, 150), Color(0, 0, 0, 1)) << "removed overlays draw no more";
+}
+
+TEST_F(RenderPixelTest, MeshRebuiltEveryFrameShowsItsLatestShape) {
+  Camera& cam = MakeCamera();
+  cam.SetClearFlags(CameraClear::SolidColor);
+  cam.SetBackgroundColor(Color(0, 0, 0));
+  GameObject& g = scene().CreateGameObject("Cone");
+  auto& filter = g.AddComponent<MeshFilter>();
+  auto mesh = std::make_shared<Mesh>();
+  mesh->MarkDynamic();
+  filter.SetSharedMesh(mesh);
+  auto mat = Material::Make(Color(1, 1, 0), false);
+  mat->doubleSided = true;
+  g.AddComponent<MeshRenderer>().SetSharedMaterials({mat});
+  for (float x : {-1.5f, 1.0f}) {
+    mesh->SetVertices({{x, -0.5f, 0}, {x + 0.5f, -0.5f, 0}, {x + 0.5f, 0.5f, 0}, {x, 0.5f, 0}});
+    mesh->SetTriangles({0, 1, 2, 0, 2, 3});
+    Image img = ctx->RenderScene();
+    Vec3 s = cam.WorldToScreenPoint(Vec3(x + 0.25f, 0, 0));
+    ExpectColor(img, static_cast<int>(s.x), static_cast<int>(s.y), Color(1, 1, 0));
+    Vec3 other = cam.WorldToScreenPoint(Vec3(x < 0 ? 1.25f : -1.25f, 0, 0));
+    ExpectColor(img, static_cast<int>(other.x), static_cast<int>(other.y), Color(0, 0, 0));
+  }
+}
+
+// ---- the window ----------------------------------------------------------------------------------
+
+// Runs harbor-run for one second of the sandbox with a screenshot, through `prefix` (xvfb-run, or an
+// environment without a display), and checks that a picture of the game's size came out.
+void RunWindowAndCheckScreenshot(const std::string& prefix, const std::string& name) {
+  namespace fs = std::filesystem;
+  fs::path exe = fs::path(HARBOR_BINARY_DIR) / "harbor-run";
+  ASSERT_TRUE(fs::exists(exe)) << exe << " is not built";
+  fs::path dir = fs::temp_directory_path() / ("render_test_window_" + name);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::path shot = dir / "out.png", log = dir / "log.txt";
+  std::string cmd = prefix + " '" + exe.string() + "' --scene Sandbox --seconds 1 --screenshot '" + shot.string() +
+                    "' --data-dir '" + (dir / "data").string() + "' > '" + log.string() + "' 2>&1";
+  int rc = std::system(cmd.c_str());
+  std::ifstream logFile(log);
+  std::string output((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+  ASSERT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << cmd << "\n" << output;
+  std::string error;
+  Image img = Image::Load(shot, error);
+  ASSERT_FALSE(img.Empty()) << error << "\n" << output;
+  EXPECT_EQ(img.width, 540);
+  EXPECT_EQ(img.height, 960);
+  // The sandbox's camera clears to its background: a frame that is black all over drew nothing.
+  bool drawn = false;
+  for (size_t i = 0; i < img.rgba.size() && !drawn; i += 4) drawn = img.rgba[i] | img.rgba[i + 1] | img.rgba[i + 2];
+  EXPECT_TRUE(drawn) << "the screenshot is black\n" << output;
+  fs::remove_all(dir);
+}
+
+TEST(WindowRunTest, WindowUnderXvfbWritesAScreenshot) {
+  if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  RunWindowAndCheckScreenshot("xvfb-run -a env -u SDL_VIDEODRIVER", "xvfb");
+}
+
+TEST(WindowRunTest, WithoutADisplayTheOffscreenDriverStillGivesAScreenshot) {
+  RunWindowAndCheckScreenshot("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "offscreen");
+}
+
+}  // namespace
+}  // namespace engine
