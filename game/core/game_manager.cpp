@@ -1,0 +1,38 @@
+#include "game/core/game_manager.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/serialize/type_registry.h"
+#include "game/core/event_manager.h"
+#include "game/menus/end_game_lose_menu.h"
+#include "game/menus/end_game_win_menu.h"
+#include "game/menus/gui_manager.h"
+
+ENGINE_REGISTER_COMPONENT(GameManager);
+
+void GameManager::Visit(engine::FieldVisitor& v) {
+  Singleton::Visit(v);
+  v.Field("dataInstaller", dataInstaller);
+  v.Field("artInstaller", artInstaller);
+  v.Field("overridesInstaller", overridesInstaller);
+  v.Field("Status", status_);
+}
+
+void GameManager::OnEdited() {
+  engine::Scene* scene = gameObject().GetScene();
+  if (!scene) return;
+  if (dataInstaller) dataInstaller->Apply(*scene);
+  if (artInstaller) artInstaller->Apply(*scene);
+}
+
+void GameManager::OnFirstFrame() {
+  EventManager::OnEndGame().Subscribe(GlobalEvent<EndGameStatus>::Callback(this, &GameManager::OnEndGame), 0);
+}
+
+void GameManager::OnDestroy() { EventManager::Reset(); }
+
+void GameManager::OnEndGame(EndGameStatus status) {
+  status_ = status;
+  if (status_.win) Menus::GUIManager::Open<EndGameWinMenu>(false);
+  else Menus::GUIManager::Open<EndGameLoseMenu>(false);
+}

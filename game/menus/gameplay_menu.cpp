@@ -1,0 +1,5 @@
+#include "game/menus/gameplay_menu.h"
+
+#include "engine/serialize/type_registry.h"
+
+ENGINE_REGISTER_COMPONENT(GameplayMenu);
