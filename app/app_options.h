@@ -1,0 +1,42 @@
+// The command line of harbor-run:
+//   harbor-run [--headless] [--scene NAME] [--content DIR] [--data-dir DIR] [--seed N] [--fps N]
+//              [--scenario FILE] [--seconds S] [--dump FILE] [--screenshot FILE] [--check-content]
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+struct AppOptions {
+  bool headless = false;                 // no window and no GL; fixed frame time
+  bool checkContent = false;             // list every content problem and exit
+  std::optional<uint64_t> seed;          // engine random seed; else the scenario's, else 1 headless
+  std::optional<float> fps;              // frames per second: headless frame time, window frame cap
+  std::filesystem::path contentDir;      // always set after parsing
+  std::filesystem::path dataDir;         // always set after parsing
+  std::string scene;                     // scene name ("Sandbox") or path; empty = scene 0
+  std::filesystem::path scenario;        // scenario JSON; empty = none
+  std::optional<double> seconds;         // s of game time to run; else the scenario's "until"
+  std::filesystem::path dump;            // dump JSON written at the end; empty = none
+  std::filesystem::path screenshot;      // PNG after the run (window mode); empty = none
+};
+
+// What parsing decided: run with `options`, or exit at once with `exitStatus` (--help: 0; a usage
+// error: 2) after printing what `ParseAppOptions` wrote to the streams.
+struct ParsedOptions {
+  AppOptions options;
+  bool exitNow = false;
+  int exitStatus = 0;
+};
+
+// Parses the command line. `exeDir` is where the executable lives (the default content folder is
+// `exeDir/content` when it exists, else the source tree's). Help goes to `out`, errors to `err`.
+ParsedOptions ParseAppOptions(int argc, const char* const* argv, const std::filesystem::path& exeDir,
+                              std::ostream& out, std::ostream& err);
+
+// The folder of the running executable (from /proc/self/exe, else argv[0]).
+std::filesystem::path ExecutableDir(const char* argv0);
+// The content folder used when --content is not given.
+std::filesystem::path DefaultContentDir(const std::filesystem::path& exeDir);

@@ -1,0 +1,98 @@
+#include "app/check_content.h"
+
+#include "engine/core/application.h"
+#include "engine/core/log.h"
+#include "engine/serialize/asset.h"
+#include "engine/serialize/content_checks.h"
+#include "engine/serialize/scene_file.h"
+#include "engine/serialize/scene_manager.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <ostream>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Relative(const fs::path& file) {
+  return fs::relative(file, engine::Application::ContentDir()).generic_string();
+}
+
+bool IsUnder(const std::string& rel, std::string_view folder) {
+  return rel.size() > folder.size() && rel.compare(0, folder.size(), folder) == 0 && rel[folder.size()] == '/';
+}
+
+}  // namespace
+
+ContentReport CheckContent() {
+  ContentReport report;
+  std::vector<engine::ContentError> found;
+  // Loading logs nothing here: every problem lands in `found`, and a cached asset would hide one.
+  engine::Assets::Clear();
+
+  std::set<std::string> sceneFiles;
+  if (engine::SceneManager::ReadSceneList(found)) {
+    const auto& list = engine::SceneManager::SceneList();
+    if (list.empty()) found.push_back({"scenes.json", 0, "scenes", "the scene list is empty: scene 0 is the game"});
+    std::error_code ec;
+    for (size_t i = 0; i < list.size(); ++i) {
+      const std::string& path = list[i];
+      sceneFiles.insert(path);
+      if (!fs::is_regular_file(engine::Application::ContentDir() / path, ec)) {
+        // The game's scene may not be written yet; a start then falls back to the next scene.
+        if (i == 0 && list.size() > 1) {
+          report.notes.push_back(fmt::format("{} (scene 0) does not exist yet; a start without --scene runs {}", path, list[1]));
+          continue;
+        }
+        found.push_back({path, 0, fmt::format("scenes.json scenes[{}]", i), "the scene file does not exist"});
+        continue;
+      }
+      ++report.filesChecked;
+      (void)engine::SceneFile::Read(path, found);
+    }
+  }
+
+  // Every other JSON file is a template or an asset. Resources/ holds text read by folder (the
+  // language files), which registered checkers look at instead.
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(engine::Application::ContentDir(), ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (!it->is_regular_file() || it->path().extension() != ".json") continue;
+    std::string rel = Relative(it->path());
+    if (rel == "scenes.json" || sceneFiles.count(rel) || IsUnder(rel, "Resources")) continue;
+    files.push_back(rel);
+  }
+  std::sort(files.begin(), files.end());
+  for (const std::string& rel : files) {
+    ++report.filesChecked;
+    if (IsUnder(rel, "Scenes")) (void)engine::SceneFile::Read(rel, found);  // a scene not listed yet
+    else (void)engine::Assets::Load(rel, &found);
+  }
+
+  for (const auto& checker : engine::ContentChecks::All()) checker.check(found);
+
+  // A broken asset that several files point to is reported once.
+  std::set<std::string> seen;
+  for (auto& e : found)
+    if (seen.insert(e.ToString()).second) report.problems.push_back(std::move(e));
+  engine::Assets::Clear();
+  return report;
+}
+
+int RunCheckContent(std::ostream& out, std::ostream& err) {
+  ContentReport report = CheckContent();
+  for (const auto& p : report.problems) out << p.ToString() << '\n';
+  for (const auto& n : report.notes) err << "note: " << n << '\n';
+  if (report.problems.empty()) {
+    err << fmt::format("content {}: {} files checked, no problems\n", engine::Application::ContentDir().string(), report.filesChecked);
+    return 0;
+  }
+  err << fmt::format("content {}: {} problem{} in {} files checked\n", engine::Application::ContentDir().string(),
+                     report.problems.size(), report.problems.size() == 1 ? "" : "s", report.filesChecked);
+  return 1;
+}

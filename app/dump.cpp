@@ -1,0 +1,176 @@
+#include "app/dump.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/prefs/prefs.h"
+#include "engine/serialize/json_visitors.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <fstream>
+
+using Json = nlohmann::json;
+
+namespace {
+
+// Floats widened to double print as 0.10000000149011612; show them as the float they were.
+Json Tidy(double d) {
+  if (d == 0) return 0.0;  // no "-0.0" in dumps
+  float f = static_cast<float>(d);
+  if (std::isfinite(d) && static_cast<double>(f) == d) return std::stod(fmt::format("{}", f));
+  return d;
+}
+
+void TidyFloats(Json& j) {
+  if (j.is_number_float()) {
+    j = Tidy(j.get<double>());
+  } else if (j.is_structured()) {
+    for (auto& e : j) TidyFloats(e);
+  }
+}
+
+Json Vec3Json(const engine::Vec3& v) { return Json::array({Tidy(v.x), Tidy(v.y), Tidy(v.z)}); }
+
+std::vector<std::string_view> Split(std::string_view s) {
+  std::vector<std::string_view> out;
+  size_t start = 0;
+  while (true) {
+    size_t slash = s.find('/', start);
+    out.push_back(s.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
+    if (slash == std::string_view::npos) return out;
+    start = slash + 1;
+  }
+}
+
+bool SegmentMatches(std::string_view pattern, std::string_view text) {
+  // Iterative wildcard match with one backtrack point: linear enough for object names.
+  size_t p = 0, t = 0, star = std::string_view::npos, mark = 0;
+  while (t < text.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == text[t])) {
+      ++p;
+      ++t;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      mark = t;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      t = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+bool Match(const std::vector<std::string_view>& pat, size_t pi, const std::vector<std::string_view>& path, size_t si) {
+  if (pi == pat.size()) return si == path.size();
+  if (pat[pi] == "**") {
+    for (size_t k = si; k <= path.size(); ++k)
+      if (Match(pat, pi + 1, path, k)) return true;
+    return false;
+  }
+  return si < path.size() && SegmentMatches(pat[pi], path[si]) && Match(pat, pi + 1, path, si + 1);
+}
+
+}  // namespace
+
+bool PathMatches(std::string_view pattern, std::string_view path) { return Match(Split(pattern), 0, Split(path), 0); }
+
+Json PrefsToJson() {
+  Json prefs = Json::object();
+  for (const engine::PrefEntry& e : engine::Prefs::All()) {
+    switch (e.kind) {
+      case engine::PrefKind::Int: prefs[e.key] = e.intValue; break;
+      case engine::PrefKind::Float: prefs[e.key] = Tidy(e.floatValue); break;
+      case engine::PrefKind::Text: prefs[e.key] = e.textValue; break;
+    }
+  }
+  return prefs;
+}
+
+Json ObjectToJson(engine::GameObject& g) {
+  Json o;
+  o["path"] = g.Path();
+  o["activeSelf"] = g.ActiveSelf();
+  o["activeInHierarchy"] = g.ActiveInHierarchy();
+  o["tag"] = g.Tag();
+  o["layer"] = g.Layer();
+  o["position"] = Vec3Json(g.transform().Position());
+  o["euler"] = Vec3Json(g.transform().EulerAngles());
+  Json components = Json::array();
+  const auto& list = g.Components();
+  for (size_t i = 1; i < list.size(); ++i) {  // [0] is the transform
+    engine::Component& c = *list[i];
+    Json fields = engine::FieldsToJson(c);
+    if (fields.is_null()) fields = Json::object();
+    TidyFloats(fields);
+    components.push_back({{"type", c.TypeName().empty() ? std::string("?") : c.TypeName()},
+                          {"enabled", c.Enabled()},
+                          {"fields", std::move(fields)}});
+  }
+  o["components"] = std::move(components);
+  return o;
+}
+
+DumpRecorder::DumpRecorder() : result_({{"snapshots", Json::array()}}) {
+  sink_ = engine::Log::AddSink([this](const engine::LogEntry& e) { log_.push_back(e); });
+}
+
+DumpRecorder::~DumpRecorder() { engine::Log::RemoveSink(sink_); }
+
+void DumpRecorder::Snapshot(const std::string& name, double time, int64_t frame, const std::vector<std::string>& patterns) {
+  Json snap;
+  snap["name"] = name;
+  snap["time"] = time;
+  snap["frame"] = frame;
+  snap["prefs"] = PrefsToJson();
+  Json log = Json::array();
+  for (const engine::LogEntry& e : log_) log.push_back({{"level", engine::LogLevelName(e.level)}, {"text", e.text}, {"context", e.context}});
+  snap["log"] = std::move(log);
+  Json objects = Json::array();
+  engine::Scene::Active().ForEachObject([&](engine::GameObject& g) {
+    if (!patterns.empty()) {
+      std::string path = g.Path();
+      bool wanted = false;
+      for (const std::string& p : patterns)
+        if (PathMatches(p, path)) {
+          wanted = true;
+          break;
+        }
+      if (!wanted) return;
+    }
+    objects.push_back(ObjectToJson(g));
+  });
+  snap["objects"] = std::move(objects);
+  result_["snapshots"].push_back(std::move(snap));
+}
+
+bool DumpRecorder::Write(const std::filesystem::path& file, std::string& error) const {
+  std::error_code ec;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  std::filesystem::path tmp = file;
+  tmp += ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (!out) {
+      error = fmt::format("cannot write the dump {}", tmp.string());
+      return false;
+    }
+    out << result_.dump(2) << '\n';
+    out.flush();
+    if (!out) {
+      error = fmt::format("writing the dump {} failed", tmp.string());
+      std::filesystem::remove(tmp, ec);
+      return false;
+    }
+  }
+  std::filesystem::rename(tmp, file, ec);
+  if (ec) {
+    error = fmt::format("cannot put the dump in place at {}: {}", file.string(), ec.message());
+    std::filesystem::remove(tmp, ec);
+    return false;
+  }
+  return true;
+}

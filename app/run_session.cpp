@@ -1,0 +1,161 @@
+#include "app/run_session.h"
+
+#include "engine/core/application.h"
+#include "engine/core/log.h"
+#include "engine/core/player_loop.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/input/input.h"
+#include "engine/prefs/prefs.h"
+#include "engine/core/scene.h"
+#include "engine/serialize/asset.h"
+#include "engine/serialize/scene_manager.h"
+
+#include <fmt/format.h>
+
+#include <filesystem>
+#include <ostream>
+#include <random>
+
+namespace fs = std::filesystem;
+
+int MakeRunPlan(const AppOptions& options, RunPlan& plan, std::ostream& err) {
+  plan = RunPlan{};
+  plan.options = options;
+  if (!options.scenario.empty()) {
+    Scenario s;
+    std::string error;
+    if (!LoadScenarioFile(options.scenario, s, error)) {
+      err << "harbor-run: scenario error: " << error << '\n';
+      return 2;
+    }
+    plan.scenario = std::move(s);
+  }
+  const Scenario* s = plan.scenario ? &*plan.scenario : nullptr;
+  auto pick = [](auto& into, bool& given, const auto& fromCommandLine, const auto& fromScenario) {
+    if (fromCommandLine) into = *fromCommandLine;
+    else if (fromScenario) into = *fromScenario;
+    given = fromCommandLine || fromScenario;
+  };
+  pick(plan.seed, plan.seedGiven, options.seed, s ? s->seed : std::nullopt);
+  pick(plan.fps, plan.fpsGiven, options.fps, s ? s->fps : std::nullopt);
+  pick(plan.seconds, plan.secondsGiven, options.seconds, s ? s->until : std::nullopt);
+  if (!plan.secondsGiven && options.headless) plan.seconds = kDefaultHeadlessSeconds;
+  if (!plan.seedGiven && !options.headless) plan.seed = std::random_device{}();
+  return 0;
+}
+
+RunSession::RunSession(RunPlan plan) : plan_(std::move(plan)) {}
+
+RunSession::~RunSession() = default;
+
+namespace {
+
+void PrintContentErrors(const std::vector<engine::ContentError>& errors, std::ostream& err) {
+  err << "harbor-run: cannot start, the content has problems:\n";
+  for (const auto& e : errors) err << e.ToString() << '\n';
+}
+
+}  // namespace
+
+int RunSession::Start(std::ostream& err) {
+  using namespace engine;
+  const AppOptions& o = plan_.options;
+  Application::SetContentDir(o.contentDir);
+  Application::SetDataDir(o.dataDir);
+  Application::SetHeadless(o.headless);
+  // A run starts from nothing, also when a test or benchmark runs several in one process.
+  Scene::Active().Clear();
+  Assets::Clear();
+  Time::Reset();
+  PlayerLoop::Reset();
+  Input::Reset();
+  Random::Seed(plan_.seed);
+
+  // The store first: the scenario's values and every creation hook read it.
+  Prefs::Open(o.dataDir);
+  if (plan_.scenario) WriteScenarioPrefs(*plan_.scenario);
+
+  std::vector<ContentError> errors;
+  if (!SceneManager::ReadSceneList(errors)) {
+    PrintContentErrors(errors, err);
+    return 1;
+  }
+  const auto& list = SceneManager::SceneList();
+  std::string path;
+  std::error_code ec;
+  if (!o.scene.empty()) {
+    int index = SceneManager::IndexOf(o.scene);
+    if (index >= 0) {
+      path = list[static_cast<size_t>(index)];
+    } else if (fs::is_regular_file(Application::ContentDir() / o.scene, ec)) {
+      path = o.scene;  // a scene file that the list does not name yet
+    } else {
+      std::string names;
+      for (const auto& p : list) names += (names.empty() ? "" : ", ") + fs::path(p).stem().string();
+      err << fmt::format("harbor-run: there is no scene \"{}\" (the scene list has {})\n", o.scene, names.empty() ? "none" : names);
+      return 2;
+    }
+  } else {
+    if (list.empty()) {
+      PrintContentErrors({{"scenes.json", 0, "scenes", "the scene list is empty: scene 0 is the game"}}, err);
+      return 1;
+    }
+    path = list[0];
+    if (!fs::is_regular_file(Application::ContentDir() / path, ec) && list.size() > 1) {
+      // Until the game's scene exists the sandbox stands in for it.
+      Log::Info(fmt::format("{} (scene 0) does not exist yet; starting {} instead", path, list[1]));
+      path = list[1];
+    }
+  }
+
+  if (!SceneManager::LoadSceneNow(path, errors)) {
+    PrintContentErrors(errors, err);
+    return 1;
+  }
+  sceneName_ = fs::path(path).stem().string();
+  if (plan_.scenario) {
+    player_ = std::make_unique<ScenarioPlayer>(*plan_.scenario, o.scenario.string(), o.dump.empty() ? nullptr : &recorder_);
+    if (o.dump.empty() && plan_.scenario->HasDumpSteps())
+      err << "harbor-run: the scenario has dump steps but no --dump FILE was given; they are skipped\n";
+  }
+  return 0;
+}
+
+bool RunSession::ApplyDue(double now, int64_t frame) {
+  if (!player_ || Failed()) return !Failed();
+  std::string error;
+  if (!player_->ApplyDue(now, frame, error)) {
+    stepError_ = error;
+    return false;
+  }
+  return true;
+}
+
+int RunSession::Finish(int status, double now, int64_t frame, std::ostream& out, std::ostream& err) {
+  // Steps due exactly at the end (a dump "at" the last second) still run; input they give has no
+  // frame left to act in.
+  if (!Failed()) ApplyDue(now, frame);
+  if (Failed()) {
+    err << "harbor-run: scenario error: " << stepError_ << '\n';
+    status = 2;
+  } else if (player_ && player_->Remaining() > 0) {
+    err << fmt::format("harbor-run: {} scenario step{} after the end of the run ({} s) did not run\n", player_->Remaining(),
+                       player_->Remaining() == 1 ? "" : "s", now);
+  }
+  const AppOptions& o = plan_.options;
+  if (!o.dump.empty()) {
+    recorder_.Snapshot("final", now, frame, plan_.scenario ? plan_.scenario->finalObjects : std::vector<std::string>{});
+    std::string error;
+    if (!recorder_.Write(o.dump, error)) {
+      err << "harbor-run: " << error << '\n';
+      if (status == 0) status = 2;
+    }
+  }
+  out << fmt::format("harbor-run: {} {}: {} frames, {:g} s of game time at {:g} fps, seed {}", o.headless ? "headless" : "window",
+                     sceneName_, frame, now, plan_.fps, plan_.seed);
+  if (player_) out << fmt::format(", scenario {}", o.scenario.string());
+  if (!o.dump.empty()) out << fmt::format(", dump {}", o.dump.string());
+  out << fmt::format(", exit {}\n", status);
+  return status;
+}

@@ -1,0 +1,245 @@
+#include "app/window_runner.h"
+
+#include "engine/core/application.h"
+#include "engine/core/log.h"
+#include "engine/core/player_loop.h"
+#include "engine/input/input.h"
+#include "engine/render/graphics.h"
+#include "engine/render/platform_window.h"
+#include "engine/render/screen.h"
+
+#include <GLES3/gl3.h>
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <thread>
+
+using namespace engine;
+
+namespace {
+
+bool HasDisplay() {
+  const char* x = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (w && *w);
+}
+
+bool InitVideo() {
+  // With no display server the offscreen driver (EGL on Mesa) still gives a GL ES context, so a
+  // screenshot run works on a bare machine. An explicit SDL_VIDEODRIVER always wins.
+  const char* forced = std::getenv("SDL_VIDEODRIVER");
+  if (!(forced && *forced) && !HasDisplay()) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) return true;
+  Log::Warning(fmt::format("Window: SDL video failed ({}); trying the offscreen driver", SDL_GetError()));
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) return true;
+  Log::Error(fmt::format("Window: SDL video failed: {}", SDL_GetError()));
+  return false;
+}
+
+// Window points -> rendering pixels (bottom-left origin), through the letterboxed picture that
+// Graphics::Present shows.
+struct PointerMapper {
+  SDL_Window* window;
+  Vec2 Map(float px, float py) const {
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    if (ww <= 0 || wh <= 0 || dw <= 0 || dh <= 0) return Vec2(px, py);
+    float sx = static_cast<float>(dw) / ww, sy = static_cast<float>(dh) / wh;
+    float x = px * sx, yTop = py * sy;
+    float rw = static_cast<float>(Screen::Width()), rh = static_cast<float>(Screen::Height());
+    float scale = std::min(dw / rw, dh / rh);
+    float ox = (dw - rw * scale) * 0.5f, oy = (dh - rh * scale) * 0.5f;
+    float y = static_cast<float>(dh) - yTop;  // bottom-left origin
+    return Vec2((x - ox) / scale, (y - oy) / scale);
+  }
+};
+
+struct FingerMap {
+  std::map<SDL_FingerID, int> ids;
+  int Get(SDL_FingerID f) {
+    auto it = ids.find(f);
+    if (it != ids.end()) return it->second;
+    // Finger 0 is the mouse; touches take the lowest free number from 1.
+    int n = 1;
+    for (bool taken = true; taken; ) {
+      taken = false;
+      for (auto& [k, v] : ids)
+        if (v == n) { taken = true; ++n; break; }
+    }
+    ids[f] = n;
+    return n;
+  }
+  void Release(SDL_FingerID f) { ids.erase(f); }
+};
+
+void ReportSize(SDL_Window* window) {
+  int dw = 0, dh = 0;
+  SDL_GL_GetDrawableSize(window, &dw, &dh);
+  Screen::SetWindowSize(dw, dh);
+}
+
+}  // namespace
+
+int RunWindowed(const WindowOptions& options, std::function<void()> perFrameHook) {
+  if (!InitVideo()) return 1;
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive once, as touches
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the scene draws into its own target with depth
+
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
+  SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        std::max(1, options.width), std::max(1, options.height), flags);
+  if (!window) {
+    Log::Error(fmt::format("Window: cannot create a {}x{} window: {}", options.width, options.height, SDL_GetError()));
+    SDL_Quit();
+    return 1;
+  }
+  SDL_GLContext context = SDL_GL_CreateContext(window);
+  if (!context) {
+    Log::Error(fmt::format("Window: cannot create an OpenGL ES 3.0 context: {}", SDL_GetError()));
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 1;
+  }
+  SDL_GL_MakeCurrent(window, context);
+  if (SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0 && options.vsync)
+    Log::Info(fmt::format("Window: no vsync here ({})", SDL_GetError()));
+  if (!Graphics::Init()) {
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 1;
+  }
+  Log::Info(fmt::format("Window: {} on '{}' ({})", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+                        reinterpret_cast<const char*>(glGetString(GL_RENDERER)), SDL_GetCurrentVideoDriver()));
+  PlatformWindow::Set(window, context);
+  Graphics::SetMultisample(4);  // low-poly edges are long and straight: jaggies show at once
+  Graphics::Install();
+  float ddpi = 0;
+  if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) != 0 || ddpi <= 0) ddpi = 160;
+  Input::SetScreen(Input::ScreenSize(), ddpi);
+  ReportSize(window);
+
+  PointerMapper mapper{window};
+  FingerMap fingers;
+  bool mouseDown = false;
+  bool running = true;
+  bool timedOut = false;
+  double gameTime = 0;
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  auto nextFrame = last;
+
+  while (running) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      if (PlatformWindow::Dispatch(e)) continue;
+      switch (e.type) {
+        case SDL_QUIT: running = false; break;
+        case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+            ReportSize(window);
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+          if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+            mouseDown = true;
+            Input::FeedPointer(0, mapper.Map(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), TouchPhase::Began);
+          }
+          break;
+        case SDL_MOUSEMOTION:
+          if (mouseDown && e.motion.which != SDL_TOUCH_MOUSEID)
+            Input::FeedPointer(0, mapper.Map(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)), TouchPhase::Moved);
+          break;
+        case SDL_MOUSEBUTTONUP:
+          if (e.button.button == SDL_BUTTON_LEFT && mouseDown && e.button.which != SDL_TOUCH_MOUSEID) {
+            mouseDown = false;
+            Input::FeedPointer(0, mapper.Map(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), TouchPhase::Ended);
+          }
+          break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+          // Finger positions are fractions of the window; turn them into window points first.
+          int ww = 0, wh = 0;
+          SDL_GetWindowSize(window, &ww, &wh);
+          Vec2 p = mapper.Map(e.tfinger.x * ww, e.tfinger.y * wh);
+          int id = fingers.Get(e.tfinger.fingerId);
+          TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
+                             : e.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved;
+          Input::FeedPointer(id, p, phase);
+          if (e.type == SDL_FINGERUP) fingers.Release(e.tfinger.fingerId);
+          break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+          if (!e.key.repeat) Input::FeedKey(SDL_GetKeyName(e.key.keysym.sym), e.type == SDL_KEYDOWN);
+          break;
+        default: break;
+      }
+    }
+    if (!running) break;
+
+    auto now = Clock::now();
+    float dt = options.fixedDeltaTime > 0 ? options.fixedDeltaTime
+                                          : std::chrono::duration<float>(now - last).count();
+    last = now;
+    // A stall (a debugger, a dragged window) must not turn into one giant step.
+    dt = std::clamp(dt, 1e-4f, 0.1f);
+
+    if (perFrameHook) perFrameHook();
+    Input::BeginFrame();
+    PlayerLoop::Frame(dt);
+    gameTime += dt;
+
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    Graphics::Present(dw, dh);
+    SDL_GL_SwapWindow(window);
+
+    if (Application::QuitRequested()) running = false;
+    if (options.seconds > 0 && gameTime + 1e-6 >= options.seconds) {
+      running = false;
+      timedOut = true;
+    }
+    if (options.fps > 0 && running) {
+      nextFrame += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / options.fps));
+      auto after = Clock::now();
+      if (nextFrame > after)
+        std::this_thread::sleep_until(nextFrame);
+      else
+        nextFrame = after;  // behind: do not try to catch up with a burst
+    }
+  }
+
+  int status = Application::QuitRequested() ? Application::QuitStatus() : 0;
+  if (!options.screenshot.empty()) {
+    if (!timedOut)
+      Log::Warning("Window: the run ended before --seconds; the screenshot shows the last frame");
+    Image shot = Graphics::ReadScreen();
+    if (shot.Empty()) {
+      Log::Error(fmt::format("Window: nothing was rendered, no screenshot written to {}", options.screenshot));
+      status = 1;
+    } else if (!shot.WritePNG(options.screenshot)) {
+      status = 1;
+    } else {
+      Log::Info(fmt::format("Window: screenshot {}x{} written to {}", shot.width, shot.height, options.screenshot));
+    }
+  }
+
+  PlatformWindow::Set(nullptr, nullptr);
+  Graphics::Shutdown();
+  SDL_GL_DeleteContext(context);
+  SDL_DestroyWindow(window);
+  SDL_Quit();
+  return status;
+}

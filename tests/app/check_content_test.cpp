@@ -1,0 +1,140 @@
+// Content checks: every problem of a content folder listed as "file:line: where: what", and a start
+// with the same content stopping with the same lines and nothing built.
+#include "app/check_content.h"
+#include "app/run_session.h"
+#include "engine/core/application.h"
+#include "engine/serialize/content_checks.h"
+#include "support/world.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+const fs::path kFixtures = fs::path(HARBOR_TEST_FIXTURES) / "app";
+
+// A registered checker runs with the others; this one complains only inside the fixture that asks.
+const bool kExtraChecker = engine::ContentChecks::Add("test marker", [](std::vector<engine::ContentError>& errors) {
+  if (fs::exists(engine::Application::ContentDir() / "Resources" / "Lang" / "marker.txt"))
+    errors.push_back({"Resources/Lang/marker.txt", 2, "English", "the key \"Start\" is missing"});
+});
+
+class CheckContentTest : public engine::testing::WorldTest {
+ protected:
+  void TearDown() override {
+    engine::Application::SetContentDir(HARBOR_SOURCE_CONTENT);
+    WorldTest::TearDown();
+  }
+  std::vector<std::string> Lines(const fs::path& content) {
+    engine::Application::SetContentDir(content);
+    std::vector<std::string> out;
+    for (auto& p : CheckContent().problems) out.push_back(p.ToString());
+    return out;
+  }
+};
+
+TEST_F(CheckContentTest, ListsEachProblemWithFileWhereAndWhat) {
+  std::vector<std::string> lines = Lines(kFixtures / "broken_content");
+  std::string all;
+  for (auto& l : lines) all += l + "\n";
+  const char* expected[] = {
+      "Scenes/Syntax.json:3: syntax error",
+      "Scenes/UnknownType.json: Ship:components[0]: unknown component type \"NoSuchComponent\"",
+      "Scenes/WrongField.json: Ticker:SandboxTicker.interval: expects a number, got a text",
+      "Scenes/Dangling.json: Crate:SandboxBobber.target: reference #Crate/Nowhere points to nothing",
+      "Templates/BadCrate.json: Crate:SandboxBobber.amplitude: expects a number, got an array",
+      "Scenes/UsesBrokenTemplate.json: Crates:SandboxSpawner.prefab: asset Templates/BadCrate.json could not be loaded",
+  };
+  for (const char* e : expected) EXPECT_THAT(all, HasSubstr(e));
+  // The broken template is reached from a scene and on its own, and listed once.
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](auto& l) { return l.rfind("Templates/BadCrate.json", 0) == 0; }), 1) << all;
+  EXPECT_EQ(lines.size(), std::size(expected)) << all;
+
+  std::ostringstream out, err;
+  EXPECT_EQ(RunCheckContent(out, err), 1);
+  EXPECT_EQ(out.str(), all);
+  EXPECT_THAT(err.str(), HasSubstr("6 problems"));
+}
+
+TEST_F(CheckContentTest, CleanContentPassesAndAMissingGameSceneIsANote) {
+  engine::Application::SetContentDir(kFixtures / "good_content");
+  ContentReport report = CheckContent();
+  for (auto& p : report.problems) ADD_FAILURE() << p.ToString();
+  ASSERT_EQ(report.notes.size(), 1u);
+  EXPECT_THAT(report.notes[0], HasSubstr("Scenes/Missing.json (scene 0) does not exist yet"));
+  EXPECT_EQ(report.filesChecked, 2);  // the scene and the template
+  std::ostringstream out, err;
+  EXPECT_EQ(RunCheckContent(out, err), 0);
+  EXPECT_EQ(out.str(), "");
+}
+
+TEST_F(CheckContentTest, ShippedContentHasNoProblems) {
+  for (auto& line : Lines(HARBOR_SOURCE_CONTENT)) ADD_FAILURE() << line;
+}
+
+TEST_F(CheckContentTest, RegisteredCheckersAddTheirProblems) {
+  fs::path dir = fs::temp_directory_path() / ("harbor-check-test-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::copy(kFixtures / "good_content", dir, fs::copy_options::recursive);
+  fs::create_directories(dir / "Resources" / "Lang");
+  { std::ofstream(dir / "Resources" / "Lang" / "marker.txt") << "key;English\n"; }
+  std::vector<std::string> lines = Lines(dir);
+  fs::remove_all(dir);
+  EXPECT_THAT(lines, ::testing::ElementsAre("Resources/Lang/marker.txt:2: English: the key \"Start\" is missing"));
+}
+
+class BrokenStart : public CheckContentTest {};
+
+TEST_F(BrokenStart, StopsWithTheSameLinesAndBuildsNothing) {
+  std::vector<std::string> listed = Lines(kFixtures / "broken_content");
+  fs::path data = fs::temp_directory_path() / ("harbor-start-test-" + std::to_string(getpid()));
+  for (const char* scene : {"Syntax", "UnknownType", "WrongField", "Dangling", "UsesBrokenTemplate"}) {
+    AppOptions options;
+    options.headless = true;
+    options.contentDir = kFixtures / "broken_content";
+    options.dataDir = data;
+    options.scene = scene;
+    RunPlan plan;
+    std::ostringstream err;
+    ASSERT_EQ(MakeRunPlan(options, plan, err), 0);
+    RunSession session(std::move(plan));
+    EXPECT_EQ(session.Start(err), 1) << scene;
+    EXPECT_EQ(engine::Scene::Active().ObjectCount(), 0u) << scene;
+    // Every line the start printed about the file is one that the check lists.
+    std::istringstream lines(err.str());
+    std::string line;
+    int problems = 0;
+    while (std::getline(lines, line)) {
+      if (line.rfind("harbor-run:", 0) == 0) continue;
+      ++problems;
+      EXPECT_THAT(listed, ::testing::Contains(line)) << scene;
+    }
+    EXPECT_GE(problems, 1) << scene << ": " << err.str();
+  }
+  fs::remove_all(data);
+}
+
+TEST_F(BrokenStart, UnknownSceneIsAUsageError) {
+  AppOptions options;
+  options.headless = true;
+  options.contentDir = kFixtures / "good_content";
+  options.dataDir = fs::temp_directory_path() / ("harbor-start-test-" + std::to_string(getpid()));
+  options.scene = "Atlantis";
+  RunPlan plan;
+  std::ostringstream err;
+  ASSERT_EQ(MakeRunPlan(options, plan, err), 0);
+  RunSession session(std::move(plan));
+  EXPECT_EQ(session.Start(err), 2);
+  EXPECT_THAT(err.str(), HasSubstr("there is no scene \"Atlantis\" (the scene list has Missing, Small)"));
+  fs::remove_all(options.dataDir);
+}
+
+}  // namespace

@@ -1,0 +1,274 @@
+// The real executable, run headless on the sandbox: the dump shows what the scenario did to the
+// stored values, the log and the objects; bad command lines, scenarios and content get their exit
+// statuses.
+#include "engine/core/application.h"
+
+#include <fmt/format.h>
+#include <gmock/gmock.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using ::testing::HasSubstr;
+
+const fs::path kBinary = fs::path(HARBOR_BINARY_DIR) / "harbor-run";
+const fs::path kFixtures = fs::path(HARBOR_TEST_FIXTURES) / "app";
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+class HarborRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(kBinary)) << kBinary << " is not built";
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() / fmt::format("harbor-run-test-{}-{}", getpid(), info->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  Result Run(const std::vector<std::string>& args) {
+    std::string cmd = Quote(kBinary.string());
+    for (auto& a : args) cmd += " " + Quote(a);
+    cmd += " >" + Quote((dir_ / "out.txt").string()) + " 2>" + Quote((dir_ / "err.txt").string());
+    int raw = std::system(cmd.c_str());
+    Result r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = Slurp(dir_ / "out.txt");
+    r.err = Slurp(dir_ / "err.txt");
+    return r;
+  }
+  fs::path Write(const std::string& name, const std::string& text) {
+    fs::path p = dir_ / name;
+    std::ofstream(p) << text;
+    return p;
+  }
+  json Dump(const fs::path& file) {
+    std::ifstream in(file);
+    return json::parse(in);
+  }
+  fs::path dir_;
+};
+
+const json& Snapshot(const json& dump, const std::string& name) {
+  for (auto& s : dump["snapshots"])
+    if (s["name"] == name) return s;
+  static const json none;
+  ADD_FAILURE() << "no snapshot " << name;
+  return none;
+}
+
+const json* Object(const json& snapshot, const std::string& path) {
+  for (auto& o : snapshot["objects"])
+    if (o["path"] == path) return &o;
+  return nullptr;
+}
+
+const json* ComponentOf(const json* object, const std::string& type) {
+  if (!object) return nullptr;
+  for (auto& c : (*object)["components"])
+    if (c["type"] == type) return &c;
+  return nullptr;
+}
+
+bool Logged(const json& snapshot, const std::string& text) {
+  for (auto& l : snapshot["log"])
+    if (l["text"] == text) return true;
+  return false;
+}
+
+TEST_F(HarborRun, SandboxScenarioDumpShowsStoredValuesLogAndObjects) {
+  Result r = Run({"--headless", "--scene", "Sandbox", "--scenario", (kFixtures / "sandbox_run.json").string(), "--dump",
+                  (dir_ / "dump.json").string(), "--data-dir", (dir_ / "data").string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("headless Sandbox: 240 frames, 4 s of game time at 60 fps, seed 7"));
+  json dump = Dump(dir_ / "dump.json");
+  ASSERT_EQ(dump["snapshots"].size(), 2u);
+  EXPECT_EQ(dump["snapshots"][1]["name"], "final");
+
+  const json& before = Snapshot(dump, "before-reload");
+  EXPECT_EQ(before["frame"], 120);
+  EXPECT_EQ(before["time"], 2.0);
+  // One second of a full stick forward at 3 units a second.
+  const json* boat = Object(before, "Boat");
+  ASSERT_TRUE(boat);
+  EXPECT_NEAR((*boat)["position"][2].get<double>(), 3.0, 1e-3);
+  EXPECT_NEAR((*boat)["position"][0].get<double>(), 0.0, 1e-6);
+
+  const json& final = Snapshot(dump, "final");
+  EXPECT_EQ(final["frame"], 240);
+  EXPECT_EQ(final["time"], 4.0);
+  // The scenario's values went in before the scene; the sandbox's stored counters: ticks at 1 s and
+  // 2 s, one called at 2.25 s, and one more a second after the reload; one G press; one tap.
+  EXPECT_EQ(final["prefs"], (json{{"CoinsCount", 500}, {"PlayerName", "Ada"}, {"Volume", 0.75}, {"SandboxTicks", 4},
+                                  {"SandboxKeyPresses", 1}, {"SandboxTaps", 1}}));
+  for (const char* line : {"Sandbox pointer down at (270, 240)", "Sandbox pointer up at (270, 240), tap 1", "Sandbox tick 1",
+                           "Sandbox tick 3", "Sandbox tick 4", "Sandbox key G pressed (1 so far)", "Sandbox reloading the scene",
+                           "Sandbox scene start 2 (session clock at 2.52 s)", "Sandbox spawned 3 copies of Sandbox/Crate.json"})
+    EXPECT_TRUE(Logged(final, line)) << line;
+  bool contextGiven = false;
+  for (auto& l : final["log"])
+    if (l["text"] == "Sandbox tick 1") contextGiven = l["context"] == "Sandbox" && l["level"] == "Info";
+  EXPECT_TRUE(contextGiven);
+
+  // The persistent object survived the reload, once, and its clock kept counting.
+  int persistent = 0;
+  for (auto& o : final["objects"]) persistent += o["path"] == "Persistent";
+  EXPECT_EQ(persistent, 1);
+  const json* clock = ComponentOf(Object(final, "Persistent"), "SandboxSessionClock");
+  ASSERT_TRUE(clock);
+  EXPECT_EQ((*clock)["fields"]["scenesSeen"], 2);
+  EXPECT_NEAR((*clock)["fields"]["seconds"].get<double>(), 4.0, 1e-3);
+  // The boat came back with the reloaded scene.
+  ASSERT_TRUE(Object(final, "Boat"));
+  EXPECT_EQ((*Object(final, "Boat"))["position"], (json{0, 0, 0}));
+
+  // Three copies from the reloaded scene's spawner and one called; each copy's bobber points at its
+  // own lid, not the template's.
+  const json* spawner = ComponentOf(Object(final, "Crates"), "SandboxSpawner");
+  ASSERT_TRUE(spawner);
+  EXPECT_EQ((*spawner)["fields"]["spawned"], 4);
+  EXPECT_EQ((*spawner)["fields"]["lastSpawned"], "Crates/Crate 3");
+  EXPECT_EQ((*spawner)["fields"]["prefab"], "Sandbox/Crate.json");
+  for (int i = 0; i < 4; ++i) {
+    std::string crate = fmt::format("Crates/Crate {}", i);
+    const json* bobber = ComponentOf(Object(final, crate), "SandboxBobber");
+    ASSERT_TRUE(bobber) << crate;
+    EXPECT_EQ((*bobber)["fields"]["target"], crate + "/Lid:Transform");
+  }
+  EXPECT_FALSE(Object(final, "Crates/Crate 4"));
+  // The reloaded copies bobbed from the frame after the reload (89 frames), the called one from its
+  // own frame (60 frames): half a period, back in the middle.
+  auto lidHeight = [&](const std::string& crate) {
+    const json* lid = Object(final, crate + "/Lid");
+    return lid ? (*lid)["position"][1].get<double>() - (*Object(final, crate))["position"][1].get<double>() : 99.0;
+  };
+  const double pi = 3.14159265358979;
+  EXPECT_NEAR(lidHeight("Crates/Crate 0"), 0.5 * std::sin(pi * 89 / 60.0), 1e-3);
+  EXPECT_NEAR(lidHeight("Crates/Crate 3"), 0.0, 1e-3);
+}
+
+TEST_F(HarborRun, SameSeedAndScenarioGiveTheSameDump) {
+  std::vector<json> dumps;
+  for (int i = 0; i < 2; ++i) {
+    fs::path dump = dir_ / fmt::format("dump{}.json", i);
+    Result r = Run({"--headless", "--scene", "Sandbox", "--scenario", (kFixtures / "sandbox_run.json").string(), "--dump",
+                    dump.string(), "--data-dir", (dir_ / fmt::format("data{}", i)).string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    dumps.push_back(Dump(dump));
+  }
+  EXPECT_EQ(dumps[0], dumps[1]);
+}
+
+TEST_F(HarborRun, StoredValuesCarryOverToTheNextRun) {
+  std::vector<std::string> args = {"--headless", "--scene", "Sandbox", "--seconds", "1.5", "--data-dir", (dir_ / "data").string(),
+                                   "--dump", (dir_ / "dump.json").string()};
+  ASSERT_EQ(Run(args).status, 0);
+  EXPECT_EQ(Snapshot(Dump(dir_ / "dump.json"), "final")["prefs"]["SandboxTicks"], 1);
+  ASSERT_EQ(Run(args).status, 0);
+  EXPECT_EQ(Snapshot(Dump(dir_ / "dump.json"), "final")["prefs"]["SandboxTicks"], 2);
+  EXPECT_TRUE(fs::exists(dir_ / "data" / "prefs.sqlite"));
+}
+
+TEST_F(HarborRun, DefaultSceneFallsBackToTheSandboxWhileTheGameSceneIsMissing) {
+  if (fs::exists(fs::path(HARBOR_SOURCE_CONTENT) / "Scenes" / "Game.json"))
+    GTEST_SKIP() << "the game scene exists now: scene 0 starts as it should";
+  Result r = Run({"--headless", "--seconds", "0.1", "--data-dir", (dir_ / "data").string(), "--dump", (dir_ / "dump.json").string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("headless Sandbox: 6 frames"));
+  EXPECT_TRUE(Logged(Snapshot(Dump(dir_ / "dump.json"), "final"),
+                     "Scenes/Game.json (scene 0) does not exist yet; starting Scenes/Sandbox.json instead"));
+}
+
+TEST_F(HarborRun, BadScenariosExitWithStatusTwoAndSayWhy) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"unknown step", R"({"steps": [{"at": 1, "jump": "Boat"}]})", "steps[0]: unknown step \"jump\""},
+      {"malformed value", R"({"steps": [{"at": 1, "stick": [0, "up"]}]})", "steps[0].stick: expects a direction [x, y]"},
+      {"syntax", "{\"steps\": [\n", "syntax error"},
+      {"missing object at run time", R"({"until": 1, "steps": [{"at": 0.5, "tap": "Canvas/Nothing"}]})",
+       "steps[0] (tap at 0.5 s): there is no object Canvas/Nothing in the scene"},
+  };
+  for (const Case& c : cases) {
+    fs::path file = Write("bad.json", c.text);
+    Result r = Run({"--headless", "--scene", "Sandbox", "--scenario", file.string(), "--data-dir", (dir_ / "data").string(), "--dump",
+                    (dir_ / "dump.json").string()});
+    EXPECT_EQ(r.status, 2) << c.name;
+    EXPECT_THAT(r.err, HasSubstr(file.string())) << c.name;
+    EXPECT_THAT(r.err, HasSubstr(c.expected)) << c.name;
+  }
+  // The run that failed on the way still leaves its dump to look at, ending where it stopped.
+  json dump = Dump(dir_ / "dump.json");
+  EXPECT_EQ(Snapshot(dump, "final")["frame"], 31);
+}
+
+TEST_F(HarborRun, BrokenContentStopsTheStartWithTheCheckedLines) {
+  fs::path content = kFixtures / "broken_content";
+  Result check = Run({"--check-content", "--content", content.string()});
+  EXPECT_EQ(check.status, 1);
+  Result start = Run({"--headless", "--content", content.string(), "--scene", "WrongField", "--data-dir", (dir_ / "data").string()});
+  EXPECT_EQ(start.status, 1);
+  EXPECT_THAT(start.err, HasSubstr("Scenes/WrongField.json: Ticker:SandboxTicker.interval: expects a number, got a text"));
+  EXPECT_THAT(check.out, HasSubstr("Scenes/WrongField.json: Ticker:SandboxTicker.interval: expects a number, got a text"));
+}
+
+TEST_F(HarborRun, CommandLineErrorsAndHelp) {
+  Result help = Run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  for (const char* option : {"--headless", "--seed", "--fps", "--content", "--data-dir", "--scene", "--scenario", "--seconds", "--dump",
+                             "--screenshot", "--check-content"})
+    EXPECT_THAT(help.out, HasSubstr(option));
+
+  struct Case {
+    std::vector<std::string> args;
+    const char* expected;
+  };
+  const std::string data = (dir_ / "data").string();
+  const Case cases[] = {
+      {{"--bogus"}, "--bogus"},
+      {{"--headless", "--fps", "0", "--data-dir", data}, "--fps"},
+      {{"--headless", "--seconds", "-1", "--data-dir", data}, "--seconds"},
+      {{"--headless", "--seed", "many", "--data-dir", data}, "--seed"},
+      {{"--headless", "--content", (dir_ / "nowhere").string()}, "does not exist"},
+      {{"--headless", "--scenario", (dir_ / "nowhere.json").string()}, "does not exist"},
+      {{"--headless", "--screenshot", (dir_ / "a.png").string()}, "needs the window"},
+      {{"--headless", "--scene", "Atlantis", "--data-dir", data}, "there is no scene \"Atlantis\""},
+  };
+  for (const Case& c : cases) {
+    Result r = Run(c.args);
+    EXPECT_EQ(r.status, 2) << c.args[0] << " " << r.err;
+    EXPECT_THAT(r.err, HasSubstr(c.expected));
+  }
+}
+
+}  // namespace
