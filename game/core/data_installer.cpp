@@ -3,32 +3,23 @@
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/serialize/type_registry.h"
-#include "game/core/field_patch.h"
+#include "engine/ui/ui_image.h"
 
-#include <functional>
+#include <string_view>
 
 ENGINE_REGISTER_ASSET(DataInstaller);
 
 namespace {
-// Names of the classes the switches act on. They live in other modules (the UI's image, the game's
-// input kit), so they are found by their registered names and skipped while they do not exist.
-constexpr std::string_view kImage = "Image";
-constexpr std::string_view kImageRaycastField = "raycastTarget";
+// The input components live in the game's input kit, which builds on this module rather than the
+// other way round; they are found by their registered names and count as missing while absent.
 constexpr std::string_view kTapInput = "TapInput";
 constexpr std::string_view kJoystickInput = "JoystickInput";
 constexpr std::string_view kSwipeInput = "SwipeInput";
 
-// Images on `root` and on its active descendants.
-std::vector<engine::Component*> ImagesInActiveHierarchy(engine::GameObject& root) {
-  std::vector<engine::Component*> out;
-  std::function<void(engine::GameObject&)> walk = [&](engine::GameObject& g) {
-    for (const auto& c : g.Components())
-      if (c->TypeName() == kImage) out.push_back(c.get());
-    for (engine::Transform* child : g.transform().Children())
-      if (child->gameObject().ActiveInHierarchy()) walk(child->gameObject());
-  };
-  walk(root);
-  return out;
+engine::Component* FindByTypeName(const engine::GameObject& object, std::string_view typeName) {
+  for (const auto& c : object.Components())
+    if (c->TypeName() == typeName) return c.get();
+  return nullptr;
 }
 }  // namespace
 
@@ -46,30 +37,32 @@ void DataInstaller::Visit(engine::FieldVisitor& v) {
 void DataInstaller::Apply(engine::Scene& scene) const {
   engine::GameObject* joystick = scene.FindWithTag("Joystick");
   if (!joystick) return;
-  for (engine::Component* image : ImagesInActiveHierarchy(*joystick)) image->SetEnabled(ShowJoystick && JoystickControl);
+  // The knob and the ring are drawn only when the stick is both in use and meant to be seen.
+  for (engine::UiImage* image : joystick->GetComponentsInChildren<engine::UiImage>())
+    image->SetEnabled(ShowJoystick && JoystickControl);
   // The stick's own image is its touch area: it stays on whenever the joystick is in use, drawn or not.
-  engine::Component* ownImage = FindComponentByTypeName(*joystick, kImage);
+  auto* ownImage = joystick->GetComponent<engine::UiImage>();
   if (!ownImage) return;
   ownImage->SetEnabled(JoystickControl);
 
   engine::GameObject* manager = scene.FindByName("GameManager");
   if (!manager) return;
-  engine::Component* tap = FindComponentByTypeName(*manager, kTapInput);
+  engine::Component* tap = FindByTypeName(*manager, kTapInput);
   if (!tap) return;
   tap->SetEnabled(TapControl);
-  engine::Component* stick = FindComponentByTypeName(*manager, kJoystickInput);
+  engine::Component* stick = FindByTypeName(*manager, kJoystickInput);
   if (!stick) return;
   stick->SetEnabled(JoystickControl);
-  engine::Component* swipe = FindComponentByTypeName(*manager, kSwipeInput);
+  engine::Component* swipe = FindByTypeName(*manager, kSwipeInput);
   if (!swipe) return;
   swipe->SetEnabled(SwipeControl);
 
   // With the joystick in use, touches pass through the start button to the stick behind it.
   engine::GameObject* startButton = scene.FindByName("TapToStartButton");
   if (!startButton) return;
-  engine::Component* startImage = FindComponentByTypeName(*startButton, kImage);
+  auto* startImage = startButton->GetComponent<engine::UiImage>();
   if (!startImage) return;
-  field_patch::SetBool(*startImage, kImageRaycastField, !JoystickControl);
+  startImage->SetRaycastTarget(!JoystickControl);
 }
 
 std::vector<std::string> DataInstaller::DefaultNicknames() {

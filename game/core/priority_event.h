@@ -83,7 +83,7 @@ class PriorityEvent {
   static inline const bool kRegistered = event_types::Register(
       typeid(PriorityEvent), [](void* event) { static_cast<PriorityEvent*>(event)->Dispose(); });
 
-  std::vector<Entry> subscribersList;
-  std::string ownerClassName;
-  std::vector<size_t*> walks_;  // positions of the raisings in progress (nested raisings stack up)  // kept for parity with the event's record; nothing sets or reads it
+  std::vector<Entry> subscribersList;  // highest priority first; equal priorities in subscription order
+  std::string ownerClassName;          // part of the event's record; nothing in the game sets or reads it
+  std::vector<size_t*> walks_;         // positions of the raisings in progress (nested raisings stack up)
 };

@@ -6,10 +6,10 @@
 #include "engine/serialize/asset.h"
 #include "engine/serialize/scene_manager.h"
 #include "engine/serialize/type_registry.h"
+#include "engine/ui/ui_image.h"
 #include "game/core/art_installer.h"
 #include "game/core/data_installer.h"
 #include "game/core/event_manager.h"
-#include "game/core/field_patch.h"
 #include "game/core/game_manager.h"
 #include "game/core/overrides_installer.h"
 #include "game/menus/end_game_lose_menu.h"
@@ -114,24 +114,31 @@ TEST_F(GameManagerTest, DestroyingTheGameManagerEmptiesTheGameWideEvents) {
 
 // ---- settings assets and their scene reactions ---------------------------------------------------
 
-// Stand-ins for components that other modules provide (the UI image, the input kit), registered
-// under their names only while the real ones do not exist; the reaction finds either by name.
+// Stand-ins for the input kit's components, registered under their names only while the real ones
+// do not exist; the reaction finds either by name.
 template <int N>
-class StandIn : public engine::Component {
+class StandIn : public engine::Component {};
+
+// An image that scene files can hold: UiImage's own "type" field collides with the component's
+// "type" key in scene files, so the file form here lists only the Graphic fields.
+class FileImage : public engine::UiImage {
  public:
-  bool raycastTarget = true;
-  void Visit(engine::FieldVisitor& v) override { v.Field("raycastTarget", raycastTarget); }
+  void Visit(engine::FieldVisitor& v) override { engine::Graphic::Visit(v); }
 };
 
-engine::Component& AddByName(engine::GameObject& object, const std::string& type) {
+void RegisterTestTypes() {
   static int registered = [] {
-    if (!engine::Types::Find("Image")) engine::Types::RegisterComponent<StandIn<0>>("Image");
+    engine::Types::RegisterComponent<FileImage>("GameManagerTestImage");
     if (!engine::Types::Find("TapInput")) engine::Types::RegisterComponent<StandIn<1>>("TapInput");
     if (!engine::Types::Find("JoystickInput")) engine::Types::RegisterComponent<StandIn<2>>("JoystickInput");
     if (!engine::Types::Find("SwipeInput")) engine::Types::RegisterComponent<StandIn<3>>("SwipeInput");
     return 0;
   }();
   (void)registered;
+}
+
+engine::Component& AddInput(engine::GameObject& object, const std::string& type) {
+  RegisterTestTypes();
   return object.AddComponent(engine::Types::Find(type)->createComponent());
 }
 
@@ -143,25 +150,21 @@ class ControlFlagsTest : public engine::testing::WorldTest {
     scene().BeginBuild();  // components wait uncreated, as while a scene file is built
     auto& joystick = scene().CreateGameObject("Joystick");
     joystick.SetTag("Joystick");
-    stickImage = &AddByName(joystick, "Image");
+    stickImage = &joystick.AddComponent<engine::UiImage>();
     auto& knob = scene().CreateGameObject("Knob", &joystick.transform());
-    knobImage = &AddByName(knob, "Image");
-    glowImage = &AddByName(scene().CreateGameObject("Glow", &knob.transform()), "Image");
+    knobImage = &knob.AddComponent<engine::UiImage>();
+    glowImage = &scene().CreateGameObject("Glow", &knob.transform()).AddComponent<engine::UiImage>();
     auto& hidden = scene().CreateGameObject("Hidden", &joystick.transform());
-    hiddenImage = &AddByName(hidden, "Image");
+    hiddenImage = &hidden.AddComponent<engine::UiImage>();
     hidden.SetActive(false);
     auto& gm = scene().CreateGameObject("GameManager");
-    tap = &AddByName(gm, "TapInput");
-    stick = &AddByName(gm, "JoystickInput");
-    swipe = &AddByName(gm, "SwipeInput");
-    startImage = &AddByName(scene().CreateGameObject("TapToStartButton"), "Image");
+    tap = &AddInput(gm, "TapInput");
+    stick = &AddInput(gm, "JoystickInput");
+    swipe = &AddInput(gm, "SwipeInput");
+    startImage = &scene().CreateGameObject("TapToStartButton").AddComponent<engine::UiImage>();
   }
-  static bool Raycast(engine::Component& image) {
-    bool value = false;
-    EXPECT_TRUE(field_patch::GetBool(image, "raycastTarget", value));
-    return value;
-  }
-  engine::Component *stickImage, *knobImage, *glowImage, *hiddenImage, *tap, *stick, *swipe, *startImage;
+  engine::UiImage *stickImage, *knobImage, *glowImage, *hiddenImage, *startImage;
+  engine::Component *tap, *stick, *swipe;
 };
 
 TEST_F(ControlFlagsTest, FlagsReachTheJoystickTheInputsAndTheStartButton) {
@@ -186,37 +189,59 @@ TEST_F(ControlFlagsTest, FlagsReachTheJoystickTheInputsAndTheStartButton) {
     EXPECT_EQ(tap->Enabled(), c.tapOn) << what;
     EXPECT_EQ(stick->Enabled(), c.joystick) << what;
     EXPECT_EQ(swipe->Enabled(), c.swipeOn) << what;
-    EXPECT_EQ(Raycast(*startImage), !c.joystick) << what;
+    EXPECT_EQ(startImage->RaycastTarget(), !c.joystick) << what;
   }
 }
 
+// Each missing piece ends the reaction there: the steps before it took effect, the ones after it not.
 TEST_F(ControlFlagsTest, MissingPieceStopsTheRestSilently) {
-  BuildScene();
-  scene().DestroyImmediate(swipe);
-  engine::LogCapture log;
-  DataInstaller data;
-  data.JoystickControl = true;
-  data.TapControl = true;
-  data.Apply(scene());
-  EXPECT_TRUE(stick->Enabled());
-  EXPECT_TRUE(Raycast(*startImage));  // the step after the missing swipe input did not run
-  EXPECT_EQ(log.Entries().size(), 0u);
+  struct Case {
+    const char* missing;
+    bool tapSet, swipeSet, startSet;  // which later steps still ran
+  };
+  for (const Case& c : {Case{"stick image", false, false, false}, Case{"GameManager", false, false, false},
+                        Case{"JoystickInput", true, false, false}, Case{"SwipeInput", true, false, false},
+                        Case{"start image", true, true, false}}) {
+    engine::testing::ResetWorld();
+    BuildScene();
+    const std::string missing = c.missing;
+    if (missing == "stick image") scene().DestroyImmediate(stickImage);
+    if (missing == "GameManager") scene().DestroyImmediate(&tap->gameObject());
+    if (missing == "JoystickInput") scene().DestroyImmediate(stick);
+    if (missing == "SwipeInput") scene().DestroyImmediate(swipe);
+    if (missing == "start image") scene().DestroyImmediate(startImage);
+    engine::LogCapture log;
+    DataInstaller data;  // every switch differs from what the scene holds
+    data.JoystickControl = true;
+    data.ShowJoystick = false;
+    data.Apply(scene());
+    EXPECT_FALSE(knobImage->Enabled()) << c.missing;  // step 1 comes before every piece that can be missing
+    if (missing != "GameManager") {
+      EXPECT_EQ(tap->Enabled(), !c.tapSet) << c.missing;
+      if (missing != "SwipeInput") {
+        EXPECT_EQ(swipe->Enabled(), !c.swipeSet) << c.missing;
+      }
+    }
+    if (missing != "start image") {
+      EXPECT_EQ(startImage->RaycastTarget(), !c.startSet) << c.missing;
+    }
+    EXPECT_EQ(log.Entries().size(), 0u) << c.missing;
+  }
 
   engine::testing::ResetWorld();
+  engine::LogCapture log;
   DataInstaller().Apply(scene());  // an empty scene: nothing to do, nothing said
   ArtInstaller().Apply(scene());
   EXPECT_EQ(log.Entries().size(), 0u);
 }
 
-TEST(SettingsAssetsTest, DefaultsAndTheNicknamePool) {
-  DataInstaller data;
-  EXPECT_FALSE(data.DebugMode || data.EnableAds || data.TapControl || data.JoystickControl || data.ShowJoystick ||
-               data.SwipeControl || data.InstantAccruedMoney);
-  ASSERT_EQ(data.Nicknames.size(), 107u);
-  std::set<std::string> distinct(data.Nicknames.begin(), data.Nicknames.end());
+// 107 distinct handles of 4 to 16 characters: letters, some digits, a few with a mark.
+void ExpectNicknamePool(const std::vector<std::string>& nicknames) {
+  ASSERT_EQ(nicknames.size(), 107u);
+  std::set<std::string> distinct(nicknames.begin(), nicknames.end());
   EXPECT_EQ(distinct.size(), 107u);
   int withDigits = 0, withMarks = 0;
-  for (const std::string& n : data.Nicknames) {
+  for (const std::string& n : nicknames) {
     EXPECT_GE(n.size(), 4u) << n;
     EXPECT_LE(n.size(), 16u) << n;
     bool digit = false, mark = false;
@@ -232,6 +257,13 @@ TEST(SettingsAssetsTest, DefaultsAndTheNicknamePool) {
   EXPECT_GT(withDigits, 0);
   EXPECT_GT(withMarks, 0);
   EXPECT_LT(withMarks, 20);  // "a few"
+}
+
+TEST(SettingsAssetsTest, DefaultsAndTheNicknamePool) {
+  DataInstaller data;
+  EXPECT_FALSE(data.DebugMode || data.EnableAds || data.TapControl || data.JoystickControl || data.ShowJoystick ||
+               data.SwipeControl || data.InstantAccruedMoney);
+  ExpectNicknamePool(data.Nicknames);
 
   OverridesInstaller overrides;
   EXPECT_TRUE(overrides.Enable);
@@ -263,14 +295,20 @@ class BuiltSceneTest : public engine::testing::WorldTest {
   fs::path dir, oldContent;
 };
 
-TEST_F(BuiltSceneTest, SceneBuildAppliesTheSkyAndTheFlagsOnce) {
+TEST_F(BuiltSceneTest, SceneBuildAppliesTheSkyAndTheFlags) {
   Write("Settings/Data.json", R"({"type": "DataInstaller", "JoystickControl": true, "ShowJoystick": false})");
   Write("Settings/Art.json", R"({"type": "ArtInstaller", "GradientSky": ["#102030", "#405060"]})");
   Write("Settings/Overrides.json", R"({"type": "OverridesInstaller", "LanguageCode": "en"})");
   Write("Scenes/Level.json", R"({"objects": [
     {"name": "Camera", "tag": "MainCamera", "components": [{"type": "GradientSkyCamera"}]},
     {"name": "GameManager", "components": [{"type": "GameManager", "dataInstaller": "Settings/Data.json",
-      "artInstaller": "Settings/Art.json", "overridesInstaller": "Settings/Overrides.json"}]}]})");
+      "artInstaller": "Settings/Art.json", "overridesInstaller": "Settings/Overrides.json"},
+      {"type": "TapInput"}, {"type": "JoystickInput"}, {"type": "SwipeInput"}]},
+    {"name": "Canvas", "rect": {}, "children": [
+      {"name": "Joystick", "tag": "Joystick", "rect": {}, "components": [{"type": "GameManagerTestImage"}],
+       "children": [{"name": "Knob", "rect": {}, "components": [{"type": "GameManagerTestImage"}]}]},
+      {"name": "TapToStartButton", "rect": {}, "components": [{"type": "GameManagerTestImage"}]}]}]})");
+  RegisterTestTypes();
   std::vector<engine::ContentError> errors;
   ASSERT_TRUE(engine::SceneManager::LoadSceneNow("Scenes/Level.json", errors)) << (errors.empty() ? "" : errors[0].ToString());
   GameManager* gm = GameManager::Instance();
@@ -285,12 +323,59 @@ TEST_F(BuiltSceneTest, SceneBuildAppliesTheSkyAndTheFlagsOnce) {
   EXPECT_EQ(sky->gradient, gm->artInstaller->GradientSky);
   EXPECT_EQ(sky->cachedGradient, gm->artInstaller->GradientSky);
   EXPECT_FALSE(sky->gradient == engine::Gradient());
+
+  // The control switches were put into the scene before its first frame.
+  engine::testing::RunFrames(1);
+  auto image = [&](const char* path) { return scene().FindPath(path)->GetComponent<engine::UiImage>(); };
+  EXPECT_TRUE(image("Canvas/Joystick")->Enabled());
+  EXPECT_FALSE(image("Canvas/Joystick/Knob")->Enabled());
+  EXPECT_FALSE(image("Canvas/TapToStartButton")->RaycastTarget());
+  engine::GameObject* manager = scene().FindPath("GameManager");
+  int inputsOff = 0;
+  for (const auto& c : manager->Components())
+    if (c->TypeName() == "TapInput" || c->TypeName() == "SwipeInput") inputsOff += c->Enabled() ? 0 : 1;
+  EXPECT_EQ(inputsOff, 2);
+}
+
+// Listens to the start of the game from its creation hook, as early as a component can.
+class StartListener : public engine::Component {
+ public:
+  static inline int heard = 0;
+  void OnCreate() override { EventManager::OnStartGame().Subscribe({this, &StartListener::Hear}, 0); }
+  void Hear() { ++heard; }
+};
+
+// The old scene's game manager empties the game-wide events before the new scene subscribes, so the
+// reloaded scene hears each event exactly once and nothing of the old scene is called.
+TEST_F(BuiltSceneTest, ReloadLeavesOnlyTheNewScenesSubscribers) {
+  static int registered = (engine::Types::RegisterComponent<StartListener>("GameManagerTestStartListener"), 0);
+  (void)registered;
+  EventManager::Reset();
+  Write("Scenes/Level.json", R"({"objects": [
+    {"name": "GameManager", "components": [{"type": "GameManager"}]},
+    {"name": "Listener", "components": [{"type": "GameManagerTestStartListener"}]}]})");
+  std::vector<engine::ContentError> errors;
+  for (int load = 0; load < 2; ++load) {
+    ASSERT_TRUE(engine::SceneManager::LoadSceneNow("Scenes/Level.json", errors));
+    engine::testing::RunFrames(1);
+  }
+  EXPECT_EQ(EventManager::OnStartGame().SubscriberCount(), 1u);
+  EXPECT_EQ(EventManager::OnEndGame().SubscriberCount(), 1u);  // the new game manager's
+  StartListener::heard = 0;
+  EventManager::OnStartGame().Invoke();
+  EXPECT_EQ(StartListener::heard, 1);
+  engine::LogCapture log;
+  EventManager::OnEndGame().Invoke(EndGameStatus{true});  // no menu manager here: logged, nothing else
+  EXPECT_TRUE(GameManager::Instance()->Status().win);
+  EventManager::Reset();
 }
 
 TEST_F(BuiltSceneTest, ShippedSettingsFilesLoad) {
   engine::Application::SetContentDir(fs::path(__FILE__).parent_path().parent_path().parent_path() / "content");
   std::vector<engine::ContentError> errors;
-  EXPECT_NE(engine::Assets::Load<DataInstaller>("Settings/DataInstaller.json", &errors), nullptr);
+  auto data = engine::Assets::Load<DataInstaller>("Settings/DataInstaller.json", &errors);
+  ASSERT_NE(data, nullptr);
+  ExpectNicknamePool(data->Nicknames);  // the shipped pool, edited as content
   EXPECT_NE(engine::Assets::Load<ArtInstaller>("Settings/ArtInstaller.json", &errors), nullptr);
   EXPECT_NE(engine::Assets::Load<OverridesInstaller>("Settings/OverridesInstaller.json", &errors), nullptr);
   for (auto& e : errors) ADD_FAILURE() << e.ToString();

@@ -151,6 +151,43 @@ TEST_F(SingletonTest, ReloadKeepsTheSingletonUnderTheGlobalObjectAndDropsTheCopy
   EXPECT_NE(scene().FindByName("Level"), nullptr);
 }
 
+// A second instance while the registered one sits under a persistent GlobalObject is left alone
+// without a word: a stray copy in the same scene, or the reloaded copy that sets itself up before
+// its GlobalObject gets to destroy it.
+TEST_F(SingletonTest, SecondInstanceOfAPersistentSingletonIsIgnoredSilently) {
+  struct Case {
+    const char* what;
+    const char* scene;
+    int loads;
+    size_t survivors;
+  };
+  for (const Case& c : {
+           Case{"stray copy beside the persistent one",
+                R"({"objects": [
+                  {"name": "Globals", "components": [{"type": "GlobalObject"}],
+                   "children": [{"name": "Master", "components": [{"type": "SingletonProbeHarbormaster"}]}]},
+                  {"name": "Stray", "components": [{"type": "SingletonProbeHarbormaster"}]}]})",
+                1, 2},
+           Case{"reloaded copy created before its GlobalObject",
+                R"({"objects": [{"name": "Globals",
+                  "components": [{"type": "SingletonProbeHarbormaster"}, {"type": "GlobalObject"}]}]})",
+                2, 1}}) {
+    engine::testing::ResetWorld();
+    Harbormaster::totalAwakes = 0;
+    WriteScene(c.scene);
+    Load();
+    Harbormaster* first = Harbormaster::Instance();
+    ASSERT_NE(first, nullptr) << c.what;
+    LogCapture log;
+    for (int i = 1; i < c.loads; ++i) Load();
+    engine::testing::RunFrames(1);
+    EXPECT_EQ(Harbormaster::Instance(), first) << c.what;
+    EXPECT_EQ(Harbormaster::totalAwakes, 1) << c.what;
+    EXPECT_EQ(All().size(), c.survivors) << c.what;
+    EXPECT_EQ(log.Count(LogLevel::Error), 0) << c.what;
+  }
+}
+
 TEST_F(SingletonTest, ReloadWithoutAGlobalObjectRegistersTheNewCopyAndSetsItUpAgain) {
   WriteScene(R"({"objects": [{"name": "Master", "components": [{"type": "SingletonProbeHarbormaster"}]}]})");
   Load();
