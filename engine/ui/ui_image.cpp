@@ -27,7 +27,7 @@ ENGINE_REGISTER_COMPONENT_AS(UiImage, "Image").Method("SetNativeSize", &UiImage:
 void UiImage::Visit(FieldVisitor& v) {
   Graphic::Visit(v);
   v.Field("sprite", sprite_);
-  v.Field("type", type_);
+  v.Field("imageType", type_);  // "type" names the component in scene files
   v.Field("preserveAspect", preserveAspect_);
   v.Field("fillMethod", fillMethod_);
   v.Field("fillOrigin", fillOrigin_);

@@ -185,7 +185,9 @@ TEST_F(SceneFileTest, BadFilesAreListedAndBuildNothing) {
     EXPECT_EQ(errors[0].file, "Scenes/Bad.json");
     EXPECT_THAT(errors[0].where, ::testing::HasSubstr(c.where)) << c.name;
     EXPECT_THAT(errors[0].what, ::testing::HasSubstr(c.what)) << c.name;
-    if (c.line) EXPECT_EQ(errors[0].line, c.line) << c.name;
+    if (c.line) {
+      EXPECT_EQ(errors[0].line, c.line) << c.name;
+    }
   }
   // And a load of a bad file leaves the running scene alone.
   scene().CreateGameObject("Keep");
@@ -241,6 +243,24 @@ TEST_F(SceneFileTest, ReloadKeepsPersistentObjectsAndReplacesTheRest) {
   EXPECT_TRUE(globalRef.IsAlive());
   EXPECT_NE(scene().FindByName("Level"), nullptr) << "the scene's objects are built anew";
   EXPECT_EQ(scene().FindAll<Sample>().size(), 3u) << "the survivor and the file's two";
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// Scene files keep a component's type and enabled flag beside its fields, so a field under either
+// name could never be loaded: catch that for every registered component, the game's included.
+TEST(RegisteredComponentsTest, NoFieldUsesAKeyScenesReserve) {
+  for (const TypeInfo* info : Types::All()) {
+    if (info->isAsset || !info->createComponent) continue;
+    std::unique_ptr<Component> c = info->createComponent();
+    Json fields = FieldsToJson(*c);
+    EXPECT_FALSE(fields.contains("type")) << info->name;
+    EXPECT_FALSE(fields.contains("enabled")) << info->name;
+  }
 }
 
 }  // namespace
