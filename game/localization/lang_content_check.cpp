@@ -3,6 +3,7 @@
 #include "engine/core/application.h"
 #include "engine/serialize/asset.h"
 #include "engine/serialize/content_checks.h"
+#include "engine/ui/font_asset.h"
 #include "game/core/art_installer.h"
 #include "game/localization/lang_keys.h"
 #include "game/localization/language_manager.h"
@@ -11,6 +12,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -24,8 +26,56 @@ struct KeyPlace {
   int line = 0;
 };
 
+// The code point at `i` (advanced past it); false for bytes that are not UTF-8 (overlong forms and
+// surrogates included), skipping one byte.
+bool NextCodepoint(std::string_view s, size_t& i, uint32_t& cp) {
+  const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char c = b(i);
+  const int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+  if (n == 0 || i + size_t(n) > s.size()) {
+    ++i;
+    return false;
+  }
+  cp = n == 1 ? c : c & (0x7Fu >> n);
+  for (int k = 1; k < n; ++k) {
+    if ((b(i + size_t(k)) & 0xC0) != 0x80) {
+      ++i;
+      return false;
+    }
+    cp = (cp << 6) | (b(i + size_t(k)) & 0x3F);
+  }
+  static constexpr uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+  i += size_t(n);
+  return cp >= kMin[n] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+}
+
+// Texts that are not UTF-8, and characters that the language's font cannot draw (they would show
+// as boxes on the player's screen).
+void CheckCharacters(const Language& language, const std::map<std::string, KeyPlace>& places, std::vector<engine::ContentError>& errors) {
+  for (const auto& [key, place] : places) {
+    auto it = language.Dictionary.find(key);
+    if (it == language.Dictionary.end()) continue;
+    const std::string& text = it->second;
+    std::set<uint32_t> missing;
+    bool broken = false;
+    for (size_t i = 0; i < text.size();) {
+      uint32_t cp = 0;
+      if (!NextCodepoint(text, i, cp)) broken = true;
+      else if (language.Font && language.Font->Valid() && !language.Font->HasGlyph(cp)) missing.insert(cp);
+    }
+    if (broken) errors.push_back({place.file, place.line, kWhere, fmt::format("the text of \"{}\" is not valid UTF-8", key)});
+    for (uint32_t cp : missing)
+      errors.push_back({place.file, place.line, kWhere,
+                        fmt::format("the font of {} has no glyph for U+{:04X} in the text of \"{}\"", language.Name, cp, key)});
+  }
+}
+
 void CheckLanguageFiles(std::vector<engine::ContentError>& errors) {
   const std::string folder = fmt::format("Resources/{}", LanguageManager::kFolder);
+  // A content folder without the folder at all has no localized texts (tool and test content); one
+  // whose folder holds nothing usable is broken.
+  std::error_code ec;
+  if (!std::filesystem::is_directory(engine::Application::ContentDir() / folder, ec)) return;
   std::vector<engine::TextResource> files = engine::Resources::LoadAllText(std::string(LanguageManager::kFolder));
   if (files.empty()) {
     errors.push_back({folder, 0, kWhere, "there is no language file: every text would show its key"});
@@ -51,6 +101,7 @@ void CheckLanguageFiles(std::vector<engine::ContentError>& errors) {
     for (const LangEntry& e : ParseLangFile(file.text).entries) places[language.get()].emplace(e.key, KeyPlace{file.path, e.line});
   }
   for (const LangIssue& issue : issues) errors.push_back({issue.file, issue.line, kWhere, issue.message});
+  for (const auto& language : languages) CheckCharacters(*language, places[language.get()], errors);
 
   auto english = std::find_if(languages.begin(), languages.end(), [](const auto& l) { return l->Code == LanguageManager::kDefaultCode; });
   if (english == languages.end()) {

@@ -8,7 +8,7 @@
 
 namespace MatEditor {
 
-ENGINE_REGISTER_ASSET(MaterialInstallerData);
+ENGINE_REGISTER_ASSET(MatEditor::MaterialInstallerData);
 
 // ---- IndexName -------------------------------------------------------------------------------------
 
