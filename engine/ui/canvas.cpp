@@ -82,7 +82,10 @@ void Canvas::Gather(GameObject& g, float& alpha, bool& blocks) {
       blocks = blocks && group->BlocksRaycasts();
     }
   for (size_t i = 1; i < comps.size(); ++i)
-    if (auto* gr = dynamic_cast<Graphic*>(comps[i].get()); gr && gr->Enabled()) nodes_.push_back({gr, alpha, blocks});
+    if (auto* gr = dynamic_cast<Graphic*>(comps[i].get()); gr && gr->Enabled()) {
+      const RectTransform* rt = dynamic_cast<const RectTransform*>(&g.transform());
+      nodes_.push_back({gr, alpha, blocks, rt ? rt->ScreenRect() : Rect{}});
+    }
 }
 
 void Canvas::Walk(Transform& t, const Rect& parentRect, const Affine2& parentMatrix, float alpha, bool blocks) {
@@ -117,7 +120,8 @@ void Canvas::Draw(UiBatch& batch) const {
 
 Graphic* Canvas::Raycast(Vec2 p) const {
   for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it) {
-    if (!it->blocksRaycasts) continue;
+    // The box test first: most elements are nowhere near the touch, and it needs no lookup.
+    if (!it->blocksRaycasts || !it->bounds.Contains(p)) continue;
     Graphic* g = it->graphic.Get();
     if (g && g->RaycastTarget() && g->IsActiveAndEnabled() && g->HitTest(p)) return g;
   }

@@ -27,6 +27,7 @@ class Canvas : public Component {
     Ref<Graphic> graphic;
     float alpha = 1;            // canvas groups above it, multiplied
     bool blocksRaycasts = true; // false under a canvas group that lets touches through
+    Rect bounds;                // the graphic's screen rect at layout: raycasts skip points outside it
   };
 
   void Visit(FieldVisitor& v) override;  // sortingOrder

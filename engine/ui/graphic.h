@@ -36,7 +36,8 @@ class Graphic : public Component {
 
   // Adds this graphic's geometry to `batch`; the canvas calls it in drawing order.
   virtual void Populate(UiBatch& batch, const UiDrawContext& context) = 0;
-  // Whether `screenPoint` (pixels) hits this graphic; the rect by default.
+  // Whether `screenPoint` (pixels) hits this graphic; the rect by default. An override may narrow the
+  // laid-out rect but not widen it: the canvas skips points outside that rect's bounding box.
   virtual bool HitTest(Vec2 screenPoint) const;
 
  protected:

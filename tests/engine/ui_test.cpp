@@ -21,6 +21,7 @@
 #include "engine/ui/text_label.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_system.h"
+#include "support/offscreen.h"
 #include "support/world.h"
 
 #include <fmt/format.h>
@@ -35,11 +36,11 @@ namespace {
 
 // ---- helpers ---------------------------------------------------------------------------------------
 
-struct RectSpec {
+struct RectDef {
   Vec2 anchorMin{0.5f}, anchorMax{0.5f}, pivot{0.5f}, position{0}, size{100, 100};
 };
 
-GameObject& MakeUi(const std::string& name, Transform* parent, const RectSpec& r = {}) {
+GameObject& MakeUi(const std::string& name, Transform* parent, const RectDef& r = {}) {
   GameObject& g = Scene::Active().Adopt(std::make_unique<GameObject>(name, std::make_unique<RectTransform>()), parent);
   auto& rt = static_cast<RectTransform&>(g.transform());
   rt.SetAnchorMin(r.anchorMin);
@@ -138,7 +139,7 @@ class UiTest : public testing::WorldTest {
 
 struct LayoutCase {
   const char* name;
-  RectSpec spec;
+  RectDef def;
   Rect want;  // screen pixels on 540 x 960 at one pixel per unit
 };
 
@@ -153,13 +154,13 @@ TEST_F(UiTest, AnchorsPivotPositionAndSizeGiveTheScreenRect) {
       {"partial anchors", {{.25f, 0}, {.75f, .5f}, {.5f, .5f}, {10, 0}, {0, 0}}, {145, 0, 270, 480}},
   };
   for (const LayoutCase& c : cases) {
-    GameObject& g = MakeUi(c.name, Root(), c.spec);
+    GameObject& g = MakeUi(c.name, Root(), c.def);
     Layout();
     ExpectRect(Rt(g).ScreenRect(), c.want, c.name);
     // The transform's world position is the pivot, in screen pixels.
     Vec3 p = g.transform().Position();
-    EXPECT_NEAR(p.x, c.want.x + c.want.width * c.spec.pivot.x, 1e-3f) << c.name;
-    EXPECT_NEAR(p.y, c.want.y + c.want.height * c.spec.pivot.y, 1e-3f) << c.name;
+    EXPECT_NEAR(p.x, c.want.x + c.want.width * c.def.pivot.x, 1e-3f) << c.name;
+    EXPECT_NEAR(p.y, c.want.y + c.want.height * c.def.pivot.y, 1e-3f) << c.name;
   }
 }
 
@@ -238,7 +239,7 @@ TEST_F(UiTest, ARotatedElementIsHitOnlyInsideItsShape) {
 // ---- event system ------------------------------------------------------------------------------------
 
 TEST_F(UiTest, TheTopmostTargetGetsTheClick) {
-  RectSpec over{{.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {200, 200}};
+  RectDef over{{.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {200, 200}};
   GameObject& below = MakeUi("Below", Root(), over);
   GameObject& above = MakeUi("Above", Root(), over);  // later sibling: drawn on top
   Image(below);
@@ -263,7 +264,7 @@ TEST_F(UiTest, TheTopmostTargetGetsTheClick) {
 }
 
 TEST_F(UiTest, AGraphicThatIsNoTargetLetsTheTouchThrough) {
-  RectSpec over{{.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {200, 200}};
+  RectDef over{{.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {200, 200}};
   GameObject& button = MakeUi("Button", Root(), over);
   Image(button);
   auto& rec = button.AddComponent<EventRecorder>();
@@ -817,16 +818,7 @@ class UiPixelTest : public UiTest {
     ctx.reset();
     UiTest::TearDown();
   }
-  // Pixels of `img` inside `r` whose colour is near `c`.
-  static int Count(const engine::Image& img, const Rect& r, Color c, float tol = .1f) {
-    int n = 0;
-    for (int y = int(r.y); y < int(r.y + r.height); ++y)
-      for (int x = int(r.x); x < int(r.x + r.width); ++x) {
-        Color p = img.Pixel(x, y);
-        n += std::fabs(p.r - c.r) < tol && std::fabs(p.g - c.g) < tol && std::fabs(p.b - c.b) < tol;
-      }
-    return n;
-  }
+  static int Count(const engine::Image& img, const Rect& r, Color c) { return testing::CountNear(img, r, c); }
   std::unique_ptr<testing::OffscreenContext> ctx;
 };
 
@@ -850,6 +842,26 @@ TEST_F(UiPixelTest, AnImageFilledToThirtyPercent) {
   EXPECT_EQ(Count(shot, {202, 452, 96, 46}, Color(1, 0, 0)), 96 * 46);
   EXPECT_EQ(Count(shot, {100, 400, 98, 100}, Color(1, 0, 0)), 0);
   EXPECT_EQ(Count(shot, {100, 400, 200, 48}, Color(1, 0, 0)), 0);
+}
+
+TEST_F(UiPixelTest, SiblingsDrawInOrderAndChildrenOverTheirParent) {
+  // Red and green overlap in the middle 100 px; a blue child of red sits inside the overlap.
+  GameObject& red = MakeUi("Red", Root(), {{0, 0}, {0, 0}, {0, 0}, {100, 100}, {200, 100}});
+  GameObject& green = MakeUi("Green", Root(), {{0, 0}, {0, 0}, {0, 0}, {200, 100}, {200, 100}});
+  Image(red, Color(1, 0, 0));
+  Image(green, Color(0, 1, 0));
+  GameObject& blue = MakeUi("Blue", &red.transform(), {{0, 0}, {0, 0}, {0, 0}, {150, 40}, {20, 20}});
+  Image(blue, Color(0, 0, 1));
+  engine::Image shot = ctx->RenderScene();
+  ASSERT_FALSE(shot.Empty());
+  const Rect overlap{200, 100, 100, 100}, child{250, 140, 20, 20};
+  EXPECT_EQ(Count(shot, overlap, Color(0, 1, 0)), 100 * 100) << "the later sibling covers, child included";
+  EXPECT_EQ(Count(shot, {100, 100, 100, 100}, Color(1, 0, 0)), 100 * 100);
+
+  red.transform().SetAsLastSibling();
+  shot = ctx->RenderScene();
+  EXPECT_EQ(Count(shot, overlap, Color(1, 0, 0)), 100 * 100 - 20 * 20);
+  EXPECT_EQ(Count(shot, child, Color(0, 0, 1)), 20 * 20) << "a child draws over its parent";
 }
 
 TEST_F(UiPixelTest, ALabelDrawsItsGlyphsColoursAndSprites) {

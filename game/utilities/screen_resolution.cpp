@@ -1,0 +1,91 @@
+#include "game/utilities/screen_resolution.h"
+
+#include "engine/core/application.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/prefs/prefs.h"
+#include "engine/render/screen.h"
+#include "engine/rx/observable.h"
+#include "engine/serialize/field_visitor.h"
+#include "engine/serialize/type_registry.h"
+
+#include <cmath>
+
+ENGINE_REGISTER_COMPONENT(ScreenResolution);
+
+namespace {
+ScreenResolution::SdkIntBridge& Bridge() {
+  static ScreenResolution::SdkIntBridge bridge;
+  return bridge;
+}
+}  // namespace
+
+void ScreenResolution::Visit(engine::FieldVisitor& v) {
+  Component::Visit(v);
+  v.Field("frameCount", frameCount);
+  v.Field("deltaTimeSum", deltaTimeSum);
+}
+
+void ScreenResolution::SetSdkIntBridge(SdkIntBridge bridge) { Bridge() = std::move(bridge); }
+
+std::optional<int> ScreenResolution::getSDKInt() {
+  if (!Bridge()) return std::nullopt;  // no Android runtime to ask
+  return Bridge()();
+}
+
+void ScreenResolution::ResetProcessState() {
+  checkTimer.Dispose();
+  sampleTimer.Dispose();
+  checkTimer = {};
+  sampleTimer = {};
+  isSetted = false;
+  measurementStarted = false;
+}
+
+void ScreenResolution::SetResolution(int width) {
+  const int w = engine::Screen::Width(), h = engine::Screen::Height();
+  if (h > width && w > 0) {
+    const int newWidth = static_cast<int>(std::ceil(static_cast<float>(w) / static_cast<float>(h) * static_cast<float>(width)));
+    engine::Screen::SetResolution(newWidth, width);
+  }
+  isSetted = true;
+}
+
+void ScreenResolution::OnFirstFrame() {
+  if (isSetted) return;
+  // A failed bridge is swallowed: the device is then taken for a current one.
+  const std::optional<int> sdk = getSDKInt();
+  if ((sdk && *sdk < kMinModernSdk) || (engine::Prefs::IsOpen() && engine::Prefs::HasKey(kLowResKey))) {
+    SetResolution(kLowResolutionHeight);
+    return;
+  }
+  if (measurementStarted) return;
+  // A headless run's frame time is set by --fps, not by the machine: there is nothing to measure.
+  if (engine::Application::Headless()) return;
+
+  measurementStarted = true;
+  frameCount = 0;
+  deltaTimeSum = 0;
+  engine::Ref<ScreenResolution> self(this);
+  sampleTimer = engine::rx::EveryFrame().Subscribe([self] {
+    if (ScreenResolution* s = self.Get()) {
+      ++s->frameCount;
+      s->deltaTimeSum += engine::Time::DeltaTime();
+    }
+  });
+  sampleTimer.AddTo(this);
+  checkTimer = engine::rx::Timer(kCheckSeconds).Subscribe([self] {
+    if (ScreenResolution* s = self.Get()) s->Check();
+  });
+  checkTimer.AddTo(this);
+}
+
+void ScreenResolution::Check() {
+  const float frameRate = deltaTimeSum > 0 ? static_cast<float>(frameCount) / deltaTimeSum : 0;
+  if (deltaTimeSum > 0 && frameRate < kMinFrameRate) {
+    SetResolution(kLowResolutionHeight);
+    if (engine::Prefs::IsOpen()) engine::Prefs::SetInt(kLowResKey, 1);
+  }
+  sampleTimer.Dispose();
+  checkTimer.Dispose();
+}
