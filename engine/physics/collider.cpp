@@ -129,6 +129,16 @@ void Collider::AppendWorldTriangles(std::vector<Vec3>& vertices, std::vector<uin
   for (size_t i = first; i < vertices.size(); ++i) vertices[i] = pos + rot * vertices[i];
 }
 
+ColliderPose Collider::WorldPose() const {
+  ColliderPose pose;
+  if (!HasGameObject()) return pose;
+  const Transform& t = transform();
+  pose.shape = ScaledShape(Shape(), t.LossyScale());
+  pose.rotation = t.Rotation();
+  pose.position = t.Position() + (Kind() == ColliderKind::Mesh ? Vec3(0) : pose.rotation * pose.shape.center);
+  return pose;
+}
+
 Bounds Collider::WorldBounds() const {
   std::vector<Vec3> v;
   std::vector<uint32_t> i;

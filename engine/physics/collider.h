@@ -46,6 +46,15 @@ struct ColliderShape {
 // at least Collider::kMinSize.
 ColliderShape ScaledShape(const ColliderShape& local, const Vec3& lossyScale);
 
+// Where a collider's shape is now (debug drawing, tools): the shape in world units centred on
+// `position` and turned by `rotation`. A mesh's vertices stay relative to its object's origin, so
+// for a mesh `position` is that origin.
+struct ColliderPose {
+  ColliderShape shape;
+  Vec3 position{0};
+  Quat rotation{1, 0, 0, 0};
+};
+
 class Collider : public Component {
  public:
   static constexpr float kMinSize = 1e-3f;  // units; the smallest size a shape is built with
@@ -75,6 +84,8 @@ class Collider : public Component {
   void AppendWorldTriangles(std::vector<Vec3>& vertices, std::vector<uint32_t>& indices) const;
   // The world-space box around the shape, as of now.
   Bounds WorldBounds() const;
+  // The shape and its world pose, as of now.
+  ColliderPose WorldPose() const;
 
  protected:
   void OnActivate() override;

@@ -3,7 +3,8 @@
 //
 // Directions need not be unit length; a zero (or non-finite) direction, a non-positive or NaN
 // maximum distance hits nothing. Infinite distances are cut at PhysicsWorld::kMaxRayDistance.
-// A ray that starts inside a collider does not hit that collider.
+// A ray that starts inside a collider does not hit that collider. Queries test boxes, spheres and
+// capsules exactly (sharp box corners); contacts between shapes keep Bullet's small margins.
 #pragma once
 
 #include "engine/core/math.h"
@@ -25,6 +26,8 @@ class Physics {
   static bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance = kInfinity,
                       LayerMask mask = LayerMask(), RaycastHit* hit = nullptr,
                       QueryTriggers triggers = QueryTriggers::UseGlobal);
+  // The same along a ray, such as a camera's through a screen point:
+  //   Physics::Raycast(camera.ScreenPointToRay(pointer), hit, 1000, mask)
   static bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = kInfinity, LayerMask mask = LayerMask(),
                       QueryTriggers triggers = QueryTriggers::UseGlobal);
   // Every collider the ray meets (one hit each), nearest first.

@@ -392,6 +392,7 @@ void PhysicsWorld::Impl::BuildCollider(ColliderEntry& e) {
   e.version = t.Version();
   e.structureSerial = structureSerial;
   ColliderShape scaled = ScaledShape(e.shape, e.scale);
+  e.scaled = scaled;
   std::unique_ptr<btCollisionShape> oldShape = std::move(e.btShape);
   std::unique_ptr<btTriangleIndexVertexArray> oldMesh = std::move(e.meshArray);
   e.btShape = MakeShape(e, scaled);
@@ -530,6 +531,12 @@ void PhysicsWorld::Impl::ApplySettings(BodyEntry& b, bool force) {
   body.setLinearFactor(btVector3((c & kFreezePositionX) ? 0.f : 1.f, (c & kFreezePositionY) ? 0.f : 1.f, (c & kFreezePositionZ) ? 0.f : 1.f));
   body.setAngularFactor(btVector3((c & kFreezeRotationX) ? 0.f : 1.f, (c & kFreezeRotationY) ? 0.f : 1.f, (c & kFreezeRotationZ) ? 0.f : 1.f));
   body.updateInertiaTensor();
+  // Bullet's factors scale forces and impulses but not a velocity already there: a newly frozen axis
+  // stops at once, as it would if the body had been frozen all along.
+  if (!b.settingsApplied || s.constraints != b.applied.constraints) {
+    body.setLinearVelocity(body.getLinearVelocity() * body.getLinearFactor());
+    body.setAngularVelocity(body.getAngularVelocity() * body.getAngularFactor());
+  }
   b.applied = s;
   b.settingsApplied = true;
   if (kinematicChanged && wasIn) InsertBody(b);

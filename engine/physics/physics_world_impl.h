@@ -35,6 +35,7 @@ struct ColliderEntry : Owner {
   bool live = false;
   bool built = false;         // false: (re)build at the next sync
   ColliderShape shape;        // as built (local units)
+  ColliderShape scaled;       // as built, in world units (what queries test against)
   bool trigger = false;
   Vec3 scale{1};
   uint64_t version = 0;       // transform version of the pose in Bullet
@@ -90,9 +91,7 @@ class Dispatcher : public btCollisionDispatcher {
 struct QueryFilter {
   uint32_t mask = ~0u;
   bool triggers = true;
-  const btCollisionObject* skip = nullptr;
   bool Accept(const btCollisionObject* o) const {
-    if (o == skip) return false;
     auto* owner = static_cast<const Owner*>(o->getUserPointer());
     if (!owner) return false;
     if (!((mask >> owner->layer) & 1u)) return false;

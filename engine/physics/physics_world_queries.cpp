@@ -1,4 +1,10 @@
 // Ray casts and sphere overlaps against the world.
+//
+// Bullet finds the candidates (its broadphase tree); the narrow phase of standalone boxes, spheres
+// and capsules, which are nearly every obstacle a vision cone or a pointer ray meets, is solved here
+// in closed form. Bullet's own ray test runs a general convex cast on them (GJK), which costs about
+// four times as much and rounds box corners by the shape margin. Meshes and bodies (compounds) go
+// through Bullet's per-object tests.
 #include "engine/physics/physics_world_impl.h"
 
 #include <algorithm>
@@ -12,7 +18,7 @@ namespace {
 
 bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-// Turns the caller's ray into Bullet's segment; false when it can hit nothing.
+// Turns the caller's ray into a unit direction and a length; false when it can hit nothing.
 bool Segment(const Vec3& origin, const Vec3& direction, float maxDistance, Vec3& dir, float& length) {
   if (!Finite(origin) || !Finite(direction) || !(maxDistance > 0)) return false;
   float len = glm::length(direction);
@@ -22,61 +28,252 @@ bool Segment(const Vec3& origin, const Vec3& direction, float maxDistance, Vec3&
   return true;
 }
 
-struct Closest : btCollisionWorld::ClosestRayResultCallback {
-  Closest(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {}
-  QueryFilter filter;
-  int child = -1;
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return filter.Accept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+bool Primitive(const Owner* owner) {
+  if (owner->isBody) return false;
+  ColliderKind k = static_cast<const ColliderEntry*>(owner)->scaled.kind;
+  return k == ColliderKind::Box || k == ColliderKind::Sphere || k == ColliderKind::Capsule;
+}
+
+// ---- closed-form ray tests, in the shape's own frame (centred, unit-length direction) ----------
+// Each gives the entry distance t > 0 and the outward normal there; a ray that starts inside (or on)
+// the shape does not hit it, as with Bullet's tests.
+
+bool RaySphere(const Vec3& o, const Vec3& d, const Vec3& c, float r, float& t, Vec3& n) {
+  Vec3 oc = o - c;
+  float b = glm::dot(oc, d);
+  float k = glm::dot(oc, oc) - r * r;
+  if (k <= 0 || b >= 0) return false;  // inside, or outside and heading away
+  float disc = b * b - k;
+  if (disc < 0) return false;
+  t = -b - std::sqrt(disc);
+  n = (oc + d * t) / r;
+  return t > 0;
+}
+
+bool RayBox(const Vec3& o, const Vec3& d, const Vec3& h, float& t, Vec3& n) {
+  float tmin = -INFINITY, tmax = INFINITY;
+  int axis = -1;
+  for (int i = 0; i < 3; ++i) {
+    if (std::abs(d[i]) < 1e-12f) {
+      if (o[i] < -h[i] || o[i] > h[i]) return false;
+      continue;
+    }
+    float inv = 1.f / d[i];
+    float t1 = (-h[i] - o[i]) * inv, t2 = (h[i] - o[i]) * inv;
+    if (t1 > t2) std::swap(t1, t2);
+    if (t1 > tmin) tmin = t1, axis = i;
+    tmax = std::min(tmax, t2);
+    if (tmin > tmax) return false;
   }
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-    // A ray that starts inside a shape meets it at once; such a collider is not in the ray's way.
-    if (r.m_hitFraction <= 0) return m_closestHitFraction;
-    child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
+  if (axis < 0 || !(tmin > 0)) return false;
+  t = tmin;
+  n = Vec3(0);
+  n[axis] = d[axis] > 0 ? -1.f : 1.f;
+  return true;
+}
+
+// A capsule along `axis`, the centres of its caps at ±half along it: the union of a finite cylinder
+// and two spheres, so its entry is the earliest entry of the three (the ray starts outside all).
+bool RayCapsule(const Vec3& o, const Vec3& d, int axis, float half, float r, float& t, Vec3& n) {
+  Vec3 a(0);
+  a[axis] = 1;
+  float oa = o[axis];
+  Vec3 nearest = a * std::clamp(oa, -half, half);
+  if (glm::dot(o - nearest, o - nearest) <= r * r) return false;  // starts inside
+  bool hit = false;
+  float best = INFINITY;
+  Vec3 po = o - a * oa, pd = d - a * d[axis];  // across the axis
+  float A = glm::dot(pd, pd);
+  if (A > 1e-12f) {
+    float B = glm::dot(po, pd), C = glm::dot(po, po) - r * r;
+    float disc = B * B - A * C;
+    if (disc >= 0) {
+      float tc = (-B - std::sqrt(disc)) / A;
+      float along = oa + d[axis] * tc;
+      if (tc > 0 && along >= -half && along <= half) {
+        hit = true;
+        best = tc;
+        n = (po + pd * tc) / r;
+      }
+    }
   }
+  for (float end : {-half, half}) {
+    float ts;
+    Vec3 ns;
+    if (RaySphere(o, d, a * end, r, ts, ns) && ts < best) {
+      hit = true;
+      best = ts;
+      n = ns;
+    }
+  }
+  t = best;
+  return hit;
+}
+
+// The closed-form test of a standalone primitive, in world space; t along `dir` from `origin`.
+bool RayPrimitive(const ColliderEntry& e, const btCollisionObject* o, const Vec3& origin, const Vec3& dir, float& t,
+                  Vec3& normal) {
+  const btTransform& pose = o->getWorldTransform();
+  const btMatrix3x3& basis = pose.getBasis();
+  Vec3 lo = Gl((Bt(origin) - pose.getOrigin()) * basis);  // basis transposed: into the shape's frame
+  Vec3 ld = Gl(Bt(dir) * basis);
+  Vec3 ln;
+  bool hit = false;
+  const ColliderShape& s = e.scaled;
+  switch (s.kind) {
+    case ColliderKind::Box: hit = RayBox(lo, ld, s.size * 0.5f, t, ln); break;
+    case ColliderKind::Sphere: hit = RaySphere(lo, ld, Vec3(0), s.size.x, t, ln); break;
+    case ColliderKind::Capsule:
+      hit = RayCapsule(lo, ld, s.direction, std::max(0.f, s.size.y * 0.5f - s.size.x), s.size.x, t, ln);
+      break;
+    case ColliderKind::Mesh: break;
+  }
+  if (hit) normal = glm::normalize(Gl(basis * Bt(ln)));
+  return hit;
+}
+
+// ---- ray casts ---------------------------------------------------------------------------------
+
+struct RayHit {
+  const btCollisionObject* object;
+  int child;
+  float distance;
+  Vec3 normal;
 };
 
-struct All : btCollisionWorld::RayResultCallback {
-  struct Hit {
-    const btCollisionObject* object;
-    int child;
-    float fraction;
-    btVector3 normal;
+// Every hit of the ray on the accepted candidates. `closest` keeps only the nearest so far (and lets
+// Bullet's mesh test skip what lies beyond it); otherwise every hit is kept.
+struct RayCandidates : btBroadphaseRayCallback {
+  QueryFilter filter;
+  Vec3 origin, dir;
+  float length = 0;
+  bool closest = true;
+  std::vector<RayHit>* all = nullptr;
+  RayHit best{nullptr, -1, 0, Vec3(0)};
+  btTransform from, to;
+
+  RayCandidates(const Vec3& o, const Vec3& d, float len) : origin(o), dir(d), length(len) {
+    from.setIdentity();
+    to.setIdentity();
+    from.setOrigin(Bt(o));
+    to.setOrigin(Bt(o + d * len));
+    // As Bullet's own ray callback prepares them for its tree walk.
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = d[i] == 0 ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / d[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0;
+    }
+    m_lambda_max = len;
+    best.distance = len;
+  }
+
+  void Add(const btCollisionObject* o, int child, float t, const Vec3& n) {
+    if (!(t > 0) || t > length) return;
+    if (closest) {
+      if (t <= best.distance) best = {o, child, t, n};
+    } else {
+      all->push_back({o, child, t, n});
+    }
+  }
+
+  // Bullet's per-object test (meshes, compounds): hits arrive as fractions of the whole segment.
+  struct Single : btCollisionWorld::RayResultCallback {
+    RayCandidates* owner = nullptr;
+    const btCollisionObject* object = nullptr;
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+      // A ray that starts inside a shape meets it at once; such a collider is not in the ray's way.
+      if (r.m_hitFraction <= 0) return m_closestHitFraction;
+      btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                       : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+      int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+      owner->Add(object, child, static_cast<float>(r.m_hitFraction) * owner->length, Gl(n.normalized()));
+      if (owner->closest) m_closestHitFraction = owner->best.distance / owner->length;
+      return m_closestHitFraction;
+    }
   };
-  QueryFilter filter;
-  std::vector<Hit> hits;
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return filter.Accept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-  }
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-    if (r.m_hitFraction <= 0) return m_closestHitFraction;
-    m_collisionObject = r.m_collisionObject;
-    btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    hits.push_back({r.m_collisionObject, child, static_cast<float>(r.m_hitFraction), n});
-    return m_closestHitFraction;  // keep going: every hit counts
+
+  bool process(const btBroadphaseProxy* proxy) override {
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (!filter.Accept(o)) return true;
+    auto* owner = static_cast<const Owner*>(o->getUserPointer());
+    if (Primitive(owner)) {
+      float t;
+      Vec3 n;
+      if (RayPrimitive(*static_cast<const ColliderEntry*>(owner), o, origin, dir, t, n)) Add(o, -1, t, n);
+      return true;
+    }
+    Single single;
+    single.owner = this;
+    single.object = o;
+    if (closest) single.m_closestHitFraction = best.distance / length;
+    btCollisionWorld::rayTestSingle(from, to, const_cast<btCollisionObject*>(o), o->getCollisionShape(),
+                                    o->getWorldTransform(), single);
+    return true;
   }
 };
 
-struct Overlap : btCollisionWorld::ContactResultCallback {
-  QueryFilter filter;
-  const btCollisionObject* probe = nullptr;
-  std::vector<std::pair<const btCollisionObject*, int>> hits;
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return filter.Accept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+// ---- sphere overlaps ---------------------------------------------------------------------------
+
+// Whether a sphere (world centre, radius) touches a standalone primitive; touching counts.
+bool SphereTouchesPrimitive(const ColliderEntry& e, const btCollisionObject* o, const Vec3& center, float radius) {
+  const btTransform& pose = o->getWorldTransform();
+  Vec3 lc = Gl((Bt(center) - pose.getOrigin()) * pose.getBasis());
+  const ColliderShape& s = e.scaled;
+  switch (s.kind) {
+    case ColliderKind::Box: {
+      Vec3 h = s.size * 0.5f;
+      Vec3 q = glm::clamp(lc, -h, h);
+      return glm::dot(lc - q, lc - q) <= radius * radius;
+    }
+    case ColliderKind::Sphere: {
+      float r = s.size.x + radius;
+      return glm::dot(lc, lc) <= r * r;
+    }
+    case ColliderKind::Capsule: {
+      float half = std::max(0.f, s.size.y * 0.5f - s.size.x);
+      Vec3 q(0);
+      q[s.direction] = std::clamp(lc[s.direction], -half, half);
+      float r = s.size.x + radius;
+      return glm::dot(lc - q, lc - q) <= r * r;
+    }
+    case ColliderKind::Mesh: break;
   }
+  return false;
+}
+
+struct Touching : btCollisionWorld::ContactResultCallback {
+  const btCollisionObject* probe = nullptr;
+  std::vector<std::pair<const btCollisionObject*, int>>* hits = nullptr;
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
                            const btCollisionObjectWrapper* w1, int, int i1) override {
     if (cp.getDistance() > 0) return 0;
     bool first = w0->getCollisionObject() == probe;
-    const btCollisionObject* other = first ? w1->getCollisionObject() : w0->getCollisionObject();
-    int child = first ? i1 : i0;
-    hits.emplace_back(other, child);
+    hits->emplace_back(first ? w1->getCollisionObject() : w0->getCollisionObject(), first ? i1 : i0);
     return 0;
   }
 };
+
+struct SphereCandidates : btBroadphaseAabbCallback {
+  QueryFilter filter;
+  Vec3 center;
+  float radius = 0;
+  std::vector<std::pair<const btCollisionObject*, int>> hits;  // (object, compound child or -1)
+  std::vector<const btCollisionObject*> complex;               // meshes and bodies, for Bullet's test
+  bool process(const btBroadphaseProxy* proxy) override {
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (!filter.Accept(o)) return true;
+    auto* owner = static_cast<const Owner*>(o->getUserPointer());
+    if (!Primitive(owner)) complex.push_back(o);
+    else if (SphereTouchesPrimitive(*static_cast<const ColliderEntry*>(owner), o, center, radius)) hits.emplace_back(o, -1);
+    return true;
+  }
+};
+
+QueryFilter FilterFor(LayerMask mask, QueryTriggers triggers, bool globalHitTriggers) {
+  QueryFilter f;
+  f.mask = mask.value;
+  f.triggers = triggers == QueryTriggers::UseGlobal ? globalHitTriggers : triggers == QueryTriggers::Collide;
+  return f;
+}
 
 }  // namespace
 
@@ -86,17 +283,15 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
   float length;
   if (!Segment(origin, direction, maxDistance, dir, length)) return false;
   SyncIfMoved();
-  btVector3 from = Bt(origin), to = Bt(origin + dir * length);
-  Closest cb(from, to);
-  cb.filter.mask = mask.value;
-  cb.filter.triggers = triggers == QueryTriggers::UseGlobal ? impl_->queriesHitTriggers : triggers == QueryTriggers::Collide;
-  impl_->world.rayTest(from, to, cb);
-  if (!cb.hasHit()) return false;
+  RayCandidates cb(origin, dir, length);
+  cb.filter = FilterFor(mask, triggers, impl_->queriesHitTriggers);
+  impl_->broadphase.rayTest(cb.from.getOrigin(), cb.to.getOrigin(), cb);
+  if (!cb.best.object) return false;
   if (hit) {
-    hit->point = Gl(cb.m_hitPointWorld);
-    hit->normal = Gl(cb.m_hitNormalWorld.normalized());
-    hit->distance = static_cast<float>(cb.m_closestHitFraction) * length;
-    hit->collider = impl_->ColliderOf(cb.m_collisionObject, cb.child);
+    hit->distance = cb.best.distance;
+    hit->point = origin + dir * cb.best.distance;
+    hit->normal = cb.best.normal;
+    hit->collider = impl_->ColliderOf(cb.best.object, cb.best.child);
   }
   return true;
 }
@@ -108,22 +303,23 @@ void PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction, float m
   float length;
   if (!Segment(origin, direction, maxDistance, dir, length)) return;
   SyncIfMoved();
-  btVector3 from = Bt(origin), to = Bt(origin + dir * length);
-  All cb;
-  cb.filter.mask = mask.value;
-  cb.filter.triggers = triggers == QueryTriggers::UseGlobal ? impl_->queriesHitTriggers : triggers == QueryTriggers::Collide;
-  impl_->world.rayTest(from, to, cb);
-  std::sort(cb.hits.begin(), cb.hits.end(), [](const All::Hit& a, const All::Hit& b) { return a.fraction < b.fraction; });
-  for (const All::Hit& h : cb.hits) {
+  std::vector<RayHit> hits;
+  RayCandidates cb(origin, dir, length);
+  cb.filter = FilterFor(mask, triggers, impl_->queriesHitTriggers);
+  cb.closest = false;
+  cb.all = &hits;
+  impl_->broadphase.rayTest(cb.from.getOrigin(), cb.to.getOrigin(), cb);
+  std::sort(hits.begin(), hits.end(), [](const RayHit& a, const RayHit& b) { return a.distance < b.distance; });
+  for (const RayHit& h : hits) {
     Collider* c = impl_->ColliderOf(h.object, h.child);
     if (!c) continue;
     // One hit per collider: a mesh or a body can report several faces; the nearest stands.
     bool seen = std::any_of(out.begin(), out.end(), [c](const RaycastHit& r) { return r.collider == c; });
     if (seen) continue;
     RaycastHit r;
-    r.distance = h.fraction * length;
-    r.point = origin + dir * r.distance;
-    r.normal = Gl(h.normal.normalized());
+    r.distance = h.distance;
+    r.point = origin + dir * h.distance;
+    r.normal = h.normal;
     r.collider = c;
     out.push_back(r);
   }
@@ -134,16 +330,22 @@ void PhysicsWorld::OverlapSphere(const Vec3& center, float radius, LayerMask mas
   out.clear();
   if (!Finite(center) || !(radius >= 0)) return;
   SyncIfMoved();
-  btSphereShape sphere(std::max(radius, 1e-4f));
-  btCollisionObject probe;
-  probe.setCollisionShape(&sphere);
-  probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), Bt(center)));
-  Overlap cb;
-  cb.probe = &probe;
-  cb.filter.mask = mask.value;
-  cb.filter.triggers = triggers == QueryTriggers::UseGlobal ? impl_->queriesHitTriggers : triggers == QueryTriggers::Collide;
-  cb.filter.skip = &probe;
-  impl_->world.contactTest(&probe, cb);
+  SphereCandidates cb;
+  cb.filter = FilterFor(mask, triggers, impl_->queriesHitTriggers);
+  cb.center = center;
+  cb.radius = radius;
+  impl_->broadphase.aabbTest(Bt(center - Vec3(radius)), Bt(center + Vec3(radius)), cb);
+  if (!cb.complex.empty()) {
+    btSphereShape sphere(std::max(radius, 1e-4f));
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), Bt(center)));
+    Touching touching;
+    touching.probe = &probe;
+    touching.hits = &cb.hits;
+    for (const btCollisionObject* o : cb.complex)
+      impl_->world.contactPairTest(&probe, const_cast<btCollisionObject*>(o), touching);
+  }
   // In the order the colliders joined the world (slot order), each once.
   std::vector<std::pair<uint32_t, Collider*>> found;
   for (auto& [object, child] : cb.hits) {

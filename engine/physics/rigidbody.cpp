@@ -55,7 +55,16 @@ Vec3 Rigidbody::Velocity() const {
   return b ? Gl(b->getLinearVelocity()) : velocity_;
 }
 
-void Rigidbody::SetVelocity(const Vec3& v) {
+namespace {
+// What the frozen axes leave of a velocity: Bullet holds them only against forces, not against a
+// velocity set from outside.
+Vec3 Unfrozen(const Vec3& v, int flags, int x, int y, int z) {
+  return Vec3((flags & x) ? 0.f : v.x, (flags & y) ? 0.f : v.y, (flags & z) ? 0.f : v.z);
+}
+}  // namespace
+
+void Rigidbody::SetVelocity(const Vec3& velocity) {
+  const Vec3 v = Unfrozen(velocity, constraints_, kFreezePositionX, kFreezePositionY, kFreezePositionZ);
   velocity_ = v;
   if (btRigidBody* b = world_ ? world_->BodyOf(*this) : nullptr) {
     b->setLinearVelocity(Bt(v));
@@ -69,9 +78,10 @@ Vec3 Rigidbody::AngularVelocity() const {
 }
 
 void Rigidbody::SetAngularVelocity(const Vec3& degreesPerSecond) {
-  angularVelocity_ = degreesPerSecond;
+  const Vec3 w = Unfrozen(degreesPerSecond, constraints_, kFreezeRotationX, kFreezeRotationY, kFreezeRotationZ);
+  angularVelocity_ = w;
   if (btRigidBody* b = world_ ? world_->BodyOf(*this) : nullptr) {
-    b->setAngularVelocity(Bt(glm::radians(degreesPerSecond)));
+    b->setAngularVelocity(Bt(glm::radians(w)));
     b->activate(true);
   }
 }

@@ -59,9 +59,9 @@ class Rigidbody : public Component {
   void SetFreezeRotation(bool freeze);
 
   Vec3 Velocity() const;
-  void SetVelocity(const Vec3& v);
+  void SetVelocity(const Vec3& v);             // frozen position axes keep 0
   Vec3 AngularVelocity() const;                // degrees per second
-  void SetAngularVelocity(const Vec3& degreesPerSecond);
+  void SetAngularVelocity(const Vec3& degreesPerSecond);  // frozen rotation axes keep 0
 
   // The body's pose as the simulation has it (the transform's when it is not in the world).
   Vec3 Position() const;

@@ -1,21 +1,33 @@
-// Physics as the game uses it: trigger sequences, ray casts and overlaps with layer masks, bodies that
-// follow the simulation and survive a kinematic round trip, and the camera ray math.
+// Physics as the game uses it: trigger sequences, changes seen with no call, ray casts and overlaps
+// with layer masks (checked against Bullet's own tests), bodies that follow the simulation and survive
+// a kinematic round trip, a camera's ray through a screen point, and the layer settings of content.
+#include "engine/core/application.h"
 #include "engine/core/game_object.h"
+#include "engine/core/layers.h"
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/capsule_collider.h"
 #include "engine/physics/mesh_collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_world.h"
-#include "engine/physics/ray.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/sphere_collider.h"
+#include "engine/serialize/scene_file.h"
+#include "engine/render/camera.h"
+#include "engine/render/screen.h"
 #include "support/world.h"
 
-#include <glm/gtc/matrix_transform.hpp>
+#include <btBulletDynamicsCommon.h>
 #include <gmock/gmock.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -43,7 +55,8 @@ class TriggerLog : public Component {
 };
 
 class PhysicsTest : public testing::WorldTest {
- protected:
+ public:
+  using WorldTest::scene;
   GameObject& Box(const std::string& name, Vec3 pos, Vec3 size = Vec3(1), int layer = 0, bool trigger = false) {
     GameObject& g = scene().CreateGameObject(name);
     g.SetLayer(layer);
@@ -61,6 +74,13 @@ class PhysicsTest : public testing::WorldTest {
     c.SetRadius(radius);
     c.SetIsTrigger(trigger);
     return g;
+  }
+
+ protected:
+  void TearDown() override {
+    Screen::ResetResolution();
+    Layers::ResetNames();
+    WorldTest::TearDown();
   }
   static void Steps(int n) { testing::RunFrames(n, kStep); }
 };
@@ -165,7 +185,9 @@ TEST_F(PhysicsTest, TriggerSequences) {
       if (s.before) s.before(scene(), w);
       if (s.runStep) Steps(1);
       EXPECT_EQ(w.waveLog->Take(), s.wave);
-      if (w.otherLog) EXPECT_EQ(w.otherLog->Take(), s.other);
+      if (w.otherLog) {
+        EXPECT_EQ(w.otherLog->Take(), s.other);
+      }
     }
   }
 }
@@ -204,6 +226,104 @@ TEST_F(PhysicsTest, LayerMatrixKeepsTriggersApart) {
   Physics::IgnoreLayerCollision(8, 9, false);
   Steps(1);
   EXPECT_THAT(log.Take(), ElementsAre("enter Buoy"));
+}
+
+// What the game changes on an object, with no call to physics, reaches the next step. A trigger
+// "Zone" (a cube of 2 at the origin) listens; each row sets up a "Buoy", runs a step, changes one
+// thing and runs another.
+TEST_F(PhysicsTest, ChangesReachTheNextStepWithoutACall) {
+  struct Case {
+    const char* name;
+    std::function<GameObject&(PhysicsTest&)> make;
+    std::vector<std::string> first;
+    std::function<void(GameObject& buoy, GameObject& zone)> change;
+    std::vector<std::string> after;
+  };
+  auto sphereAt = [](Vec3 p, float r = 0.5f) {
+    return [=](PhysicsTest& t) -> GameObject& { return t.Sphere("Buoy", p, r); };
+  };
+  const std::vector<std::string> none, enter{"enter Buoy"}, leave{"leave Buoy"}, stay{"stay Buoy"};
+  std::vector<Case> cases = {
+      {"moving the parent carries a child collider in",
+       [](PhysicsTest& t) -> GameObject& {
+         GameObject& dock = t.scene().CreateGameObject("Dock");
+         dock.transform().SetPosition(Vec3(10, 0, 0));
+         GameObject& g = t.scene().CreateGameObject("Buoy", &dock.transform());
+         g.AddComponent<SphereCollider>().SetRadius(0.5f);
+         return g;
+       },
+       none, [](GameObject& b, GameObject&) { b.transform().Parent()->SetPosition(Vec3(0.5f, 0, 0)); }, enter},
+      {"scaling grows it until it reaches", sphereAt(Vec3(2, 0, 0)), none,
+       [](GameObject& b, GameObject&) { b.transform().SetLocalScale(Vec3(3)); }, enter},
+      {"scaling a body",
+       [](PhysicsTest& t) -> GameObject& {
+         GameObject& g = t.Sphere("Buoy", Vec3(2, 0, 0));
+         g.AddComponent<Rigidbody>().SetUseGravity(false);
+         return g;
+       },
+       none, [](GameObject& b, GameObject&) { b.transform().SetLocalScale(Vec3(3)); }, enter},
+      {"a larger radius", sphereAt(Vec3(1.8f, 0, 0)), none,
+       [](GameObject& b, GameObject&) { b.GetComponent<SphereCollider>()->SetRadius(1); }, enter},
+      {"a centre moved towards the zone", sphereAt(Vec3(2, 0, 0)), none,
+       [](GameObject& b, GameObject&) { b.GetComponent<Collider>()->SetCenter(Vec3(-1.5f, 0, 0)); }, enter},
+      {"turning a long box into the zone",
+       [](PhysicsTest& t) -> GameObject& { return t.Box("Buoy", Vec3(0, 0, 2.5f), Vec3(4, 0.2f, 0.2f)); }, none,
+       [](GameObject& b, GameObject&) { b.transform().SetEulerAngles(Vec3(0, 90, 0)); }, enter},
+      {"a layer that the matrix keeps apart", sphereAt(Vec3(0)), enter,
+       [](GameObject& b, GameObject&) {
+         Physics::IgnoreLayerCollision(0, 9);
+         b.SetLayer(9);
+       },
+       leave},
+      {"disabling its collider", sphereAt(Vec3(0)), enter,
+       [](GameObject& b, GameObject&) { b.GetComponent<Collider>()->SetEnabled(false); }, leave},
+      {"activating it",
+       [](PhysicsTest& t) -> GameObject& {
+         GameObject& g = t.Sphere("Buoy", Vec3(0));
+         g.SetActive(false);
+         return g;
+       },
+       none, [](GameObject& b, GameObject&) { b.SetActive(true); }, enter},
+      {"the zone stops being a trigger", sphereAt(Vec3(0)), enter,
+       [](GameObject&, GameObject& z) { z.GetComponent<Collider>()->SetIsTrigger(false); }, leave},
+      {"a solid box made a trigger",
+       [](PhysicsTest& t) -> GameObject& { return t.Box("Buoy", Vec3(0, 5, 0), Vec3(1)); }, none,
+       [](GameObject& b, GameObject& z) {
+         z.GetComponent<Collider>()->SetIsTrigger(false);
+         b.GetComponent<Collider>()->SetIsTrigger(true);
+         b.transform().SetPosition(Vec3(0.5f, 0, 0));
+       },
+       enter},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::ResetWorld();
+    GameObject& zone = Box("Zone", Vec3(0), Vec3(2), 0, true);
+    auto& log = zone.AddComponent<TriggerLog>();
+    GameObject& buoy = c.make(*this);
+    Steps(1);
+    EXPECT_EQ(log.Take(), c.first);
+    c.change(buoy, zone);
+    Steps(1);
+    EXPECT_EQ(log.Take(), c.after);
+  }
+}
+
+// A ship at rest in a port goes to sleep in the simulation; the port must still hear it every step.
+TEST_F(PhysicsTest, StayGoesOnWhileBothSidesRest) {
+  GameObject& port = Box("Port", Vec3(0), Vec3(4), 0, true);
+  auto& portLog = port.AddComponent<TriggerLog>();
+  GameObject& ship = Box("Ship", Vec3(0, -0.5f, 0));
+  ship.AddComponent<Rigidbody>();
+  Box("Seabed", Vec3(0, -1.5f, 0), Vec3(20, 1, 20));  // the ship lands on it and comes to rest
+  Box("Rock", Vec3(1.5f, 0, 1.5f));                    // static inside a static trigger
+  const int steps = 300;                                // six seconds: long past Bullet's sleep time
+  Steps(steps);
+  std::vector<std::string> heard = portLog.Take();
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), "stay Ship"), steps - 1);
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), "stay Rock"), steps - 1);
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), "stay Seabed"), steps - 1);
+  EXPECT_TRUE(ship.GetComponent<Rigidbody>()->IsSleeping());
 }
 
 // ---- queries -------------------------------------------------------------------------------------
@@ -295,15 +415,26 @@ TEST_F(PhysicsTest, RaycastSeesScaleAndCentre) {
   RaycastHit hit;
   ASSERT_TRUE(Physics::Raycast(Vec3(0), Vec3(1, 0, 0), 100, LayerMask(), &hit));
   EXPECT_NEAR(hit.distance, 7, 1e-3f);  // 10 - 2 (centre) - 1 (half of the doubled size)
+  // What debug drawing reads: the world's colliders with their shapes where the queries see them.
+  PhysicsWorld& world = scene().System<PhysicsWorld>();
+  ASSERT_THAT(world.Colliders(), ElementsAre(box));
+  ColliderPose pose = box->WorldPose();
+  EXPECT_NEAR(glm::distance(pose.position, Vec3(8, 0, 0)), 0, 1e-5f);
+  EXPECT_NEAR(glm::distance(pose.shape.size, Vec3(2, 1, 1)), 0, 1e-5f);
+  EXPECT_NEAR(box->WorldBounds().min.x, 7, 1e-5f);
 }
 
 TEST_F(PhysicsTest, OverlapSphereHonoursTheMask) {
-  Sphere("Ship", Vec3(3, 0, 0), 0.5f, 8);
+  Sphere("Ship", Vec3(3, 0, 0), 0.5f, 8).AddComponent<Rigidbody>().SetUseGravity(false);  // a body
   Box("Rock", Vec3(0, 0, 3), Vec3(1), 9);
   Box("FarRock", Vec3(0, 0, 30), Vec3(1), 9);
   Box("Port", Vec3(-3, 0, 0), Vec3(2), 0, true);
   GameObject& hidden = Sphere("Hidden", Vec3(0, 3, 0), 0.5f, 8);
   hidden.SetActive(false);
+  GameObject& seabed = scene().CreateGameObject("Seabed");  // a triangle mesh, 3 below
+  seabed.SetLayer(4);
+  seabed.transform().SetPosition(Vec3(0, -3, 0));
+  seabed.AddComponent<MeshCollider>().SetMesh({{-9, 0, -9}, {-9, 0, 9}, {9, 0, 9}, {9, 0, -9}}, {0, 1, 2, 0, 2, 3});
   struct Case {
     const char* name;
     float radius;
@@ -312,10 +443,12 @@ TEST_F(PhysicsTest, OverlapSphereHonoursTheMask) {
     std::vector<std::string> found;
   };
   std::vector<Case> cases = {
-      {"all within 5", 5, LayerMask(), QueryTriggers::UseGlobal, {"Ship", "Rock", "Port"}},
+      {"all within 5", 5, LayerMask(), QueryTriggers::UseGlobal, {"Ship", "Rock", "Port", "Seabed"}},
       {"ship layer", 5, LayerMask::Of({8}), QueryTriggers::UseGlobal, {"Ship"}},
       {"rock layer", 5, LayerMask::Of({9}), QueryTriggers::UseGlobal, {"Rock"}},
-      {"without triggers", 5, LayerMask(), QueryTriggers::Ignore, {"Ship", "Rock"}},
+      {"without triggers", 5, LayerMask(), QueryTriggers::Ignore, {"Ship", "Rock", "Seabed"}},
+      {"two layers", 5, LayerMask::Of({4, 9}), QueryTriggers::UseGlobal, {"Rock", "Seabed"}},
+      {"above the seabed", 2.9f, LayerMask::Of({4}), QueryTriggers::UseGlobal, {}},
       {"just touching the ship's surface", 2.6f, LayerMask::Of({8}), QueryTriggers::UseGlobal, {"Ship"}},
       {"short of it", 2.4f, LayerMask::Of({8}), QueryTriggers::UseGlobal, {}},
       {"negative radius", -1, LayerMask(), QueryTriggers::UseGlobal, {}},
@@ -325,6 +458,130 @@ TEST_F(PhysicsTest, OverlapSphereHonoursTheMask) {
     std::vector<std::string> names;
     for (Collider* col : Physics::OverlapSphere(Vec3(0), c.radius, c.mask, c.triggers)) names.push_back(col->gameObject().Name());
     EXPECT_EQ(names, c.found);
+  }
+}
+
+// Our queries solve boxes, spheres and capsules in closed form; Bullet's general tests are the
+// reference. A field of turned, scaled and off-centre shapes is shot at from outside; the two must
+// name the same collider at the same distance. Bullet rounds box corners by the shape margin (at most
+// 0.04), so near a box edge a graze may count on one side only, and distances agree to that margin.
+TEST_F(PhysicsTest, ClosedFormQueriesAgreeWithBullet) {
+  Random::Seed(7);
+  std::vector<GameObject*> shapes;
+  for (int i = 0; i < 40; ++i) {
+    GameObject& g = scene().CreateGameObject("Shape" + std::to_string(i));
+    g.transform().SetPosition(Random::InsideUnitSphere() * 20.f);
+    g.transform().SetRotation(EulerToQuat(Vec3(Random::Range(0.f, 360.f), Random::Range(0.f, 360.f), Random::Range(0.f, 360.f))));
+    Collider* c = nullptr;
+    switch (i % 3) {
+      case 0: {
+        auto& box = g.AddComponent<BoxCollider>();
+        box.SetSize(Vec3(Random::Range(0.5f, 4.f), Random::Range(0.5f, 4.f), Random::Range(0.5f, 4.f)));
+        c = &box;
+        break;
+      }
+      case 1: {
+        auto& sphere = g.AddComponent<SphereCollider>();
+        sphere.SetRadius(Random::Range(0.3f, 2.f));
+        g.transform().SetLocalScale(Vec3(Random::Range(0.5f, 2.f)));
+        c = &sphere;
+        break;
+      }
+      default: {
+        auto& capsule = g.AddComponent<CapsuleCollider>();
+        capsule.SetRadius(Random::Range(0.3f, 1.5f));
+        capsule.SetHeight(Random::Range(0.5f, 6.f));  // some shorter than their caps: spheres
+        capsule.SetDirection(i % 9 == 2 ? 0 : i % 9 == 5 ? 1 : 2);
+        g.transform().SetLocalScale(Vec3(Random::Range(0.5f, 2.f), Random::Range(0.5f, 2.f), Random::Range(0.5f, 2.f)));
+        c = &capsule;
+        break;
+      }
+    }
+    c->SetCenter(Random::InsideUnitSphere());
+    shapes.push_back(&g);
+  }
+  PhysicsWorld& world = scene().System<PhysicsWorld>();
+  world.Sync();
+  auto nearBoxEdge = [](Collider* c, const Vec3& p) {
+    auto* box = dynamic_cast<BoxCollider*>(c);
+    if (!box) return false;
+    Vec3 local = c->transform().InverseTransformPoint(p) - box->Center();
+    int onFaces = 0;
+    for (int k = 0; k < 3; ++k) onFaces += std::abs(local[k]) > box->Size()[k] * 0.5f - 0.05f;
+    return onFaces >= 2;
+  };
+  int hits = 0, compared = 0;
+  for (int i = 0; i < 2000; ++i) {
+    Vec3 from = Random::OnUnitSphere() * 60.f;
+    Vec3 to = Random::InsideUnitSphere() * 22.f;
+    Vec3 dir = glm::normalize(to - from);
+    RaycastHit ours;
+    bool got = Physics::Raycast(from, dir, 120, LayerMask(), &ours);
+    btVector3 a(from.x, from.y, from.z), b = a + btVector3(dir.x, dir.y, dir.z) * 120;
+    btCollisionWorld::ClosestRayResultCallback theirs(a, b);
+    world.BulletWorld().rayTest(a, b, theirs);
+    const Vec3 theirPoint(theirs.m_hitPointWorld.x(), theirs.m_hitPointWorld.y(), theirs.m_hitPointWorld.z());
+    SCOPED_TRACE("ray " + std::to_string(i));
+    if (got != theirs.hasHit()) {
+      // Only a graze of a box edge may differ.
+      if (got) {
+        EXPECT_TRUE(nearBoxEdge(ours.collider.Get(), ours.point)) << ours.collider->gameObject().Name();
+      } else {
+        EXPECT_TRUE(std::any_of(shapes.begin(), shapes.end(),
+                                [&](GameObject* g) { return nearBoxEdge(g->GetComponent<Collider>(), theirPoint); }));
+      }
+      continue;
+    }
+    if (!got) continue;
+    ++hits;
+    float theirDistance = static_cast<float>(theirs.m_closestHitFraction) * 120.f;
+    EXPECT_NEAR(ours.distance, theirDistance, 0.05f);
+    EXPECT_NEAR(glm::distance(ours.point, from + dir * ours.distance), 0, 1e-3f);
+    EXPECT_NEAR(glm::length(ours.normal), 1, 1e-3f);
+    EXPECT_LT(glm::dot(ours.normal, dir), 0);
+    if (!nearBoxEdge(ours.collider.Get(), ours.point) && std::abs(ours.distance - theirDistance) < 1e-3f) {
+      ++compared;
+      Vec3 n(theirs.m_hitNormalWorld.x(), theirs.m_hitNormalWorld.y(), theirs.m_hitNormalWorld.z());
+      EXPECT_GT(glm::dot(ours.normal, glm::normalize(n)), 0.999f);
+    }
+    // The point hit is on the collider we name: a small sphere there touches it.
+    auto touching = Physics::OverlapSphere(ours.point, 1e-3f, LayerMask());
+    EXPECT_NE(std::find(touching.begin(), touching.end(), ours.collider.Get()), touching.end());
+  }
+  EXPECT_GT(hits, 500);  // the field is dense enough for the comparison to mean something
+  EXPECT_GT(compared, 300);
+
+  // Sphere overlaps against Bullet's contact test of the same sphere.
+  for (int i = 0; i < 300; ++i) {
+    SCOPED_TRACE("sphere " + std::to_string(i));
+    Vec3 c = Random::InsideUnitSphere() * 25.f;
+    float r = Random::Range(0.f, 4.f);
+    auto ours = Physics::OverlapSphere(c, r, LayerMask());
+    btSphereShape shape(std::max(r, 1e-4f));
+    btCollisionObject probe;
+    probe.setCollisionShape(&shape);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(c.x, c.y, c.z)));
+    struct Collect : btCollisionWorld::ContactResultCallback {
+      std::vector<const btCollisionObject*> objects;
+      btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                               const btCollisionObjectWrapper* w1, int, int) override {
+        if (cp.getDistance() <= 0) objects.push_back(w1->getCollisionObject()), objects.push_back(w0->getCollisionObject());
+        return 0;
+      }
+    } collect;
+    world.BulletWorld().contactTest(&probe, collect);
+    for (Collider* col : world.Colliders()) {
+      bool inOurs = std::find(ours.begin(), ours.end(), col) != ours.end();
+      // Bullet's side: is this collider's object among the contacts? Match by the shape's pose.
+      bool inTheirs = false;
+      for (const btCollisionObject* o : collect.objects) {
+        if (o == &probe) continue;
+        btVector3 p = o->getWorldTransform().getOrigin();
+        Vec3 expected = col->transform().TransformPoint(col->Center());
+        inTheirs |= glm::distance(Vec3(p.x(), p.y(), p.z()), expected) < 1e-3f;
+      }
+      EXPECT_EQ(inOurs, inTheirs) << col->gameObject().Name();
+    }
   }
 }
 
@@ -467,6 +724,152 @@ TEST_F(PhysicsTest, ABodyTakesTheCollidersOfItsObject) {
   EXPECT_EQ(hit.collider.Get(), &left);
 }
 
+TEST_F(PhysicsTest, AngularVelocityTurnsTheBodyAndFrozenAxesHoldIt) {
+  struct Case {
+    const char* name;
+    int constraints;
+    Vec3 spin;       // degrees per second
+    Vec3 expected;   // euler angles after one second
+  };
+  std::vector<Case> cases = {
+      {"free yaw", kFreezeNone, Vec3(0, 90, 0), Vec3(0, 90, 0)},
+      {"yaw frozen", kFreezeRotationY, Vec3(0, 90, 0), Vec3(0)},
+      {"pitch and roll frozen, as the ship", kFreezeRotationX | kFreezeRotationZ, Vec3(60, 45, 30), Vec3(0, 45, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::ResetWorld();
+    GameObject& g = Sphere("Ship", Vec3(0));
+    auto& rb = g.AddComponent<Rigidbody>();
+    rb.SetUseGravity(false);
+    rb.SetAngularDrag(0);
+    rb.SetConstraints(c.constraints);
+    Steps(1);  // in the world already: the spin goes straight to the simulated body
+    rb.SetAngularVelocity(c.spin);
+    Steps(50);
+    Vec3 e = g.transform().EulerAngles();
+    for (int i = 0; i < 3; ++i) {
+      float d = std::fmod(e[i] - c.expected[i] + 540.f, 360.f) - 180.f;
+      EXPECT_NEAR(d, 0, 0.5f) << "axis " << i;
+    }
+    Vec3 expectedSpin = c.spin * Vec3((c.constraints & kFreezeRotationX) ? 0.f : 1.f,
+                                      (c.constraints & kFreezeRotationY) ? 0.f : 1.f,
+                                      (c.constraints & kFreezeRotationZ) ? 0.f : 1.f);
+    EXPECT_NEAR(glm::distance(rb.AngularVelocity(), expectedSpin), 0, 1e-2f);  // read back in degrees
+  }
+}
+
+// Pushes with a constant force in every physics step.
+class Pusher : public Component {
+ public:
+  Vec3 force{0};
+  void OnPhysicsStep() override { GetComponent<Rigidbody>()->AddForce(force); }
+};
+
+TEST_F(PhysicsTest, MassAndGravityShapeTheMotion) {
+  // A force of 10 for one second: 10 / mass units per second, whatever the shape.
+  for (float mass : {1.f, 2.f, 5.f}) {
+    SCOPED_TRACE(mass);
+    testing::ResetWorld();
+    GameObject& g = Box("Crate", Vec3(0));
+    auto& rb = g.AddComponent<Rigidbody>();
+    rb.SetMass(mass);
+    rb.SetUseGravity(false);
+    rb.SetDrag(0);
+    g.AddComponent<Pusher>().force = Vec3(10, 0, 0);
+    Steps(1);  // the pusher's first physics step follows its first frame
+    Vec3 start = rb.Velocity();
+    Steps(50);
+    EXPECT_NEAR(rb.Velocity().x - start.x, 10 / mass, 1e-3f);
+    EXPECT_NEAR(g.transform().Position().y, 0, 1e-5f);
+  }
+  // The gravity flag, switched on a resting body, lets it fall; a heavier body falls just as fast.
+  testing::ResetWorld();
+  GameObject& light = Sphere("Light", Vec3(0, 10, 0));
+  GameObject& heavy = Sphere("Heavy", Vec3(5, 10, 0));
+  auto& lightBody = light.AddComponent<Rigidbody>();
+  auto& heavyBody = heavy.AddComponent<Rigidbody>();
+  lightBody.SetUseGravity(false);
+  heavyBody.SetUseGravity(false);
+  heavyBody.SetMass(50);
+  Steps(10);
+  EXPECT_NEAR(light.transform().Position().y, 10, 1e-5f);
+  lightBody.SetUseGravity(true);
+  heavyBody.SetUseGravity(true);
+  Steps(25);
+  EXPECT_NEAR(light.transform().Position().y, 10 - 0.5f * 9.81f * 0.25f, 0.15f);
+  EXPECT_NEAR(heavy.transform().Position().y, light.transform().Position().y, 1e-4f);
+}
+
+// ---- settings ------------------------------------------------------------------------------------
+
+TEST_F(PhysicsTest, ContentSettingsNameLayersAndKeepPairsApart) {
+  namespace fs = std::filesystem;
+  fs::path old = Application::ContentDir();
+  fs::path dir = fs::temp_directory_path() / ("hr_physics_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "Settings");
+  std::ofstream(dir / "Settings/Physics.json") << R"({"type": "PhysicsSettings",
+    "gravity": [0, -2, 0], "queriesHitTriggers": false,
+    "layerNames": ["", "", "", "", "", "", "", "", "Ship", "Shark"],
+    "ignoreCollisions": [{"a": "Ship", "b": "Water"}, {"a": "Shark", "b": "9"}, {"a": "Ship", "b": "Reef"}]})";
+  Application::SetContentDir(dir);
+  LogCapture log;
+  GameObject& wave = Box("Wave", Vec3(0), Vec3(2), Layers::IndexOf("Water"), true);
+  auto& waveLog = wave.AddComponent<TriggerLog>();
+  Sphere("Ship", Vec3(0), 0.5f, 8);
+  Sphere("Shark", Vec3(0.5f, 0, 0), 0.5f, 9);
+  Steps(1);
+  Application::SetContentDir(old);
+  fs::remove_all(dir);
+
+  EXPECT_EQ(Layers::Name(8), "Ship");
+  EXPECT_EQ(Layers::Name(0), "Default");  // an empty name keeps the engine's
+  EXPECT_TRUE(Physics::GetIgnoreLayerCollision(8, 4));
+  EXPECT_TRUE(Physics::GetIgnoreLayerCollision(9, 9));
+  EXPECT_FALSE(Physics::GetIgnoreLayerCollision(8, 9));
+  EXPECT_FALSE(Physics::GetIgnoreLayerCollision(0, 31));  // everything else stays on
+  EXPECT_THAT(waveLog.Take(), ElementsAre("enter Shark"));  // the ship's layer never meets the water
+  EXPECT_EQ(log.Count(LogLevel::Error), 1);
+  EXPECT_TRUE(log.Contains("Settings/Physics.json: ignoreCollisions[2]: no layer named 'Reef'"));
+  EXPECT_EQ(Physics::Gravity(), Vec3(0, -2, 0));
+  EXPECT_FALSE(Physics::Raycast(Vec3(0, 5, 0), Vec3(0, -1, 0), 3.5f));  // only the wave's top is that near
+}
+
+// Content builds these from files, and pools clone them: every field must survive both.
+TEST_F(PhysicsTest, CollidersAndBodiesComeFromFilesAndClones) {
+  std::vector<ContentError> errors;
+  auto roots = SceneFile::ReadText(R"({"objects": [
+    {"name": "Wave", "layer": 4, "position": [0, 0, 0], "components": [
+      {"type": "BoxCollider", "isTrigger": true, "center": [0, 1, 0], "size": [4, 2, 4]}]},
+    {"name": "Ship", "layer": 8, "position": [0, 5, 0], "components": [
+      {"type": "CapsuleCollider", "radius": 0.5, "height": 3, "direction": 2},
+      {"type": "Rigidbody", "mass": 2, "useGravity": false, "isKinematic": true, "constraints": 112}]}]})",
+                                    "ship.json", errors);
+  ASSERT_TRUE(errors.empty()) << errors[0].ToString();
+  ASSERT_EQ(roots.size(), 2u);
+  GameObject& wave = Instantiate(*roots[0]);
+  GameObject& ship = Instantiate(*roots[1]);
+  auto& waveLog = wave.AddComponent<TriggerLog>();
+  auto* body = ship.GetComponent<Rigidbody>();
+  auto* capsule = ship.GetComponent<CapsuleCollider>();
+  ASSERT_TRUE(body && capsule);
+  EXPECT_FLOAT_EQ(body->Mass(), 2);
+  EXPECT_TRUE(body->IsKinematic());
+  EXPECT_TRUE(body->FreezeRotation());
+  EXPECT_EQ(capsule->Direction(), 2);
+  // The capsule lies along z, 3 long: a ray down through z = 1.4 meets it, one through 1.6 does not.
+  RaycastHit hit;
+  EXPECT_TRUE(Physics::Raycast(Vec3(0, 10, 1.4f), Vec3(0, -1, 0), 20, LayerMask::Of({8}), &hit));
+  EXPECT_FALSE(Physics::Raycast(Vec3(0, 10, 1.6f), Vec3(0, -1, 0), 20, LayerMask::Of({8}), &hit));
+  // The wave's box stands on its centre: from y 0 to 2. A kinematic ship lowered into it is met.
+  Steps(1);
+  EXPECT_THAT(waveLog.Take(), IsEmpty());
+  body->MovePosition(Vec3(0, 1.8f, 0));
+  Steps(2);
+  EXPECT_THAT(waveLog.Take(), ElementsAre("enter Ship", "stay Ship"));  // met in the step of the move
+  EXPECT_NEAR(ship.transform().Position().y, 1.8f, 1e-5f);
+}
+
 // ---- bad input -----------------------------------------------------------------------------------
 
 TEST_F(PhysicsTest, BadSizesAreClampedWithAWarningNamingTheObject) {
@@ -484,9 +887,10 @@ TEST_F(PhysicsTest, BadSizesAreClampedWithAWarningNamingTheObject) {
   EXPECT_TRUE(log.Contains("BoxCollider on 'Harbour/Crane'"));
   EXPECT_TRUE(log.Contains("CapsuleCollider on 'Harbour/Crane'"));
   EXPECT_TRUE(log.Contains("Rigidbody on 'Feather'"));
-  // Still there, and small: a ray through the flat box hits it, a ray beside it does not.
+  // Still there, and small: a ray through the flattened box hits it, one 0.1 beside it misses (the
+  // clamped capsule is as thin).
   EXPECT_TRUE(Physics::Raycast(Vec3(0, 0, -5), Vec3(0, 0, 1), 10, LayerMask(), nullptr));
-  EXPECT_FALSE(Physics::Raycast(Vec3(0, 0.1f, -5), Vec3(0, 0, 1), 10, LayerMask(), nullptr));
+  EXPECT_FALSE(Physics::Raycast(Vec3(0.1f, 0, -5), Vec3(0, 0, 1), 10, LayerMask(), nullptr));
   // A mesh with bad indices keeps its good triangles.
   GameObject& quay = scene().CreateGameObject("Quay");
   quay.AddComponent<MeshCollider>().SetMesh({{-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}, {5, 0, -5}}, {0, 1, 2, 0, 2, 3, 0, 9, 2});
@@ -499,43 +903,42 @@ TEST_F(PhysicsTest, BadSizesAreClampedWithAWarningNamingTheObject) {
 
 // ---- camera rays ---------------------------------------------------------------------------------
 
-TEST(CameraRayTest, ScreenPointsMapToRaysAndBack) {
-  const Vec2 viewport(540, 960);
-  const Vec3 eye(0, 10, -10);
-  Mat4 view = glm::lookAt(eye, Vec3(0), Vec3(0, 1, 0));
-  Mat4 proj = glm::perspective(glm::radians(60.f), viewport.x / viewport.y, 0.3f, 1000.f);
-  // The centre looks at the target.
-  Ray centre = ScreenPointToRay(view, proj, viewport, viewport * 0.5f);
-  EXPECT_NEAR(glm::dot(centre.direction, glm::normalize(-eye)), 1, 1e-5f);
-  EXPECT_NEAR(glm::distance(centre.origin, eye), 0.3f, 0.01f);  // on the near plane
-  // A world point shows where its ray comes from.
-  for (Vec3 p : {Vec3(0), Vec3(3, 0, 2), Vec3(-4, 1, 6)}) {
-    Vec3 s = WorldToScreenPoint(view, proj, viewport, p);
-    Ray r = ScreenPointToRay(view, proj, viewport, Vec2(s));
-    Vec3 toP = glm::normalize(p - r.origin);
-    EXPECT_NEAR(glm::dot(toP, r.direction), 1, 1e-4f);
-    EXPECT_NEAR(s.z, glm::dot(p - eye, glm::normalize(-eye)), 1e-3f);
+// A pointer's ray, as the touch and aim inputs cast it: through a headless camera, no window.
+TEST_F(PhysicsTest, ACameraRayThroughAScreenPointFindsWhatIsUnderIt) {
+  Screen::SetResolution(540, 960);
+  GameObject& eye = scene().CreateGameObject("Camera");
+  auto& cam = eye.AddComponent<Camera>();
+  eye.transform().SetPosition(Vec3(0, 10, -10));
+  eye.transform().SetEulerAngles(Vec3(45, 0, 0));  // looking down at the origin
+  Box("Crate", Vec3(0), Vec3(1), 8);
+  Box("Sea", Vec3(0, -1, 0), Vec3(200, 1, 200), 4);
+  const Vec2 crate = Vec2(cam.WorldToScreenPoint(Vec3(0)));
+  EXPECT_NEAR(crate.x, 270, 0.5f);
+  EXPECT_NEAR(crate.y, 480, 0.5f);
+  struct Case {
+    const char* name;
+    Vec2 screen;
+    LayerMask mask;
+    const char* hit;
+  };
+  std::vector<Case> cases = {
+      {"the crate under the centre", crate, LayerMask(), "Crate"},
+      {"the sea behind it when only the sea counts", crate, LayerMask::Of({4}), "Sea"},
+      {"the sea in a corner", Vec2(10, 10), LayerMask(), "Sea"},
+      {"nothing of the crate's layer in the corner", Vec2(10, 10), LayerMask::Of({8}), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RaycastHit hit;
+    bool got = Physics::Raycast(cam.ScreenPointToRay(c.screen), hit, 1000, c.mask);
+    ASSERT_EQ(got, c.hit != nullptr);
+    if (!got) continue;
+    EXPECT_EQ(hit.collider->gameObject().Name(), c.hit);
+    // The point hit shows exactly where the pointer is: what a dragged object follows.
+    Vec3 back = cam.WorldToScreenPoint(hit.point);
+    EXPECT_NEAR(glm::distance(Vec2(back), c.screen), 0, 0.05f);
   }
-  // Bottom-left is the origin of the screen: a point left of centre has a smaller x.
-  EXPECT_LT(WorldToScreenPoint(view, proj, viewport, Vec3(-1, 0, 0)).x, viewport.x * 0.5f);
-  // Orthographic cameras give parallel rays.
-  Mat4 ortho = glm::ortho(-5.f, 5.f, -5.f, 5.f, 0.1f, 100.f);
-  Ray a = ScreenPointToRay(view, ortho, viewport, Vec2(0, 0));
-  Ray b = ScreenPointToRay(view, ortho, viewport, viewport);
-  EXPECT_NEAR(glm::dot(a.direction, b.direction), 1, 1e-5f);
-  // No viewport, no ray.
-  EXPECT_EQ(ScreenPointToRay(view, proj, Vec2(0, 960), Vec2(1, 1)).direction, Vec3(0));
-}
-
-TEST_F(PhysicsTest, ACameraRayPicksTheObjectUnderThePointer) {
-  Box("Crate", Vec3(0), Vec3(1));
-  const Vec2 viewport(540, 960);
-  Mat4 view = glm::lookAt(Vec3(0, 10, -10), Vec3(0), Vec3(0, 1, 0));
-  Mat4 proj = glm::perspective(glm::radians(60.f), viewport.x / viewport.y, 0.3f, 1000.f);
-  Vec3 s = WorldToScreenPoint(view, proj, viewport, Vec3(0));
-  RaycastHit hit;
-  EXPECT_TRUE(Physics::Raycast(ScreenPointToRay(view, proj, viewport, Vec2(s)), hit, 1000));
-  EXPECT_FALSE(Physics::Raycast(ScreenPointToRay(view, proj, viewport, Vec2(10, 10)), hit, 1000));
+  Screen::ResetResolution();
 }
 
 }  // namespace
