@@ -64,21 +64,27 @@ void ObjectBindings::Bind(const GameObject& object, Disposable work, Until until
 }
 
 void ObjectBindings::ObjectDeactivated(const GameObject& object) {
-  auto& t = Table();
-  auto it = t.find(object.Id());
-  if (it == t.end()) return;
-  if (it->second.generation != object.Generation()) {
-    t.erase(it);
-    return;
+  // The object still reads as active while its work ends, so a final step may bind new work to it
+  // (a Finally that starts the next watch); that work ends too, in further rounds, or it would outlive
+  // the deactivation it was bound to.
+  for (int round = 0; round < 16; ++round) {
+    auto& t = Table();
+    auto it = t.find(object.Id());
+    if (it == t.end()) return;
+    if (it->second.generation != object.Generation()) {
+      t.erase(it);
+      return;
+    }
+    // Take the doomed bindings out first: ending them runs callbacks that may bind new work here.
+    std::vector<Binding> doomed;
+    auto& v = it->second.bindings;
+    for (auto& b : v)
+      if (b.until == Until::Inactive) doomed.push_back(b);
+    if (doomed.empty()) return;
+    v.erase(std::remove_if(v.begin(), v.end(), [](const Binding& b) { return b.until == Until::Inactive; }), v.end());
+    if (v.empty()) t.erase(it);
+    EndAll(doomed);
   }
-  // Take the doomed bindings out first: ending them runs callbacks that may bind new work here.
-  std::vector<Binding> doomed;
-  auto& v = it->second.bindings;
-  for (auto& b : v)
-    if (b.until == Until::Inactive) doomed.push_back(b);
-  v.erase(std::remove_if(v.begin(), v.end(), [](const Binding& b) { return b.until == Until::Inactive; }), v.end());
-  if (v.empty()) t.erase(it);
-  EndAll(doomed);
 }
 
 void ObjectBindings::ObjectDestroyed(const GameObject& object) {

@@ -17,8 +17,7 @@ using Wait = Routine::promise_type::Wait;
 
 struct Entry {
   Routine::Handle h;
-  Ref<Component> owner;
-  Ref<GameObject> object;
+  Ref<Component> owner;  // its object going ends the routine through the binding; this catches the rest
   bool running = false;  // its body is on the stack
   bool stop = false;     // ended; destroyed as soon as it is not running
 };
@@ -101,7 +100,13 @@ bool Ready(Routine::promise_type& p, int64_t pass, double clock, float dt) {
   return false;
 }
 
-int64_t NextPass() { return rx::detail::Pass() + (rx::detail::FramePassPending() ? 2 : 1); }
+// True while RunRoutines resumes bodies: the pass is under way, so nothing is pending (and the waits
+// a body reaches need not ask the clock again, once per routine per frame).
+bool gInPass = false;
+
+bool PassPending() { return !gInPass && rx::detail::FramePassPending(); }
+
+int64_t NextPass() { return rx::detail::Pass() + (PassPending() ? 2 : 1); }
 
 }  // namespace
 
@@ -125,7 +130,7 @@ void NextFrame::await_suspend(Routine::Handle h) const {
 void Seconds::await_suspend(Routine::Handle h) const {
   auto& p = h.promise();
   p.wait = Wait::Seconds;
-  p.relative = rx::detail::FramePassPending();
+  p.relative = PassPending();
   double s = std::max(0.0, seconds);
   p.due = p.relative ? s : rx::detail::Clock() + s;
 }
@@ -156,7 +161,6 @@ RoutineHandle StartRoutine(Component* owner, Routine routine) {
   Entry& e = t.entries[slot];
   e.h = h;
   e.owner = owner;
-  e.object = &object;
   t.order.push_back({slot, generation});
   RoutineHandle handle(&kRoutineKind, slot, generation);
   ObjectBindings::Bind(object, handle, ObjectBindings::Until::Inactive, EndReason::Disposed);
@@ -190,11 +194,15 @@ void RunRoutines(float dt) {
   double clock = Clock();
   // Routines started during this pass land past `n` and wait for the next one.
   size_t n = t.order.size();
+  struct InPass {
+    InPass() { gInPass = true; }
+    ~InPass() { gInPass = false; }  // a WaitUntil test may throw through here
+  } inPass;
   for (size_t i = 0; i < n; ++i) {
     Slot s = t.order[i];
     Entry* e = t.entries.Get(s.slot, s.generation);
     if (!e || e->stop || e->running) continue;
-    if (!e->owner || !e->object) {  // the component went without telling the object
+    if (!e->owner) {  // the component was destroyed on its own
       EndRoutine(s.slot, s.generation, EndReason::Quiet);
       continue;
     }

@@ -26,6 +26,7 @@
 #include <coroutine>
 #include <exception>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 namespace engine {
@@ -91,6 +92,15 @@ struct Seconds {
 };
 
 struct WaitUntil {
+  // A constructor, not an aggregate: GCC 12 destroys aggregate temporaries of a co_await operand twice
+  // (a lambda is one too), so the test is moved in here and a temporary test must own nothing that
+  // needs destroying. Capture `this` and plain values; name the lambda first to capture anything else.
+  template <class F>
+    requires std::is_invocable_r_v<bool, F&>
+  WaitUntil(F&& test) : pred(std::forward<F>(test)) {
+    static_assert(std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>>,
+                  "a temporary WaitUntil test may capture only pointers and plain values (see above)");
+  }
   std::function<bool()> pred;
   bool await_ready() const { return !pred || pred(); }
   void await_suspend(Routine::Handle h);

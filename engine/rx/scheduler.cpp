@@ -1,8 +1,11 @@
-// The rx scheduler. Timers wait in two min-heaps (seconds, and Routines passes for frame-counted
-// timers), so a frame in which nothing is due costs one look at each heap top whatever the number of
-// live timers. Per-frame streams sit in dense lists walked once per pass. Runs live in a SlotPool
-// (stable addresses: a callback may start new runs while it executes) and handles are slot+generation.
-// Ended runs leave stale heap entries behind; the heaps are rebuilt when stale entries outnumber live.
+// The rx scheduler. Timers in seconds wait in one vector kept sorted latest-first, so the due ones
+// come off its back in order, one pop each, and a frame in which nothing is due costs one look at the
+// back whatever the number of live timers. What starts or repeats in a pass is sorted on its own
+// and merged in once per pass: a heap would pay a sift through the whole set for every tick, which
+// is what a frame full of intervals is made of. Frame-counted timers, rarer, sit in a min-heap.
+// Per-frame streams sit in dense lists walked once per pass. Runs live in a SlotPool (stable
+// addresses: a callback may start new runs while it executes) and handles are slot+generation.
+// Ended runs leave stale entries behind; they are swept out when stale entries outnumber live ones.
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -56,9 +59,11 @@ struct Handle {
 
 struct State {
   SlotPool<Run> runs;
-  std::vector<HeapItem> seconds, frames;
-  std::vector<Pending> pending;  // seconds timers started since the last pass began
-  std::vector<HeapItem> requeue;  // intervals that ticked in this pass
+  std::vector<HeapItem> seconds;  // sorted by Later: the next one due is at the back
+  std::vector<HeapItem> frames;   // a heap by Later
+  std::vector<Pending> pending;   // seconds timers started since the last pass began
+  std::vector<HeapItem> incoming;  // resolved pending timers and ticked intervals, merged in once a pass
+  std::vector<HeapItem> scratch;
   std::vector<Handle> everyFrame, everyAfterFrame;
   size_t liveSeconds = 0, liveFrames = 0;          // runs waiting in each heap
   size_t endedEveryFrame = 0, endedAfterFrame = 0;  // ended entries still in the lists
@@ -142,13 +147,34 @@ bool Emit(uint32_t slot, uint32_t generation) {
   return true;
 }
 
-template <class Vec>
-void CompactHeap(Vec& heap, size_t live) {
+bool Stale(const HeapItem& h) { return !RunActive(h.slot, h.generation); }
+
+void CompactHeap(std::vector<HeapItem>& heap, size_t live) {
   if (heap.size() < 64 || heap.size() <= 2 * live) return;
-  State& s = S();
-  heap.erase(std::remove_if(heap.begin(), heap.end(), [&](const HeapItem& h) { return !RunActive(h.slot, h.generation); }), heap.end());
+  heap.erase(std::remove_if(heap.begin(), heap.end(), Stale), heap.end());
   std::make_heap(heap.begin(), heap.end(), Later{});
-  (void)s;
+}
+
+void CompactSorted(std::vector<HeapItem>& sorted, size_t live) {
+  if (sorted.size() < 64 || sorted.size() <= 2 * live) return;
+  sorted.erase(std::remove_if(sorted.begin(), sorted.end(), Stale), sorted.end());  // keeps the order
+}
+
+// Merges `batch` into the latest-first `sorted`, and empties it.
+void MergeIncoming(std::vector<HeapItem>& sorted, std::vector<HeapItem>& batch, std::vector<HeapItem>& scratch) {
+  if (batch.empty()) return;
+  // Intervals of one period tick in due order and come back in the same order, reversed.
+  if (std::is_sorted(batch.rbegin(), batch.rend(), Later{})) std::reverse(batch.begin(), batch.end());
+  else if (!std::is_sorted(batch.begin(), batch.end(), Later{})) std::sort(batch.begin(), batch.end(), Later{});
+  if (sorted.empty() || !Later{}(batch.front(), sorted.back())) {
+    // All of it is due before what waits already (or nothing waits): it goes on the back.
+    sorted.insert(sorted.end(), batch.begin(), batch.end());
+  } else {
+    scratch.resize(sorted.size() + batch.size());
+    std::merge(sorted.begin(), sorted.end(), batch.begin(), batch.end(), scratch.begin(), Later{});
+    sorted.swap(scratch);
+  }
+  batch.clear();
 }
 
 void CompactList(std::vector<Handle>& list, size_t& ended) {
@@ -165,15 +191,9 @@ void RunRoutinesStage() {
   ++s.pass;
 
   // Everything started before this point belongs to this pass; what starts from here on waits.
-  if (!s.pending.empty()) {
-    auto pending = std::move(s.pending);
-    s.pending.clear();
-    for (auto& p : pending) {
-      double due = p.relative ? s.clock + p.delay : p.delay;
-      s.seconds.push_back({due, p.seq, p.slot, p.generation});
-      std::push_heap(s.seconds.begin(), s.seconds.end(), Later{});
-    }
-  }
+  for (auto& p : s.pending) s.incoming.push_back({p.relative ? s.clock + p.delay : p.delay, p.seq, p.slot, p.generation});
+  s.pending.clear();
+  MergeIncoming(s.seconds, s.incoming, s.scratch);
   size_t everyFrameCount = s.everyFrame.size();
 
   detail::RunRoutines(dt);
@@ -192,23 +212,19 @@ void RunRoutinesStage() {
   }
 
   double limit = s.clock + detail::Slack(s.clock, dt);
-  while (!s.seconds.empty() && s.seconds.front().due <= limit) {
-    std::pop_heap(s.seconds.begin(), s.seconds.end(), Later{});
+  // Ticked intervals wait in `incoming` until the pass is over: none ticks twice in one pass.
+  while (!s.seconds.empty() && s.seconds.back().due <= limit) {
     HeapItem h = s.seconds.back();
     s.seconds.pop_back();
     if (!Emit(h.slot, h.generation)) continue;
     Run* r = s.runs.Get(h.slot, h.generation);
     double next = h.due + r->period;
     if (next <= limit) next = s.clock + r->period;  // behind (long frames): drop the missed ticks
-    s.requeue.push_back({next, h.seq, h.slot, h.generation});
+    s.incoming.push_back({next, h.seq, h.slot, h.generation});
   }
-  for (auto& h : s.requeue) {
-    s.seconds.push_back(h);
-    std::push_heap(s.seconds.begin(), s.seconds.end(), Later{});
-  }
-  s.requeue.clear();
+  MergeIncoming(s.seconds, s.incoming, s.scratch);
 
-  CompactHeap(s.seconds, s.liveSeconds);
+  CompactSorted(s.seconds, s.liveSeconds);
   CompactHeap(s.frames, s.liveFrames);
   CompactList(s.everyFrame, s.endedEveryFrame);
 }
@@ -337,7 +353,7 @@ void Reset() {
   s.seconds.clear();
   s.frames.clear();
   s.pending.clear();
-  s.requeue.clear();
+  s.incoming.clear();
   s.everyFrame.clear();
   s.everyAfterFrame.clear();
   s.liveSeconds = s.liveFrames = 0;

@@ -3,6 +3,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/player_loop.h"
 #include "engine/core/time.h"
+#include "engine/rx/scheduler_detail.h"
 #include "engine/rx/slot_pool.h"
 #include "engine/ui/rect_transform.h"
 
@@ -19,7 +20,8 @@ struct Entry {
   Ref<Transform> target;
   Vec3 from{0}, to{0};  // heights and anchor x use .x
   Quat qFrom{1, 0, 0, 0}, qTo{1, 0, 0, 0};
-  float duration = 0, delay = 0, elapsed = 0;
+  float duration = 0, delay = 0;
+  double elapsed = 0;  // s; a double, so that sixty frames of 1/60 add up to a whole second
   Ease ease = Ease::OutQuad;
   bool autoKill = true;
   bool started = false;   // start value taken
@@ -151,9 +153,12 @@ void RunTweens() {
     }
     if (e->complete || e->firstPass > s.pass) continue;
     e->elapsed += dt;
-    if (e->elapsed < e->delay) continue;
+    // Frame times are floats: without the slack a 1 s tween at 60 fps would land a frame late.
+    double slack = rx::detail::Slack(e->elapsed, dt);
+    if (e->elapsed + slack < e->delay) continue;
     if (!e->started) CaptureStart(*e);
-    float t = e->duration > 0 ? (e->elapsed - e->delay) / e->duration : 1.f;
+    double run = e->elapsed - e->delay;
+    float t = e->duration > 0 && run + slack < e->duration ? static_cast<float>(run / e->duration) : 1.f;
     if (t >= 1.f) {
       Apply(*e, 1.f);
       Finish(h.slot, h.generation, false);
@@ -250,21 +255,25 @@ void Tween::Restart(bool includeDelay) const {
   Entry* e = Get(slot_, generation_);
   if (!e) return;
   if (e->started && e->target) Apply(*e, 0.f);
-  e->elapsed = includeDelay ? 0.f : e->delay;
+  e->elapsed = includeDelay ? 0.0 : e->delay;
   e->complete = false;
   e->firstPass = NextPass();
 }
 
-bool Tween::IsActive() const { return Get(slot_, generation_) != nullptr; }
+// A tween whose target is gone is over, even before the next pass frees it.
+bool Tween::IsActive() const {
+  Entry* e = Get(slot_, generation_);
+  return e && e->target;
+}
 
 bool Tween::IsPlaying() const {
   Entry* e = Get(slot_, generation_);
-  return e && !e->complete;
+  return e && e->target && !e->complete;
 }
 
 bool Tween::IsComplete() const {
   Entry* e = Get(slot_, generation_);
-  return e && e->complete;
+  return e && e->target && e->complete;
 }
 
 float Tween::Duration() const {
@@ -289,7 +298,7 @@ size_t Tween::ActiveCount() {
   State& s = S();
   size_t n = 0;
   for (auto& h : s.order)
-    if (Get(h.slot, h.generation)) ++n;
+    if (Entry* e = Get(h.slot, h.generation); e && e->target) ++n;
   return n;
 }
 

@@ -146,6 +146,33 @@ TEST_F(PrefsTest, EveryKindRoundTripsInSessionAndAfterReopen) {
   EXPECT_EQ(log.Entries().size(), 0u);
 }
 
+// Another connection (the next run of the game, a crash reporter) sees each write the moment the call
+// returns: it is committed, in the write-ahead log, not waiting in an open transaction.
+TEST_F(PrefsTest, EachWriteIsCommittedInTheWriteAheadLogBeforeItReturns) {
+  PrefsStore store;
+  ASSERT_TRUE(store.Open(dir_));
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(File().c_str(), &other, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  auto read = [&](const char* sql) {
+    sqlite3_stmt* stmt = nullptr;
+    std::string out;
+    EXPECT_EQ(sqlite3_prepare_v2(other, sql, -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+    if (sqlite3_step(stmt) == SQLITE_ROW) out = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    sqlite3_finalize(stmt);
+    return out;
+  };
+  EXPECT_EQ(read("PRAGMA journal_mode"), "wal");
+  EXPECT_EQ(sqlite3_get_autocommit(other), 1);
+  for (int32_t coins : {10, 20, 35}) {
+    ASSERT_TRUE(store.SetInt("CoinsCount", coins));
+    EXPECT_EQ(read("SELECT value FROM prefs WHERE key = 'CoinsCount'"), std::to_string(coins));
+  }
+  ASSERT_TRUE(store.SetString("Nick", "Captain"));
+  EXPECT_EQ(read("SELECT value FROM prefs WHERE key = 'Nick'"), "Captain");
+  EXPECT_GT(fs::file_size(dir_ / "prefs.sqlite-wal"), 0u) << "the commits sit in the log until a checkpoint";
+  sqlite3_close(other);
+}
+
 // A default string_view has no data pointer; it must still be stored as empty text, not as nothing.
 TEST_F(PrefsTest, DefaultViewsAreEmptyText) {
   PrefsStore store;

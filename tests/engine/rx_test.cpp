@@ -2,10 +2,13 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/rx/observable.h"
+#include "engine/rx/routine.h"
 #include "support/world.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -177,6 +180,34 @@ TEST_F(RxTest, ManyTimersEachFireOnTheirOwnFrame) {
   EXPECT_EQ(rx::LiveSubscriptions(), 0u);
 }
 
+TEST_F(RxTest, IntervalsOfMixedPeriodsAndTimersStartedFromCallbacksKeepTheirFrames) {
+  // Ticked intervals and newly started timers are merged back into the waiting set once per pass;
+  // every run must still come out on its own frames, once each.
+  constexpr int kIntervals = 300;
+  const float dt = 0.05f;
+  std::vector<std::vector<int>> ticks(kIntervals), echoes(kIntervals);
+  std::vector<int> period(kIntervals);
+  int frame = 0;
+  for (int i = 0; i < kIntervals; ++i) {
+    period[i] = 1 + (i * 7) % 13;  // in frames
+    rx::Interval(period[i] * 0.05).Subscribe([&, i] {
+      ticks[i].push_back(frame);
+      // Each tick starts a one-shot echo two frames later.
+      rx::Timer(0.1).Subscribe([&, i] { echoes[i].push_back(frame); });
+    });
+  }
+  for (frame = 1; frame <= 60; ++frame) RunFrames(1, dt);
+  for (int i = 0; i < kIntervals; ++i) {
+    std::vector<int> expected, expectedEchoes;
+    for (int f = period[i]; f <= 60; f += period[i]) {
+      expected.push_back(f);
+      if (f + 2 <= 60) expectedEchoes.push_back(f + 2);
+    }
+    ASSERT_EQ(ticks[i], expected) << "interval " << i << " of " << period[i] << " frames";
+    ASSERT_EQ(echoes[i], expectedEchoes) << "echoes of interval " << i;
+  }
+}
+
 TEST_F(RxTest, DisposingIsFinalAndHarmlessToRepeat) {
   int fired = 0, finals = 0;
   Disposable d = rx::Interval(0.1).Finally([&] { ++finals; }).Subscribe([&] { ++fired; });
@@ -304,6 +335,26 @@ TEST_F(RxTest, TakeUntilDisableOnAnInactiveOrMissingObjectCompletesAtOnce) {
   }
   RunFrames(3);
   EXPECT_EQ(fired, 0);
+}
+
+TEST_F(RxTest, WorkBoundWhileItsObjectGoesInactiveEndsWithIt) {
+  // The object still reads as active while its runs end; what their final steps start on it must not
+  // outlive the deactivation.
+  GameObject& g = scene().CreateGameObject("Ship");
+  int watches = 0, ticksOfSecond = 0, secondCompleted = 0;
+  rx::EveryFrame()
+      .TakeUntilDisable(&g)
+      .Finally([&] {
+        ++watches;
+        rx::EveryFrame().TakeUntilDisable(&g).Subscribe([&] { ++ticksOfSecond; }, [&] { ++secondCompleted; });
+      })
+      .Subscribe();
+  g.SetActive(false);
+  RunFrames(3);
+  EXPECT_EQ(watches, 1);
+  EXPECT_EQ(ticksOfSecond, 0);
+  EXPECT_EQ(secondCompleted, 1);
+  EXPECT_EQ(rx::LiveSubscriptions(), 0u);
 }
 
 TEST_F(RxTest, DisablingOnlyTheComponentKeepsTheRunGoing) {
@@ -448,6 +499,361 @@ TEST_F(RxTest, ResetForgetsEverythingSilently) {
   EXPECT_EQ(rx::LiveSubscriptions(), 0u);
   RunFrames(10, 0.1f);
   EXPECT_EQ(fired, 0);
+}
+
+// ---- routines ------------------------------------------------------------------------------------
+
+// A component to run routines on; `frame` counts its OnFrame calls, so a routine can say in which frame
+// it resumed.
+class Sailor : public Component {
+ public:
+  int frame = 0;
+  std::vector<std::string>* log = nullptr;
+  std::function<void()> onFrame;  // runs after the count went up
+  void OnFrame() override {
+    ++frame;
+    if (log) log->push_back("OnFrame");
+    if (onFrame) onFrame();
+  }
+};
+
+// Counts how many of its kind are alive: a routine's locals must be destroyed when it ends.
+struct Local {
+  static inline int alive = 0;
+  Local() { ++alive; }
+  ~Local() { --alive; }
+  Local(const Local&) = delete;
+};
+
+class RoutineTest : public testing::WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    Local::alive = 0;
+  }
+  Sailor& MakeSailor(const char* name = "Ship", Transform* parent = nullptr) {
+    return scene().CreateGameObject(name, parent).AddComponent<Sailor>();
+  }
+};
+
+enum class WaitKind { NextFrame, Seconds, Until };
+
+struct WaitCase {
+  const char* name;
+  WaitKind kind;
+  double seconds;    // Seconds: the wait; Until: the test holds from this much frame time on
+  float dt;
+  int resumesIn;     // the frame (counted from 1, the first frame after the start) it resumes in
+};
+
+Routine WaitOnce(Sailor* s, WaitCase c, std::vector<int>* steps) {
+  steps->push_back(s->frame);
+  switch (c.kind) {
+    case WaitKind::NextFrame: co_await NextFrame{}; break;
+    case WaitKind::Seconds: co_await Seconds{c.seconds}; break;
+    case WaitKind::Until: co_await WaitUntil{[c] { return Time::Now() >= c.seconds - 1e-6; }}; break;
+  }
+  steps->push_back(s->frame);
+}
+
+TEST_F(RoutineTest, EachWaitResumesInTheFrameItPromises) {
+  const WaitCase cases[] = {
+      {"next frame", WaitKind::NextFrame, 0, 1.f / 60, 1},
+      {"zero seconds", WaitKind::Seconds, 0, 1.f / 60, 1},
+      {"one second at 60 fps", WaitKind::Seconds, 1.0, 1.f / 60, 60},
+      {"one second at 50 fps", WaitKind::Seconds, 1.0, 0.02f, 50},
+      {"1.5 s in 0.5 s frames", WaitKind::Seconds, 1.5, 0.5f, 3},
+      {"less than a frame", WaitKind::Seconds, 0.01, 0.1f, 1},
+      {"negative seconds", WaitKind::Seconds, -2, 0.1f, 1},
+      {"until already true", WaitKind::Until, 0, 0.1f, 0},
+      {"until true after 0.5 s", WaitKind::Until, 0.5, 0.1f, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::ResetWorld();
+    Sailor& s = MakeSailor();
+    std::vector<int> steps;
+    RoutineHandle h = StartRoutine(&s, WaitOnce(&s, c, &steps));
+    ASSERT_EQ(steps.size(), c.resumesIn == 0 ? 2u : 1u) << "the body runs at once up to its first wait";
+    for (int f = 1; f <= c.resumesIn + 5 && steps.size() < 2; ++f) RunFrames(1, c.dt);
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[1], c.resumesIn);
+    EXPECT_FALSE(h.IsActive()) << "a routine whose body returned has ended";
+  }
+}
+
+// Started from inside a frame (the way the game starts them, from hooks), a wait counts from the frame
+// after: the frame it was started in is already under way.
+TEST_F(RoutineTest, StartedFromAHookAWaitCountsFromTheNextFrame) {
+  struct Case {
+    const char* name;
+    WaitKind kind;
+    double seconds;
+    int resumesIn;  // frame number as OnFrame counts it; started in frame 1
+  } cases[] = {
+      {"next frame", WaitKind::NextFrame, 0, 2},
+      {"zero seconds", WaitKind::Seconds, 0, 1},
+      {"0.3 s", WaitKind::Seconds, 0.3, 4},
+      {"until true at once", WaitKind::Until, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::ResetWorld();
+    Sailor& s = MakeSailor();
+    std::vector<int> steps;
+    s.onFrame = [&] {
+      if (s.frame == 1) (void)StartRoutine(&s, WaitOnce(&s, {c.name, c.kind, c.seconds, 0.1f, 0}, &steps));
+    };
+    RunFrames(8, 0.1f);
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[0], 1);
+    EXPECT_EQ(steps[1], c.resumesIn);
+  }
+}
+
+// The rocking of the ship: +n over n frames, -(n + n/2) over as many, +n/2 back, one degree a frame.
+Routine Rock(Sailor* s, int incline, std::vector<int>* tilt) {
+  int angle = 0;
+  for (int i = 0; i < incline; ++i) tilt->push_back(++angle), co_await NextFrame{};
+  for (int i = 0; i < incline + incline / 2; ++i) tilt->push_back(--angle), co_await NextFrame{};
+  for (int i = 0; i < incline / 2; ++i) tilt->push_back(++angle), co_await NextFrame{};
+  (void)s;
+}
+
+TEST_F(RoutineTest, OneStepPerFrameUntilTheBodyReturns) {
+  Sailor& s = MakeSailor();
+  std::vector<int> tilt;
+  RoutineHandle h = StartRoutine(&s, Rock(&s, 10, &tilt));
+  EXPECT_EQ(tilt.size(), 1u);
+  RunFrames(29);
+  ASSERT_EQ(tilt.size(), 30u);
+  EXPECT_EQ(tilt[9], 10);
+  EXPECT_EQ(tilt[24], -5);
+  EXPECT_EQ(tilt.back(), 0);
+  EXPECT_TRUE(h.IsActive()) << "it still waits after its last step";
+  RunFrames(1);
+  EXPECT_FALSE(h.IsActive());
+  EXPECT_EQ(RunningRoutines(), 0u);
+}
+
+Routine NoWaits(std::vector<std::string>* log) {
+  log->push_back("ran");
+  co_return;
+}
+
+TEST_F(RoutineTest, ARoutineWithoutWaitsEndsInsideTheStart) {
+  Sailor& s = MakeSailor();
+  std::vector<std::string> log;
+  RoutineHandle h = StartRoutine(&s, NoWaits(&log));
+  EXPECT_EQ(log, (std::vector<std::string>{"ran"}));
+  EXPECT_FALSE(h.IsActive());
+  EXPECT_EQ(RunningRoutines(), 0u);
+  h.Dispose();  // harmless
+}
+
+Routine Forever(int* steps) {
+  Local guard;
+  for (;;) {
+    ++*steps;
+    co_await NextFrame{};
+  }
+}
+
+enum class Ending { DeactivateObject, DeactivateParent, DestroyObject, DestroyObjectImmediately, DestroyComponent, Stop };
+
+TEST_F(RoutineTest, EndsWithItsObjectAndIsNeverResumedAfter) {
+  struct Case {
+    const char* name;
+    Ending ending;
+    bool localsGoAtOnce;  // else at the next Routines stage
+    int steps;            // steps taken in all: 1 at the start, one per frame until the end
+  } cases[] = {
+      {"object deactivated", Ending::DeactivateObject, true, 3},
+      {"parent deactivated", Ending::DeactivateParent, true, 3},
+      {"object destroyed (end of frame)", Ending::DestroyObject, true, 4},
+      {"object destroyed now", Ending::DestroyObjectImmediately, true, 3},
+      {"component destroyed alone", Ending::DestroyComponent, false, 3},
+      {"stopped by its handle", Ending::Stop, true, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::ResetWorld();
+    GameObject& fleet = scene().CreateGameObject("Fleet");
+    Sailor& s = MakeSailor("Ship", &fleet.transform());
+    GameObject& ship = s.gameObject();
+    Ref<GameObject> shipRef(&ship);
+    int steps = 0;
+    RoutineHandle h = StartRoutine(&s, Forever(&steps));
+    RunFrames(2);
+    ASSERT_EQ(Local::alive, 1);
+    switch (c.ending) {
+      case Ending::DeactivateObject: ship.SetActive(false); break;
+      case Ending::DeactivateParent: fleet.SetActive(false); break;
+      case Ending::DestroyObject: scene().Destroy(&ship); RunFrames(1); break;
+      case Ending::DestroyObjectImmediately: scene().DestroyImmediate(&ship); break;
+      case Ending::DestroyComponent: scene().DestroyImmediate(&s); break;
+      case Ending::Stop: h.Dispose(); break;
+    }
+    EXPECT_EQ(Local::alive, c.localsGoAtOnce ? 0 : 1) << "its frame goes when it ends";
+    if (shipRef) shipRef->SetActive(true);
+    fleet.SetActive(true);  // coming back does not resume it
+    RunFrames(3);
+    EXPECT_EQ(steps, c.steps);
+    EXPECT_EQ(Local::alive, 0);
+    EXPECT_FALSE(h.IsActive());
+    EXPECT_EQ(RunningRoutines(), 0u);
+    h.Dispose();
+    StopRoutine(h);  // stopping an ended routine is harmless
+  }
+}
+
+TEST_F(RoutineTest, DisablingOnlyTheComponentKeepsItRunning) {
+  Sailor& s = MakeSailor();
+  int steps = 0;
+  RoutineHandle h = StartRoutine(&s, Forever(&steps));
+  s.SetEnabled(false);
+  RunFrames(3);
+  EXPECT_EQ(steps, 4);
+  EXPECT_TRUE(h.IsActive());
+}
+
+Routine StopsItself(RoutineHandle* self, std::vector<std::string>* log) {
+  Local guard;
+  log->push_back("first");
+  co_await NextFrame{};
+  log->push_back("second");
+  self->Dispose();
+  log->push_back("rest of the step");
+  co_await NextFrame{};
+  log->push_back("never");
+}
+
+TEST_F(RoutineTest, StoppedFromItsOwnBodyItFinishesTheStepAndGoesAtItsNextWait) {
+  Sailor& s = MakeSailor();
+  std::vector<std::string> log;
+  RoutineHandle self;
+  self = StartRoutine(&s, StopsItself(&self, &log));
+  RunFrames(3);
+  EXPECT_EQ(log, (std::vector<std::string>{"first", "second", "rest of the step"}));
+  EXPECT_EQ(Local::alive, 0);
+  EXPECT_EQ(RunningRoutines(), 0u);
+}
+
+Routine DeactivatesItsObject(Sailor* s, std::vector<std::string>* log) {
+  Local guard;
+  co_await NextFrame{};
+  log->push_back("deactivating");
+  s->gameObject().SetActive(false);
+  log->push_back("still in the step");
+  co_await NextFrame{};
+  log->push_back("never");
+}
+
+TEST_F(RoutineTest, ABodyThatDeactivatesItsOwnObjectEndsAtItsNextWait) {
+  // The pooled-object pattern: the routine sends its own object back.
+  Sailor& s = MakeSailor();
+  std::vector<std::string> log;
+  RoutineHandle h = StartRoutine(&s, DeactivatesItsObject(&s, &log));
+  RunFrames(3);
+  EXPECT_EQ(log, (std::vector<std::string>{"deactivating", "still in the step"}));
+  EXPECT_FALSE(h.IsActive());
+  EXPECT_EQ(Local::alive, 0);
+}
+
+TEST_F(RoutineTest, StopAllRoutinesStopsOnlyThatComponentsRoutines) {
+  Sailor& a = MakeSailor("A");
+  auto& b = a.gameObject().AddComponent<Sailor>();
+  int stepsA1 = 0, stepsA2 = 0, stepsB = 0;
+  (void)StartRoutine(&a, Forever(&stepsA1));
+  (void)StartRoutine(&a, Forever(&stepsA2));
+  (void)StartRoutine(&b, Forever(&stepsB));
+  StopAllRoutines(&a);
+  RunFrames(2);
+  EXPECT_EQ(stepsA1, 1);
+  EXPECT_EQ(stepsA2, 1);
+  EXPECT_EQ(stepsB, 3);
+  EXPECT_EQ(RunningRoutines(), 1u);
+}
+
+TEST_F(RoutineTest, RoutinesResumeInStartOrderBeforeTheFrameStreams) {
+  std::vector<std::string> log;
+  Sailor& s = MakeSailor();
+  s.log = &log;
+  auto step = [](std::vector<std::string>* out, std::string name) -> Routine {
+    co_await NextFrame{};
+    out->push_back(name);
+  };
+  rx::EveryFrame().Subscribe([&] { log.push_back("EveryFrame"); });
+  rx::Timer(0).Subscribe([&] { log.push_back("Timer"); });
+  (void)StartRoutine(&s, step(&log, "first routine"));
+  (void)StartRoutine(&s, step(&log, "second routine"));
+  RunFrames(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"OnFrame", "first routine", "second routine", "EveryFrame", "Timer"}));
+}
+
+Routine StartsAnother(Sailor* s, std::vector<std::string>* log) {
+  co_await NextFrame{};
+  log->push_back("outer");
+  auto inner = [](std::vector<std::string>* out) -> Routine {
+    out->push_back("inner start");
+    co_await NextFrame{};
+    out->push_back("inner resumed");
+  };
+  (void)StartRoutine(s, inner(log));
+}
+
+TEST_F(RoutineTest, ARoutineStartedDuringThePassWaitsForTheNextOne) {
+  Sailor& s = MakeSailor();
+  std::vector<std::string> log;
+  (void)StartRoutine(&s, StartsAnother(&s, &log));
+  RunFrames(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"outer", "inner start"}));
+  RunFrames(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"outer", "inner start", "inner resumed"}));
+}
+
+TEST_F(RoutineTest, StartingOnAnInactiveOrMissingOwnerRunsNothing) {
+  Sailor& s = MakeSailor();
+  s.gameObject().SetActive(false);
+  std::vector<std::string> log;
+  LogCapture capture;
+  RoutineHandle h = StartRoutine(&s, NoWaits(&log));
+  RoutineHandle n = StartRoutine(nullptr, NoWaits(&log));
+  EXPECT_TRUE(h.IsEmpty());
+  EXPECT_TRUE(n.IsEmpty());
+  EXPECT_TRUE(log.empty()) << "the body never runs";
+  EXPECT_EQ(capture.Count(LogLevel::Warning), 1);
+  EXPECT_EQ(capture.Count(LogLevel::Error), 1);
+}
+
+Routine Throws(int* steps) {
+  Local guard;
+  ++*steps;
+  co_await NextFrame{};
+  ++*steps;
+  throw std::runtime_error("the hold has no deck");
+}
+
+TEST_F(RoutineTest, AnExceptionFromABodyIsLoggedAndEndsOnlyThatRoutine) {
+  Sailor& s = MakeSailor();
+  int thrower = 0, other = 0;
+  LogCapture capture;
+  RoutineHandle h = StartRoutine(&s, Throws(&thrower));
+  (void)StartRoutine(&s, Forever(&other));
+  RunFrames(3);
+  EXPECT_EQ(thrower, 2);
+  EXPECT_EQ(other, 4);
+  EXPECT_FALSE(h.IsActive());
+  EXPECT_EQ(capture.Count(LogLevel::Error), 1);
+  EXPECT_TRUE(capture.Contains("the hold has no deck"));
+  EXPECT_EQ(Local::alive, 1) << "only the other routine's local is left";
+}
+
+TEST_F(RoutineTest, ARoutineNeverStartedIsDestroyedUnrun) {
+  int steps = 0;
+  { Routine r = Forever(&steps); }
+  EXPECT_EQ(steps, 0);
+  EXPECT_EQ(Local::alive, 0);
 }
 
 }  // namespace
