@@ -4,6 +4,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include <fmt/format.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <ostream>
 #include <sstream>
 
@@ -12,6 +17,18 @@
 #endif
 
 namespace fs = std::filesystem;
+
+bool ParseSeed(std::string_view text, uint64_t& out) {
+  // from_chars takes neither a sign nor blanks for an unsigned type, and reports overflow.
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return !text.empty() && ec == std::errc() && end == text.data() + text.size();
+}
+
+bool ParseNumber(std::string_view text, double& out) {
+  // from_chars: the same in every locale, and no hex or leading blanks sneaking through.
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out, std::chars_format::general);
+  return !text.empty() && ec == std::errc() && end == text.data() + text.size() && std::isfinite(out);
+}
 
 fs::path ExecutableDir(const char* argv0) {
   std::error_code ec;
@@ -33,24 +50,22 @@ ParsedOptions ParseAppOptions(int argc, const char* const* argv, const fs::path&
   AppOptions& o = result.options;
   CLI::App app{"Harbor Run: steer a cargo ship between ports.", "harbor-run"};
   app.get_formatter()->column_width(30);
+  app.footer("Exit status: 0 when the run went well, 1 when the content has problems, 2 for a usage or scenario error.");
 
-  std::string content, dataDir, scenario, dump, screenshot;
-  uint64_t seed = 0;
-  float fps = 0;
-  double seconds = 0;
+  // Numbers are read here rather than by CLI11, which wraps "-3" into a huge seed and lets "nan" past
+  // its range checks.
+  std::string content, dataDir, scenario, dump, screenshot, seed, fps, seconds;
   app.add_flag("--headless", o.headless, "No window and no GL; every frame advances 1/fps seconds");
-  app.add_option("--scene", o.scene, "Scene to start, by name (Sandbox) or path; default scene 0, the game");
-  app.add_option("--content", content, "Content folder; default the one beside the executable, else the source tree's");
+  app.add_option("--scene", o.scene, "Scene to start, by name (Sandbox) or path; default scene 0, the game")->type_name("NAME");
+  app.add_option("--content", content, "Content folder; default the one beside the executable, else the source tree's")->type_name("DIR");
   app.add_option("--data-dir", dataDir,
-                 "Stored settings and captures; default $XDG_DATA_HOME/harbor-run, else ~/.local/share/harbor-run");
-  auto* seedOpt = app.add_option("--seed", seed, "Random seed; default the scenario's, else 1 (headless) or random");
-  auto* fpsOpt = app.add_option("--fps", fps, "Frames per second: the headless frame time (default 60), the window's cap")
-                     ->check(CLI::Range(1.0, 1000.0));
-  app.add_option("--scenario", scenario, "Scenario JSON: timed taps, keys, stick moves, calls and dumps");
-  auto* secondsOpt = app.add_option("--seconds", seconds, "Seconds of game time to run; default the scenario's \"until\", else 5 headless")
-                         ->check(CLI::NonNegativeNumber);
-  app.add_option("--dump", dump, "Write snapshots of stored values, log and objects as JSON when the run ends");
-  app.add_option("--screenshot", screenshot, "Render and write a PNG after --seconds (window mode)");
+                 "Stored settings and captures; default $XDG_DATA_HOME/harbor-run, else ~/.local/share/harbor-run")->type_name("DIR");
+  auto* seedOpt = app.add_option("--seed", seed, "Random seed; default the scenario's, else 1 (headless) or random")->type_name("N");
+  auto* fpsOpt = app.add_option("--fps", fps, "Frames per second (1-1000): the headless frame time (default 60), the window's cap")->type_name("N");
+  app.add_option("--scenario", scenario, "Scenario JSON: timed taps, keys, stick moves, calls and dumps")->type_name("FILE");
+  auto* secondsOpt = app.add_option("--seconds", seconds, "Seconds of game time to run; default the scenario's \"until\", else 5 headless")->type_name("S");
+  app.add_option("--dump", dump, "Write snapshots of stored values, log and objects as JSON when the run ends")->type_name("FILE");
+  app.add_option("--screenshot", screenshot, "Render and write a PNG after --seconds (window mode)")->type_name("FILE");
   app.add_flag("--check-content", o.checkContent, "Load every scene, template, asset and language file, list every problem");
 
   try {
@@ -66,21 +81,35 @@ ParsedOptions ParseAppOptions(int argc, const char* const* argv, const fs::path&
     return result;
   }
 
-  if (*seedOpt) o.seed = seed;
-  if (*fpsOpt) o.fps = fps;
-  if (*secondsOpt) o.seconds = seconds;
-  o.contentDir = content.empty() ? DefaultContentDir(exeDir) : fs::path(content);
-  o.dataDir = dataDir.empty() ? engine::Application::DefaultDataDir() : fs::path(dataDir);
-  o.scenario = scenario;
-  o.dump = dump;
-  o.screenshot = screenshot;
-
   auto usage = [&](const std::string& text) {
     err << "harbor-run: " << text << "\n";
     result.exitNow = true;
     result.exitStatus = 2;
     return result;
   };
+  if (*seedOpt) {
+    uint64_t value = 0;
+    if (!ParseSeed(seed, value)) return usage(fmt::format("--seed expects a whole number from 0 to {}, got \"{}\"", UINT64_MAX, seed));
+    o.seed = value;
+  }
+  if (*fpsOpt) {
+    double value = 0;
+    if (!ParseNumber(fps, value) || value < kMinFps || value > kMaxFps)
+      return usage(fmt::format("--fps expects frames per second from {:g} to {:g}, got \"{}\"", kMinFps, kMaxFps, fps));
+    o.fps = static_cast<float>(value);
+  }
+  if (*secondsOpt) {
+    double value = 0;
+    if (!ParseNumber(seconds, value) || value < 0 || value > kMaxRunSeconds)
+      return usage(fmt::format("--seconds expects seconds from 0 to {:.0f}, got \"{}\"", kMaxRunSeconds, seconds));
+    o.seconds = value;
+  }
+  o.contentDir = content.empty() ? DefaultContentDir(exeDir) : fs::path(content);
+  o.dataDir = dataDir.empty() ? engine::Application::DefaultDataDir() : fs::path(dataDir);
+  o.scenario = scenario;
+  o.dump = dump;
+  o.screenshot = screenshot;
+
   std::error_code ec;
   if (!fs::is_directory(o.contentDir, ec)) return usage("the content folder " + o.contentDir.string() + " does not exist");
   if (o.headless && !o.screenshot.empty())

@@ -8,6 +8,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 
 struct AppOptions {
   bool headless = false;                 // no window and no GL; fixed frame time
@@ -35,6 +36,16 @@ struct ParsedOptions {
 // `exeDir/content` when it exists, else the source tree's). Help goes to `out`, errors to `err`.
 ParsedOptions ParseAppOptions(int argc, const char* const* argv, const std::filesystem::path& exeDir,
                               std::ostream& out, std::ostream& err);
+
+inline constexpr double kMinFps = 1, kMaxFps = 1000;  // frames per second
+// The longest run a command line or scenario may ask for (s): over eleven days of game time, and far
+// from the frame counts where a frame's start time loses its precision.
+inline constexpr double kMaxRunSeconds = 1e6;
+
+// A seed: decimal digits that fit 64 bits. False for anything else ("-3", "1e3", "", overflow).
+bool ParseSeed(std::string_view text, uint64_t& out);
+// A finite decimal number ("60", "0.5", "1e3"). False for text, "nan", "inf", overflow.
+bool ParseNumber(std::string_view text, double& out);
 
 // The folder of the running executable (from /proc/self/exe, else argv[0]).
 std::filesystem::path ExecutableDir(const char* argv0);

@@ -74,6 +74,39 @@ bool Match(const std::vector<std::string_view>& pat, size_t pi, const std::vecto
   return si < path.size() && SegmentMatches(pat[pi], path[si]) && Match(pat, pi + 1, path, si + 1);
 }
 
+// The file lists each record's keys in the order people read them (a snapshot's name before its long
+// log, an object's path first); keys not named here follow in name order.
+nlohmann::ordered_json InReadingOrder(const Json& j, std::initializer_list<const char*> first) {
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  for (const char* k : first)
+    if (auto it = j.find(k); it != j.end()) out[k] = nlohmann::ordered_json::parse(it->dump());
+  for (auto& [k, v] : j.items())
+    if (!out.contains(k)) out[k] = nlohmann::ordered_json::parse(v.dump());
+  return out;
+}
+
+nlohmann::ordered_json ForFile(const Json& result) {
+  nlohmann::ordered_json snapshots = nlohmann::ordered_json::array();
+  for (const Json& snap : result["snapshots"]) {
+    nlohmann::ordered_json s = InReadingOrder(snap, {"name", "time", "frame", "prefs", "log"});
+    nlohmann::ordered_json log = nlohmann::ordered_json::array();
+    for (const Json& line : snap["log"]) log.push_back(InReadingOrder(line, {"level", "text", "context"}));
+    s["log"] = std::move(log);
+    nlohmann::ordered_json objects = nlohmann::ordered_json::array();
+    for (const Json& o : snap["objects"]) {
+      nlohmann::ordered_json object =
+          InReadingOrder(o, {"path", "activeSelf", "activeInHierarchy", "tag", "layer", "position", "euler"});
+      nlohmann::ordered_json components = nlohmann::ordered_json::array();
+      for (const Json& c : o["components"]) components.push_back(InReadingOrder(c, {"type", "enabled", "fields"}));
+      object["components"] = std::move(components);
+      objects.push_back(std::move(object));
+    }
+    s["objects"] = std::move(objects);
+    snapshots.push_back(std::move(s));
+  }
+  return nlohmann::ordered_json{{"snapshots", std::move(snapshots)}};
+}
+
 }  // namespace
 
 bool PathMatches(std::string_view pattern, std::string_view path) { return Match(Split(pattern), 0, Split(path), 0); }
@@ -158,7 +191,7 @@ bool DumpRecorder::Write(const std::filesystem::path& file, std::string& error) 
       error = fmt::format("cannot write the dump {}", tmp.string());
       return false;
     }
-    out << result_.dump(2) << '\n';
+    out << ForFile(result_).dump(2) << '\n';
     out.flush();
     if (!out) {
       error = fmt::format("writing the dump {} failed", tmp.string());

@@ -1,13 +1,17 @@
 #include "app/scenario.h"
 
+#include "app/app_options.h"
 #include "app/dump.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/render/camera.h"
 #include "engine/serialize/type_registry.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/joystick.h"
 #include "engine/ui/rect_transform.h"
 
+#include <SDL.h>
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -159,7 +163,12 @@ bool ParseStep(const Json& j, size_t index, ScenarioStep& step, Problems& p) {
     step.kind = StepKind::Key;
     if (!v.is_string() || v.get_ref<const std::string&>().empty())
       return p.Fail(aw, fmt::format("expects a key name (\"G\", \"Escape\", \"Space\"), got {}", KindOf(v)));
-    step.key = v.get<std::string>();
+    // Keys go by the names the window gives them, so a step presses exactly what a player's key does;
+    // a misspelt name would otherwise press a key no code ever asks for.
+    SDL_Keycode code = SDL_GetKeyFromName(v.get_ref<const std::string&>().c_str());
+    if (code == SDLK_UNKNOWN)
+      return p.Fail(aw, fmt::format("unknown key {} (keys are named as on the keyboard: \"G\", \"Escape\", \"Space\", \"Left\", \"F1\")", v.dump()));
+    step.key = SDL_GetKeyName(code);  // "g" and "G" both press "G"
   } else if (a == "call") {
     step.kind = StepKind::Call;
     if (!v.is_string()) return p.Fail(aw, fmt::format("expects \"Type.Method\" or \"Path:Type.Method\", got {}", KindOf(v)));
@@ -263,12 +272,12 @@ bool ParseScenario(std::string_view text, const std::string& file, Scenario& out
         return bad("seed", fmt::format("expects a whole number >= 0, got {}", v.dump()));
       out.seed = v.get<uint64_t>();
     } else if (k == "fps") {
-      if (!IsFiniteNumber(v) || v.get<double>() < 1 || v.get<double>() > 1000)
-        return bad("fps", fmt::format("expects frames per second from 1 to 1000, got {}", v.dump()));
+      if (!IsFiniteNumber(v) || v.get<double>() < kMinFps || v.get<double>() > kMaxFps)
+        return bad("fps", fmt::format("expects frames per second from {:g} to {:g}, got {}", kMinFps, kMaxFps, v.dump()));
       out.fps = v.get<float>();
     } else if (k == "until") {
-      if (!IsFiniteNumber(v) || v.get<double>() < 0)
-        return bad("until", fmt::format("expects seconds (a number >= 0), got {}", v.dump()));
+      if (!IsFiniteNumber(v) || v.get<double>() < 0 || v.get<double>() > kMaxRunSeconds)
+        return bad("until", fmt::format("expects seconds from 0 to {:.0f}, got {}", kMaxRunSeconds, v.dump()));
       out.until = v.get<double>();
     } else if (k == "prefs") {
       if (!v.is_object()) return bad("prefs", fmt::format("expects an object of key: value, got {}", KindOf(v)));
@@ -319,8 +328,9 @@ void WriteScenarioPrefs(const Scenario& scenario) {
 
 namespace {
 
-// The screen rect of a UI element when no canvas has laid it out yet: the topmost rect transform
-// stands for the whole screen, as a canvas root does, and each child is placed in its parent's rect.
+// The screen rect of a UI element outside every canvas (tools and tests build such trees): the topmost
+// rect transform stands for the whole screen, as a canvas root does, and each child is placed in its
+// parent's rect.
 engine::Rect ComputedScreenRect(const engine::RectTransform& rt) {
   auto* parent = dynamic_cast<const engine::RectTransform*>(rt.Parent());
   if (!parent) {
@@ -344,10 +354,21 @@ bool ScreenPointOf(std::string_view path, engine::Vec2& out, std::string& error)
     error = fmt::format("there is no object {} in the scene", path);
     return false;
   }
+  // A hidden object has no place on screen; tapping where it was last seen would hide a broken
+  // scenario behind whatever lies there now.
+  if (!g->ActiveInHierarchy()) {
+    error = fmt::format("{} is inactive: there is nothing on screen to touch", path);
+    return false;
+  }
   if (auto* rt = dynamic_cast<engine::RectTransform*>(&g->transform())) {
-    engine::Rect r = rt->ScreenRect();
-    if (r.width <= 0 && r.height <= 0) r = ComputedScreenRect(*rt);
-    out = r.Center();
+    if (g->GetComponentInParent<engine::Canvas>()) {
+      // The canvas places it: scaled, rotated and moved as it is drawn, as of this very moment (the
+      // step may come before this frame's layout, or right after a script moved the element).
+      engine::Canvas::ForceUpdateCanvases();
+      out = rt->ScreenMatrix().Apply(rt->LaidOutRect().Center());
+    } else {
+      out = ComputedScreenRect(*rt).Center();
+    }
     return true;
   }
   engine::Camera* camera = engine::Camera::Main();
@@ -356,7 +377,7 @@ bool ScreenPointOf(std::string_view path, engine::Vec2& out, std::string& error)
     return false;
   }
   engine::Vec3 s = camera->WorldToScreenPoint(g->transform().Position());
-  if (s.z <= 0) {
+  if (!(s.z > 0)) {
     error = fmt::format("{} is behind the main camera", path);
     return false;
   }
@@ -382,6 +403,10 @@ bool ScenarioPlayer::ApplyDue(double now, int64_t frame, std::string& error) {
       return false;
     }
   }
+  // Every frame while a direction is held: a joystick that appears later (a menu opens, the scene
+  // reloads) takes it too, and a touch on it does not win it back.
+  if (engine::Input::HasScriptedStick())
+    for (engine::Joystick* stick : engine::Scene::Active().FindAll<engine::Joystick>()) stick->SetDirection(engine::Input::ScriptedStick());
   return true;
 }
 
@@ -405,8 +430,14 @@ bool ScenarioPlayer::Apply(const ScenarioStep& step, double now, int64_t frame, 
       Input::FeedPointer(step.finger, step.vector, step.phase);
       return true;
     case StepKind::Stick:
-      if (step.release) Input::ClearScriptedStick();
-      else Input::SetScriptedStick(step.vector);
+      // The store of the direction is Input's (code may read it without a joystick); the on-screen
+      // joysticks are set from it after the frame's steps.
+      if (step.release) {
+        Input::ClearScriptedStick();
+        for (engine::Joystick* stick : engine::Scene::Active().FindAll<engine::Joystick>()) stick->SetDirection(engine::Vec2(0));
+      } else {
+        Input::SetScriptedStick(step.vector);
+      }
       return true;
     case StepKind::Key:
       // Down and up in one frame: the key reads as gone down this frame, and is not held after it.

@@ -9,7 +9,8 @@
 //                                  step's frame and up in the next. Optional "finger" (default 0).
 //   pointer [x, y], "phase"        a pointer event at pixels from the bottom-left corner; the phase is
 //                                  Began, Moved, Stationary, Ended or Canceled. Optional "finger".
-//   stick [x, y] | null            the joystick's direction (clamped to length 1); null lets go.
+//   stick [x, y] | null            the joystick's direction (clamped to length 1): every on-screen
+//                                  joystick of the scene holds it, each frame, until null lets go.
 //   key "G"                        the key goes down in the step's frame (and is up again after it).
 //   call "Type.Method"             a registered method of the first component of that type (active
 //   call "Path:Type.Method"        objects first), or of the component of that type on the object at

@@ -2,6 +2,7 @@
 // with the same content stopping with the same lines and nothing built.
 #include "app/check_content.h"
 #include "app/run_session.h"
+#include "content_fixture.h"
 #include "engine/core/application.h"
 #include "engine/serialize/content_checks.h"
 #include "support/world.h"
@@ -23,14 +24,21 @@ const fs::path kFixtures = fs::path(HARBOR_TEST_FIXTURES) / "app";
 
 // A registered checker runs with the others; this one complains only inside the fixture that asks.
 const bool kExtraChecker = engine::ContentChecks::Add("test marker", [](std::vector<engine::ContentError>& errors) {
-  if (fs::exists(engine::Application::ContentDir() / "Resources" / "Lang" / "marker.txt"))
-    errors.push_back({"Resources/Lang/marker.txt", 2, "English", "the key \"Start\" is missing"});
+  if (fs::exists(engine::Application::ContentDir() / "Resources" / "Marker" / "marker.txt"))
+    errors.push_back({"Resources/Marker/marker.txt", 2, "English", "the key \"Start\" is missing"});
 });
 
 class CheckContentTest : public engine::testing::WorldTest {
  protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    broken_ = apptest::ContentWithShippedLanguages(kFixtures / "broken_content", "broken-content");
+    good_ = apptest::ContentWithShippedLanguages(kFixtures / "good_content", "good-content");
+  }
   void TearDown() override {
     engine::Application::SetContentDir(HARBOR_SOURCE_CONTENT);
+    fs::remove_all(broken_);
+    fs::remove_all(good_);
     WorldTest::TearDown();
   }
   std::vector<std::string> Lines(const fs::path& content) {
@@ -39,10 +47,11 @@ class CheckContentTest : public engine::testing::WorldTest {
     for (auto& p : CheckContent().problems) out.push_back(p.ToString());
     return out;
   }
+  fs::path broken_, good_;  // the fixtures with the shipped language files
 };
 
 TEST_F(CheckContentTest, ListsEachProblemWithFileWhereAndWhat) {
-  std::vector<std::string> lines = Lines(kFixtures / "broken_content");
+  std::vector<std::string> lines = Lines(broken_);
   std::string all;
   for (auto& l : lines) all += l + "\n";
   const char* expected[] = {
@@ -65,7 +74,7 @@ TEST_F(CheckContentTest, ListsEachProblemWithFileWhereAndWhat) {
 }
 
 TEST_F(CheckContentTest, CleanContentPassesAndAMissingGameSceneIsANote) {
-  engine::Application::SetContentDir(kFixtures / "good_content");
+  engine::Application::SetContentDir(good_);
   ContentReport report = CheckContent();
   for (auto& p : report.problems) ADD_FAILURE() << p.ToString();
   ASSERT_EQ(report.notes.size(), 1u);
@@ -81,25 +90,20 @@ TEST_F(CheckContentTest, ShippedContentHasNoProblems) {
 }
 
 TEST_F(CheckContentTest, RegisteredCheckersAddTheirProblems) {
-  fs::path dir = fs::temp_directory_path() / ("harbor-check-test-" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::copy(kFixtures / "good_content", dir, fs::copy_options::recursive);
-  fs::create_directories(dir / "Resources" / "Lang");
-  { std::ofstream(dir / "Resources" / "Lang" / "marker.txt") << "key;English\n"; }
-  std::vector<std::string> lines = Lines(dir);
-  fs::remove_all(dir);
-  EXPECT_THAT(lines, ::testing::ElementsAre("Resources/Lang/marker.txt:2: English: the key \"Start\" is missing"));
+  fs::create_directories(good_ / "Resources" / "Marker");
+  { std::ofstream(good_ / "Resources" / "Marker" / "marker.txt") << "key;English\n"; }
+  EXPECT_THAT(Lines(good_), ::testing::ElementsAre("Resources/Marker/marker.txt:2: English: the key \"Start\" is missing"));
 }
 
 class BrokenStart : public CheckContentTest {};
 
 TEST_F(BrokenStart, StopsWithTheSameLinesAndBuildsNothing) {
-  std::vector<std::string> listed = Lines(kFixtures / "broken_content");
+  std::vector<std::string> listed = Lines(broken_);
   fs::path data = fs::temp_directory_path() / ("harbor-start-test-" + std::to_string(getpid()));
   for (const char* scene : {"Syntax", "UnknownType", "WrongField", "Dangling", "UsesBrokenTemplate"}) {
     AppOptions options;
     options.headless = true;
-    options.contentDir = kFixtures / "broken_content";
+    options.contentDir = broken_;
     options.dataDir = data;
     options.scene = scene;
     RunPlan plan;
@@ -125,7 +129,7 @@ TEST_F(BrokenStart, StopsWithTheSameLinesAndBuildsNothing) {
 TEST_F(BrokenStart, UnknownSceneIsAUsageError) {
   AppOptions options;
   options.headless = true;
-  options.contentDir = kFixtures / "good_content";
+  options.contentDir = good_;
   options.dataDir = fs::temp_directory_path() / ("harbor-start-test-" + std::to_string(getpid()));
   options.scene = "Atlantis";
   RunPlan plan;

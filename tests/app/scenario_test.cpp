@@ -5,6 +5,9 @@
 #include "engine/core/game_object.h"
 #include "engine/input/input.h"
 #include "engine/serialize/type_registry.h"
+#include "engine/render/camera.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/joystick.h"
 #include "engine/ui/rect_transform.h"
 #include "support/world.h"
 
@@ -46,6 +49,7 @@ TEST(ScenarioParse, BadScenariosSayWhereAndWhat) {
       {"pointer bad phase", R"({"steps": [{"at": 1, "pointer": [10, 20], "phase": "Down"}]})", "steps[0].phase: expects Began"},
       {"pointer bad pixels", R"({"steps": [{"at": 1, "pointer": [10, "y"], "phase": "Began"}]})", "steps[0].pointer: expects pixels"},
       {"key empty", R"({"steps": [{"at": 1, "key": ""}]})", "steps[0].key: expects a key name"},
+      {"key misspelt", R"({"steps": [{"at": 1, "key": "Escpe"}]})", "steps[0].key: unknown key \"Escpe\""},
       {"call shape", R"({"steps": [{"at": 1, "call": "Poke"}]})", "is not \"Type.Method\""},
       {"call unknown type", R"({"steps": [{"at": 1, "call": "NoSuchType.Poke"}]})", "unknown component type \"NoSuchType\""},
       {"call unknown method", R"({"steps": [{"at": 1, "call": "ScenarioProbe.Prod"}]})", "ScenarioProbe has no registered method \"Prod\" (it has Poke)"},
@@ -120,6 +124,14 @@ TEST(ScenarioParse, ReadsEveryStepAndKeepsFileOrderAmongEqualTimes) {
   EXPECT_EQ(s.steps[7].target, "World/Probe");
   EXPECT_EQ(s.steps[7].method, "Poke");
   EXPECT_EQ(s.steps[8].objects, (std::vector<std::string>{"**/Ship", "Canvas/*"}));
+
+  // Key names are the keyboard's, whatever their case: the step presses what the window would send.
+  Scenario keys;
+  ASSERT_TRUE(ParseScenario(R"({"steps": [{"at": 0, "key": "g"}, {"at": 0, "key": "escape"}, {"at": 0, "key": "F1"}]})", "run.json",
+                            keys, error)) << error;
+  EXPECT_EQ(keys.steps[0].key, "G");
+  EXPECT_EQ(keys.steps[1].key, "Escape");
+  EXPECT_EQ(keys.steps[2].key, "F1");
 }
 
 class ScenarioPlay : public engine::testing::WorldTest {
@@ -171,6 +183,71 @@ TEST_F(ScenarioPlay, TapGoesDownInItsFrameAtTheCentreOfTheUiObjectAndUpInTheNext
   EXPECT_EQ(player.Remaining(), 0u);
 }
 
+TEST_F(ScenarioPlay, TouchesLandWhereTheCanvasDrawsAUiObjectAndWhereTheCameraSeesAWorldObject) {
+  engine::Input::SetScreen({540, 960}, 160);
+  // A canvas at two pixels a unit: the button's 50 x 25 units, 10 in from the right edge and 15 up,
+  // cover (420..520, 30..80) on screen.
+  auto canvas = std::make_unique<engine::GameObject>("Canvas", std::make_unique<engine::RectTransform>());
+  auto button = std::make_unique<engine::GameObject>("Button", std::make_unique<engine::RectTransform>());
+  auto& rt = static_cast<engine::RectTransform&>(button->transform());
+  rt.SetAnchorMin({1, 0});
+  rt.SetAnchorMax({1, 0});
+  rt.SetPivot({1, 0});
+  rt.SetSizeDelta({50, 25});
+  rt.SetAnchoredPosition({-10, 15});
+  canvas->AddChild(std::move(button));
+  auto& hidden = canvas->AddChild(std::make_unique<engine::GameObject>("Hidden", std::make_unique<engine::RectTransform>()));
+  hidden.SetActive(false);
+  engine::GameObject& c = scene().Adopt(std::move(canvas));
+  auto& scaler = c.AddComponent<engine::CanvasScaler>();
+  scaler.SetMode(engine::CanvasScaler::ScaleMode::ConstantPixelSize);
+  scaler.SetConstantScaleFactor(2);
+  c.AddComponent<engine::Canvas>();
+
+  // A camera at the origin looking along +z with a 90 degree field: at 10 units ahead the screen's
+  // half height is 10 units and its half width 5.625.
+  auto& eye = scene().CreateGameObject("Main Camera");
+  eye.SetTag("MainCamera");
+  eye.AddComponent<engine::Camera>().SetFieldOfView(90);
+  scene().CreateGameObject("Buoy").transform().SetPosition({2.8125f, 5, 10});
+  scene().CreateGameObject("Astern").transform().SetPosition({0, 0, -5});
+
+  struct Case {
+    const char* path;
+    engine::Vec2 expected;
+    const char* error;  // when the touch cannot land
+  };
+  const Case cases[] = {
+      {"Canvas/Button", {470, 55}, nullptr},
+      {"Buoy", {405, 720}, nullptr},
+      {"Astern", {}, "Astern is behind the main camera"},
+      {"Canvas/Hidden", {}, "Canvas/Hidden is inactive"},
+  };
+  for (const Case& k : cases) {
+    engine::Vec2 at;
+    std::string error;
+    bool found = ScreenPointOf(k.path, at, error);
+    EXPECT_EQ(found, k.error == nullptr) << k.path << ": " << error;
+    if (k.error) {
+      EXPECT_THAT(error, HasSubstr(k.error));
+    } else {
+      EXPECT_NEAR(at.x, k.expected.x, 1e-3f) << k.path;
+      EXPECT_NEAR(at.y, k.expected.y, 1e-3f) << k.path;
+    }
+  }
+
+  // A press and a release go down and up where the tap would.
+  Scenario s = Parse(R"({"steps": [{"at": 0, "press": "Buoy"}, {"at": 0.1, "release": "Canvas/Button"}]})");
+  ScenarioPlayer player(s, "run.json", nullptr);
+  std::string error;
+  ASSERT_TRUE(Run(player, 1, error)) << error;
+  EXPECT_TRUE(engine::Input::PointerDown());
+  EXPECT_NEAR(engine::Input::PointerPosition().x, 405, 1e-3f);
+  ASSERT_TRUE(Run(player, 1, error)) << error;
+  EXPECT_TRUE(engine::Input::PointerUp());
+  EXPECT_NEAR(engine::Input::PointerPosition().x, 470, 1e-3f);
+}
+
 TEST_F(ScenarioPlay, KeysStickAndPointerReachInputInTheirFrame) {
   Scenario s = Parse(R"({"steps": [
       {"at": 0.1, "key": "G"},
@@ -191,6 +268,30 @@ TEST_F(ScenarioPlay, KeysStickAndPointerReachInputInTheirFrame) {
   EXPECT_EQ(engine::Input::GetTouch(0).fingerId, 1);
   EXPECT_EQ(engine::Input::GetTouch(0).position, engine::Vec2(12, 34));
   ASSERT_TRUE(Run(player, 1, error)) << error;
+  EXPECT_FALSE(engine::Input::HasScriptedStick());
+}
+
+TEST_F(ScenarioPlay, StickStepsHoldEveryOnScreenJoystickUntilLetGo) {
+  auto ui = [&](const char* name) -> engine::Joystick& {
+    engine::GameObject& g = scene().Adopt(std::make_unique<engine::GameObject>(name, std::make_unique<engine::RectTransform>()));
+    return g.AddComponent<engine::Joystick>();
+  };
+  engine::Joystick& early = ui("Early");
+  Scenario s = Parse(R"({"steps": [{"at": 0.1, "stick": [0, 2]}, {"at": 0.3, "stick": null}]})");
+  ScenarioPlayer player(s, "run.json", nullptr);
+  std::string error;
+  ASSERT_TRUE(Run(player, 2, error)) << error;
+  EXPECT_EQ(early.Direction(), engine::Vec2(0, 1));  // cut to length 1
+  // One that comes up while the stick is held takes the direction in its first frame; a touch that
+  // moved the first one's handle is overridden again.
+  engine::Joystick& late = ui("Late");
+  early.SetDirection({1, 0});
+  ASSERT_TRUE(Run(player, 1, error)) << error;
+  EXPECT_EQ(late.Direction(), engine::Vec2(0, 1));
+  EXPECT_EQ(early.Direction(), engine::Vec2(0, 1));
+  ASSERT_TRUE(Run(player, 1, error)) << error;
+  EXPECT_EQ(early.Direction(), engine::Vec2(0));
+  EXPECT_EQ(late.Direction(), engine::Vec2(0));
   EXPECT_FALSE(engine::Input::HasScriptedStick());
 }
 
