@@ -26,7 +26,9 @@ const std::filesystem::path& Application::DataDir() {
 void Application::SetDataDir(std::filesystem::path dir) { gData = std::move(dir); }
 
 std::filesystem::path Application::DefaultDataDir() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "harbor-run";
+  // The base-directory rule ignores a relative XDG_DATA_HOME: it would move with the working folder.
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && std::filesystem::path(xdg).is_absolute())
+    return std::filesystem::path(xdg) / "harbor-run";
   if (const char* home = std::getenv("HOME"); home && *home) return std::filesystem::path(home) / ".local/share/harbor-run";
   return std::filesystem::temp_directory_path() / "harbor-run";
 }

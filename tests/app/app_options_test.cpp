@@ -74,6 +74,7 @@ TEST(AppOptions, DataDirDefaultsToTheUsersDataFolder) {
       {"/xdg/data", "/home/ada", "/xdg/data/harbor-run"},
       {nullptr, "/home/ada", "/home/ada/.local/share/harbor-run"},
       {"", "/home/ada", "/home/ada/.local/share/harbor-run"},  // set but empty counts as unset
+      {"rel/data", "/home/ada", "/home/ada/.local/share/harbor-run"},  // relative: ignored
   };
   for (const Case& c : cases) {
     EnvVar xdg("XDG_DATA_HOME", c.xdg);
