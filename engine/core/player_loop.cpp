@@ -18,6 +18,7 @@ struct LoopState {
   std::array<std::vector<Entry>, static_cast<size_t>(Stage::Count)> stages;
   int nextId = 1;
   float accumulator = 0;
+  int reached = static_cast<int>(Stage::Count);  // the stage this frame last began; Count between frames
 };
 
 LoopState& L() {
@@ -26,6 +27,7 @@ LoopState& L() {
 }
 
 void RunStage(Stage stage) {
+  L().reached = static_cast<int>(stage);
   auto& v = L().stages[static_cast<size_t>(stage)];
   // Index walk over a stable snapshot size: work added now runs from the next frame.
   size_t n = v.size();
@@ -47,6 +49,7 @@ void PlayerLoop::Remove(int id) {
 void PlayerLoop::Frame(float dt) {
   Scene& scene = Scene::Active();
   Time::BeginFrame(dt);
+  L().reached = -1;
   RunStage(Stage::Input);
 
   LoopState& s = L();
@@ -74,7 +77,10 @@ void PlayerLoop::Frame(float dt) {
   Scene::Active().FlushDestroys();
   RunStage(Stage::EndOfFrame);
   Time::EndFrame();
+  s.reached = static_cast<int>(Stage::Count);
 }
+
+bool PlayerLoop::StageStillAhead(Stage stage) { return L().reached < static_cast<int>(stage); }
 
 float PlayerLoop::Accumulator() { return L().accumulator; }
 

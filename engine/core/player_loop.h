@@ -33,6 +33,9 @@ class PlayerLoop {
 
   // Runs one frame of `dt` seconds on the active scene.
   static void Frame(float dt);
+  // True inside a frame whose `stage` has not begun yet; false between frames. Work started now
+  // decides by it whether this frame's pass of its stage will still see it.
+  static bool StageStillAhead(Stage stage);
   // Physics accumulator, exposed for tests.
   static float Accumulator();
   static void Reset();  // time, accumulator (stage work stays registered)

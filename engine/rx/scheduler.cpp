@@ -68,7 +68,6 @@ struct State {
   size_t liveSeconds = 0, liveFrames = 0;          // runs waiting in each heap
   size_t endedEveryFrame = 0, endedAfterFrame = 0;  // ended entries still in the lists
   double clock = 0;           // s: sum of frame times seen by Routines passes
-  double nowAtPass = 0;       // Time::Now() at the last Routines pass
   int64_t pass = 0;           // Routines passes run
   uint64_t seq = 0;
   bool stagesInstalled = false;
@@ -187,7 +186,6 @@ void RunRoutinesStage() {
   State& s = S();
   float dt = Time::DeltaTime();
   s.clock += dt;
-  s.nowAtPass = Time::Now();
   ++s.pass;
 
   // Everything started before this point belongs to this pass; what starts from here on waits.
@@ -245,7 +243,7 @@ namespace detail {
 // Frame times are floats and durations decimals, and both drift in the clock's sum: a timer due "now"
 // must not slip a whole frame over a few ulps.
 double Slack(double clock, float dt) { return clock * 2e-7 + static_cast<double>(dt) * 1e-4; }
-bool FramePassPending() { return Time::Now() != S().nowAtPass; }
+bool FramePassPending() { return PlayerLoop::StageStillAhead(Stage::Routines); }
 double Clock() { return S().clock; }
 int64_t Pass() { return S().pass; }
 
@@ -359,7 +357,6 @@ void Reset() {
   s.liveSeconds = s.liveFrames = 0;
   s.endedEveryFrame = s.endedAfterFrame = 0;
   s.clock = 0;
-  s.nowAtPass = 0;
   s.pass = 0;
   detail::ResetRoutines();
   ObjectBindings::Reset();

@@ -41,7 +41,6 @@ struct State {
   std::vector<Slot> order;  // creation order: tweens of one pass apply in the order they were made
   size_t freed = 0;
   int64_t pass = 0;
-  double nowAtPass = 0;
   bool installed = false;
 };
 
@@ -62,7 +61,7 @@ void EnsureStage() {
 // From inside a frame whose Tweens pass is still to come, the tween waits for the frame after.
 int64_t NextPass() {
   State& s = S();
-  return s.pass + (Time::Now() != s.nowAtPass ? 2 : 1);
+  return s.pass + (PlayerLoop::StageStillAhead(Stage::Tweens) ? 2 : 1);
 }
 
 Entry* Get(uint32_t slot, uint32_t generation) {
@@ -140,7 +139,6 @@ void Finish(uint32_t slot, uint32_t generation, bool forceKill) {
 void RunTweens() {
   State& s = S();
   ++s.pass;
-  s.nowAtPass = Time::Now();
   float dt = Time::DeltaTime();
   size_t n = s.order.size();  // tweens made during this pass start with the next
   for (size_t i = 0; i < n; ++i) {
@@ -308,7 +306,6 @@ void Tween::Reset() {
   s.order.clear();
   s.freed = 0;
   s.pass = 0;
-  s.nowAtPass = 0;
 }
 
 }  // namespace engine
