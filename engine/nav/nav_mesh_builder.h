@@ -1,0 +1,59 @@
+// NavMeshBuilder: bakes a navigation mesh with Recast from walkable triangles minus obstacle
+// triangles. Knows nothing of scenes: NavWorld gathers the triangles, benchmarks may call it directly.
+//
+// The walkable area is where agents may stand; obstacles are solid and never walkable, not even on
+// top. An obstacle counts as solid from its lowest point up to its surface (an island is solid, and
+// so is the space under an arch), so a walkable surface inside or under one is taken away; the
+// result is shrunk by the agent radius from every obstacle and from the area's edges.
+//
+// The area is cut into tiles of Settings().tileSize voxels that bake on worker threads; the result
+// does not depend on how many threads ran.
+#pragma once
+
+#include "engine/core/math.h"
+#include "engine/nav/nav_build_settings.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class NavMesh;
+
+struct NavBuildInput {
+  std::vector<Vec3> walkableVertices;   // world units
+  std::vector<uint32_t> walkableIndices;  // three a triangle
+  std::vector<Vec3> obstacleVertices;
+  std::vector<uint32_t> obstacleIndices;
+  std::vector<float> obstacleBases;        // one a triangle: the lowest height of its obstacle
+
+  void AddWalkableQuad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d);  // a-b-c-d in order
+  // One obstacle (a collider's shape as triangles); solid from its lowest vertex up.
+  void AddObstacleTriangles(const std::vector<Vec3>& vertices, const std::vector<uint32_t>& indices);
+};
+
+struct NavBuildResult {
+  std::unique_ptr<NavMesh> mesh;      // null when nothing walkable was left (see error)
+  std::string error;                  // why there is no mesh; empty on success
+  std::vector<std::string> warnings;  // settings that were adjusted, tiles that failed
+  NavBuildResult();
+  NavBuildResult(NavBuildResult&&) noexcept;
+  NavBuildResult& operator=(NavBuildResult&&) noexcept;
+  ~NavBuildResult();
+};
+
+class NavMeshBuilder {
+ public:
+  static constexpr int kMaxGridCells = 16 * 1024 * 1024;  // voxels; a finer grid is coarsened with a warning
+
+  // Bakes `input`. `threads` 0 = as many as useful (at most the hardware's, at most 8).
+  static NavBuildResult Build(const NavBuildInput& input, const NavBuildSettings& settings, int threads = 0);
+  // The settings a bake over an area of `extentX` x `extentZ` units would use: bad values replaced
+  // (each with a warning in `warnings`), automatic cell sizes filled in.
+  static NavBuildSettings Resolve(const NavBuildSettings& settings, float extentX, float extentZ,
+                                  std::vector<std::string>* warnings);
+};
+
+}  // namespace engine
