@@ -15,7 +15,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace engine;
 
@@ -39,25 +41,6 @@ bool InitVideo() {
   Log::Error(fmt::format("Window: SDL video failed: {}", SDL_GetError()));
   return false;
 }
-
-// Window points -> rendering pixels (bottom-left origin), through the letterboxed picture that
-// Graphics::Present shows.
-struct PointerMapper {
-  SDL_Window* window;
-  Vec2 Map(float px, float py) const {
-    int ww = 0, wh = 0, dw = 0, dh = 0;
-    SDL_GetWindowSize(window, &ww, &wh);
-    SDL_GL_GetDrawableSize(window, &dw, &dh);
-    if (ww <= 0 || wh <= 0 || dw <= 0 || dh <= 0) return Vec2(px, py);
-    float sx = static_cast<float>(dw) / ww, sy = static_cast<float>(dh) / wh;
-    float x = px * sx, yTop = py * sy;
-    float rw = static_cast<float>(Screen::Width()), rh = static_cast<float>(Screen::Height());
-    float scale = std::min(dw / rw, dh / rh);
-    float ox = (dw - rw * scale) * 0.5f, oy = (dh - rh * scale) * 0.5f;
-    float y = static_cast<float>(dh) - yTop;  // bottom-left origin
-    return Vec2((x - ox) / scale, (y - oy) / scale);
-  }
-};
 
 struct FingerMap {
   std::map<SDL_FingerID, int> ids;
@@ -130,9 +113,10 @@ int RunWindowed(const WindowOptions& options, std::function<void()> perFrameHook
   Input::SetScreen(Input::ScreenSize(), ddpi);
   ReportSize(window);
 
-  PointerMapper mapper{window};
   FingerMap fingers;
   bool mouseDown = false;
+  Vec2 mouseAt(0);
+  std::vector<std::string> keysHeld;  // released by hand when the window loses the keyboard
   bool running = true;
   bool timedOut = false;
   double gameTime = 0;
@@ -149,21 +133,32 @@ int RunWindowed(const WindowOptions& options, std::function<void()> perFrameHook
         case SDL_WINDOWEVENT:
           if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
             ReportSize(window);
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            // The release of a held button or key goes to whichever window has the focus now: end
+            // them here, or the ship would sail on and a key stay down after switching windows.
+            if (mouseDown) Input::FeedPointer(0, mouseAt, TouchPhase::Canceled);
+            mouseDown = false;
+            for (const std::string& k : keysHeld) Input::FeedKey(k, false);
+            keysHeld.clear();
+          }
           break;
         case SDL_MOUSEBUTTONDOWN:
           if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
             mouseDown = true;
-            Input::FeedPointer(0, mapper.Map(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), TouchPhase::Began);
+            mouseAt = PlatformWindow::WindowToRender(Vec2(e.button.x, e.button.y));
+            Input::FeedPointer(0, mouseAt, TouchPhase::Began);
           }
           break;
         case SDL_MOUSEMOTION:
-          if (mouseDown && e.motion.which != SDL_TOUCH_MOUSEID)
-            Input::FeedPointer(0, mapper.Map(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)), TouchPhase::Moved);
+          if (mouseDown && e.motion.which != SDL_TOUCH_MOUSEID) {
+            mouseAt = PlatformWindow::WindowToRender(Vec2(e.motion.x, e.motion.y));
+            Input::FeedPointer(0, mouseAt, TouchPhase::Moved);
+          }
           break;
         case SDL_MOUSEBUTTONUP:
           if (e.button.button == SDL_BUTTON_LEFT && mouseDown && e.button.which != SDL_TOUCH_MOUSEID) {
             mouseDown = false;
-            Input::FeedPointer(0, mapper.Map(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), TouchPhase::Ended);
+            Input::FeedPointer(0, PlatformWindow::WindowToRender(Vec2(e.button.x, e.button.y)), TouchPhase::Ended);
           }
           break;
         case SDL_FINGERDOWN:
@@ -172,7 +167,7 @@ int RunWindowed(const WindowOptions& options, std::function<void()> perFrameHook
           // Finger positions are fractions of the window; turn them into window points first.
           int ww = 0, wh = 0;
           SDL_GetWindowSize(window, &ww, &wh);
-          Vec2 p = mapper.Map(e.tfinger.x * ww, e.tfinger.y * wh);
+          Vec2 p = PlatformWindow::WindowToRender(Vec2(e.tfinger.x * ww, e.tfinger.y * wh));
           int id = fingers.Get(e.tfinger.fingerId);
           TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
                              : e.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved;
@@ -182,7 +177,15 @@ int RunWindowed(const WindowOptions& options, std::function<void()> perFrameHook
         }
         case SDL_KEYDOWN:
         case SDL_KEYUP:
-          if (!e.key.repeat) Input::FeedKey(SDL_GetKeyName(e.key.keysym.sym), e.type == SDL_KEYDOWN);
+          if (!e.key.repeat) {
+            std::string key = SDL_GetKeyName(e.key.keysym.sym);
+            if (key.empty()) break;  // keys SDL has no name for mean nothing to the game
+            bool down = e.type == SDL_KEYDOWN;
+            auto it = std::find(keysHeld.begin(), keysHeld.end(), key);
+            if (down && it == keysHeld.end()) keysHeld.push_back(key);
+            if (!down && it != keysHeld.end()) keysHeld.erase(it);
+            Input::FeedKey(key, down);
+          }
           break;
         default: break;
       }

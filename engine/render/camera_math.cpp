@@ -3,6 +3,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -58,11 +59,15 @@ Vec3 CameraMath::ScreenToWorld(const Mat4& view, const Mat4& proj, const Vec4& v
 }
 
 ViewRay CameraMath::ScreenPointToRay(const Mat4& view, const Mat4& proj, const Vec4& vp, const Vec2& screenPoint) {
+  // A viewport with no area (a minimised window, a camera squeezed to nothing) shows no world at
+  // all: no ray, rather than one through an arbitrary point.
+  if (!(vp.z > 0) || !(vp.w > 0)) return ViewRay{Vec3(0), Vec3(0)};
   Vec3 nearP, farP;
   Unproject(view, proj, vp, screenPoint, nearP, farP);
   Vec3 d = farP - nearP;
   float len = glm::length(d);
-  return ViewRay{nearP, len > 0 ? d / len : Vec3(0, 0, 1)};
+  if (!std::isfinite(len) || !(len > 0) || !std::isfinite(nearP.x + nearP.y + nearP.z)) return ViewRay{Vec3(0), Vec3(0)};
+  return ViewRay{nearP, d / len};
 }
 
 CameraMath::Frustum CameraMath::ExtractFrustum(const Mat4& m) {

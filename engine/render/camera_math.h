@@ -8,7 +8,7 @@ namespace engine {
 
 struct ViewRay {
   Vec3 origin{0};
-  Vec3 direction{0, 0, 1};  // unit length
+  Vec3 direction{0, 0, 1};  // unit length; zero means "no ray" (it hits nothing)
   Vec3 GetPoint(float distance) const { return origin + direction * distance; }
 };
 
@@ -24,7 +24,8 @@ struct CameraMath {
   static Vec3 WorldToScreen(const Mat4& view, const Mat4& proj, const Vec4& viewport, const Vec3& world);
   // The inverse: a screen point (x, y pixels) at distance z in front of the camera.
   static Vec3 ScreenToWorld(const Mat4& view, const Mat4& proj, const Vec4& viewport, const Vec3& screen);
-  // The ray from the near plane through a screen point, in world space.
+  // The ray from the near plane through a screen point, in world space; a zero direction when the
+  // viewport has no area or the matrices cannot be inverted.
   static ViewRay ScreenPointToRay(const Mat4& view, const Mat4& proj, const Vec4& viewport, const Vec2& screenPoint);
 
   // The six planes (a, b, c, d; inside where a x + b y + c z + d >= 0) of a view-projection matrix.

@@ -14,7 +14,7 @@ class UiBatch;
 
 struct LitProgram {
   GLuint id = 0;
-  GLint model = -1, normalMat = -1, uvST = -1, color = -1, emission = -1, lit = -1, tex = -1;
+  GLint uvST = -1, color = -1, emission = -1, lit = -1, tex = -1;
 };
 struct SkyProgram {
   GLuint id = 0;
@@ -37,6 +37,10 @@ struct FrameUniforms {
   float ambient[4];
 };
 
+// The first of the mesh program's instance attributes: 4-7 the model matrix's columns, 8-10 the
+// normal matrix's (RenderSystem::InstanceData).
+inline constexpr GLuint kInstanceAttrib = 4;
+
 struct Device {
   bool available = false;
   uint32_t generation = 0;
@@ -58,6 +62,9 @@ struct Device {
   size_t uiVboBytes = 0, uiIboBytes = 0;
   GLuint lineVao = 0, lineVbo = 0;
   size_t lineVboBytes = 0;
+  // Per-instance data of the mesh draws (model and normal matrices), refilled for every camera.
+  GLuint instanceVbo = 0;
+  size_t instanceVboBytes = 0;
 };
 
 Device& GetDevice();

@@ -132,8 +132,6 @@ bool Graphics::Init() {
   if (!d.lit.id || !d.sky.id || !d.ui.id || !d.line.id) return false;
 
   auto& l = d.lit;
-  l.model = glGetUniformLocation(l.id, "u_model");
-  l.normalMat = glGetUniformLocation(l.id, "u_normalMat");
   l.uvST = glGetUniformLocation(l.id, "u_uvST");
   l.color = glGetUniformLocation(l.id, "u_color");
   l.emission = glGetUniformLocation(l.id, "u_emission");
@@ -156,6 +154,7 @@ bool Graphics::Init() {
   glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameUniforms), nullptr, GL_DYNAMIC_DRAW);
   glBindBufferBase(GL_UNIFORM_BUFFER, 0, d.frameUbo);
   glGenVertexArrays(1, &d.emptyVao);
+  glGenBuffers(1, &d.instanceVbo);
 
   const uint32_t white = 0xFFFFFFFFu;
   glGenTextures(1, &d.whiteTex);
@@ -203,8 +202,8 @@ void Graphics::Shutdown() {
   if (!d.available) return;
   for (GLuint p : {d.lit.id, d.sky.id, d.ui.id, d.line.id})
     if (p) glDeleteProgram(p);
-  GLuint buffers[] = {d.frameUbo, d.uiVbo, d.uiIbo, d.lineVbo};
-  glDeleteBuffers(4, buffers);
+  GLuint buffers[] = {d.frameUbo, d.uiVbo, d.uiIbo, d.lineVbo, d.instanceVbo};
+  glDeleteBuffers(5, buffers);
   GLuint vaos[] = {d.emptyVao, d.uiVao, d.lineVao};
   glDeleteVertexArrays(3, vaos);
   glDeleteTextures(1, &d.whiteTex);

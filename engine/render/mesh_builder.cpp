@@ -297,10 +297,12 @@ void BuildWave(Mesh& m, float length, float width, float height, int segments) {
   };
   auto point = [&](int i, int k) {
     float u = static_cast<float>(i) / segments;
-    float h = heightAt(i) * height;
+    float e = heightAt(i);
+    // The ends narrow as they sink, so the wave's foot is a long lens rather than a slab.
+    float w = width * (0.55f + 0.45f * e);
     // Crest leans a little along x for a less regular line.
     float lean = 0.04f * width * std::sin(2 * kPi * u);
-    return Vec3((u - 0.5f) * length, profile[k].y * h, profile[k].z * width + (profile[k].y > 0 ? lean : 0));
+    return Vec3((u - 0.5f) * length, profile[k].y * e * height, profile[k].z * w + (profile[k].y > 0 ? lean * e : 0));
   };
   FlatBuilder b;
   std::vector<float> flatY;  // per vertex: how far blend shape 0 lowers it

@@ -1,5 +1,6 @@
 // Mesh upload: one interleaved vertex buffer (position, normal, uv, colour) and one index buffer
 // holding every sub-mesh back to back, behind one vertex array object per mesh.
+#include "engine/render/device.h"
 #include "engine/render/gl.h"
 #include "engine/render/graphics.h"
 #include "engine/render/image.h"
@@ -50,6 +51,12 @@ const Mesh::Gpu& Mesh::Upload() const {
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(PackedVertex, normal)));
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(PackedVertex, uv)));
     glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(PackedVertex, color)));
+    // The instance attributes step once per instance; the renderer points them into its instance
+    // buffer before each draw.
+    for (GLuint a = kInstanceAttrib; a < kInstanceAttrib + 7; ++a) {
+      glEnableVertexAttribArray(a);
+      glVertexAttribDivisor(a, 1);
+    }
   } else {
     glBindVertexArray(gpu_.vao);
     glBindBuffer(GL_ARRAY_BUFFER, gpu_.vbo);

@@ -3,6 +3,8 @@
 // empty. SDL types are kept opaque so that headless modules need not include SDL.
 #pragma once
 
+#include "engine/core/math.h"
+
 #include <functional>
 
 union SDL_Event;
@@ -22,7 +24,17 @@ class PlatformWindow {
   static int AddEventListener(EventListener listener);
   static void RemoveEventListener(int id);
 
-  // Runner side.
+  // A point of the window (window points, top-left origin, as SDL reports the mouse) in rendering
+  // pixels (bottom-left origin), through the letterboxed picture that Graphics::Present shows.
+  // Without a window the point comes back with only its y flipped against the rendering height.
+  static Vec2 WindowToRender(Vec2 windowPoint);
+
+  // Called once when the window is about to close, while its GL context is still current: GPU
+  // objects of other modules (ImGui's) are released here.
+  static int AddCloseHook(std::function<void()> hook);
+  static void RemoveCloseHook(int id);
+
+  // Runner side. Set(nullptr, nullptr) runs the close hooks first.
   static void Set(SDL_Window* window, void* glContext);
   static bool Dispatch(const SDL_Event& event);  // true when a listener consumed it
 };

@@ -29,11 +29,13 @@ void RemoveItem(std::vector<T*>& list, T* item) {
   if (it != list.end()) list.erase(it);
 }
 
-// Sort keys. Opaque: queue, then material, then mesh, so that state changes are few.
+// Sort keys. Opaque: queue, then material, then mesh and sub-mesh, so that state changes are few and
+// the renderers sharing a mesh and a material line up for one instanced draw.
 // Transparent (top bit set): queue, then sorting order, then far to near.
-uint64_t OpaqueKey(const Material& m, const Mesh& mesh) {
+uint64_t OpaqueKey(const Material& m, const Mesh& mesh, int subMesh) {
   uint64_t queue = static_cast<uint64_t>(std::clamp(m.renderQueue + 16384, 0, 32767));
-  return queue << 48 | (static_cast<uint64_t>(m.Id()) & 0xFFFFFF) << 24 | (static_cast<uint64_t>(mesh.Id()) & 0xFFFFFF);
+  return queue << 48 | (static_cast<uint64_t>(m.Id()) & 0xFFFFFF) << 24 | (static_cast<uint64_t>(mesh.Id()) & 0xFFFFF) << 4 |
+         (static_cast<uint64_t>(subMesh) & 0xF);
 }
 uint64_t TransparentKey(const Material& m, int sortingOrder, float distance) {
   uint64_t queue = static_cast<uint64_t>(std::clamp(m.renderQueue + 16384, 0, 32767));
@@ -82,6 +84,49 @@ void RenderSystem::DrawBox(const Vec3& c, const Vec3& size, const Color& color) 
       if (!(i & bit)) DrawLine(p(i), p(i | bit), color);
 }
 
+const std::vector<RenderSystem::DrawItem>& RenderSystem::BuildDrawList(const Camera& cam, const Mat4& viewProj,
+                                                                      FrameStats& stats) {
+  const CameraMath::Frustum frustum = CameraMath::ExtractFrustum(viewProj);
+  const Vec3 camPos = cam.transform().Position();
+  items_.clear();
+  const LayerMask mask = cam.CullingMask();
+  for (Renderer* r : renderers_) {
+    if (!r->IsActiveAndEnabled()) continue;
+    if (!mask.Contains(r->gameObject().Layer())) {
+      ++stats.culled;
+      continue;
+    }
+    const Mesh* mesh = r->RenderMesh();
+    if (!mesh || mesh->VertexCount() == 0) continue;
+    const Mat4& world = r->transform().LocalToWorld();
+    Bounds wb = mesh->LocalBounds().Transformed(world);
+    if (!CameraMath::BoxInFrustum(frustum, wb.Min(), wb.Max())) {
+      ++stats.culled;
+      continue;
+    }
+    const auto& mats = r->SharedMaterials();
+    float distance = glm::length(wb.center - camPos);
+    bool any = false;
+    for (int s = 0; s < mesh->SubMeshCount(); ++s) {
+      if (mesh->Triangles(s).empty()) continue;
+      const Material* m = nullptr;
+      if (!mats.empty()) m = mats[std::min<size_t>(static_cast<size_t>(s), mats.size() - 1)].get();
+      if (!m) m = Material::Default().get();
+      uint64_t key = m->transparent ? TransparentKey(*m, r->SortingOrder(), distance) : OpaqueKey(*m, *mesh, s);
+      items_.push_back(DrawItem{key, mesh, m, r, s, distance});
+      any = true;
+    }
+    stats.sceneItems += any;
+  }
+  std::sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) { return a.key < b.key; });
+
+  return items_;
+}
+
+const std::vector<RenderSystem::DrawItem>& RenderSystem::BuildDrawList(const Camera& cam, FrameStats& stats) {
+  return BuildDrawList(cam, cam.ProjectionMatrix() * cam.ViewMatrix(), stats);
+}
+
 void RenderSystem::RenderCamera(Camera& cam, FrameStats& stats) {
   if (!Graphics::Available()) return;
   Device& d = GetDevice();
@@ -123,8 +168,6 @@ void RenderSystem::RenderCamera(Camera& cam, FrameStats& stats) {
   }
 
   const Mat4 view = cam.ViewMatrix(), proj = cam.ProjectionMatrix(), viewProj = proj * view;
-  const CameraMath::Frustum frustum = CameraMath::ExtractFrustum(viewProj);
-  const Vec3 camPos = cam.transform().Position();
 
   FrameUniforms fu{};
   std::memcpy(fu.viewProj, glm::value_ptr(viewProj), sizeof fu.viewProj);
@@ -143,38 +186,7 @@ void RenderSystem::RenderCamera(Camera& cam, FrameStats& stats) {
   glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof fu, &fu);
   glBindBufferBase(GL_UNIFORM_BUFFER, 0, d.frameUbo);
 
-  // Build the draw list.
-  items_.clear();
-  const LayerMask mask = cam.CullingMask();
-  for (Renderer* r : renderers_) {
-    if (!r->IsActiveAndEnabled()) continue;
-    if (!mask.Contains(r->gameObject().Layer())) {
-      ++stats.culled;
-      continue;
-    }
-    const Mesh* mesh = r->RenderMesh();
-    if (!mesh || mesh->VertexCount() == 0) continue;
-    const Mat4& world = r->transform().LocalToWorld();
-    Bounds wb = mesh->LocalBounds().Transformed(world);
-    if (!CameraMath::BoxInFrustum(frustum, wb.Min(), wb.Max())) {
-      ++stats.culled;
-      continue;
-    }
-    const auto& mats = r->SharedMaterials();
-    float distance = glm::length(wb.center - camPos);
-    bool any = false;
-    for (int s = 0; s < mesh->SubMeshCount(); ++s) {
-      if (mesh->Triangles(s).empty()) continue;
-      const Material* m = nullptr;
-      if (!mats.empty()) m = mats[std::min<size_t>(static_cast<size_t>(s), mats.size() - 1)].get();
-      if (!m) m = Material::Default().get();
-      uint64_t key = m->transparent ? TransparentKey(*m, r->SortingOrder(), distance) : OpaqueKey(*m, *mesh);
-      items_.push_back(DrawItem{key, mesh, m, r, s, distance});
-      any = true;
-    }
-    stats.sceneItems += any;
-  }
-  std::sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) { return a.key < b.key; });
+  BuildDrawList(cam, viewProj, stats);
 
   // Submit.
   const LitProgram& lp = d.lit;
@@ -187,12 +199,34 @@ void RenderSystem::RenderCamera(Camera& cam, FrameStats& stats) {
   glFrontFace(GL_CCW);
   glDisable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  // Every item's matrices, in draw-list order, in one upload; runs of items that share a mesh, a
+  // sub-mesh and a material (next to each other after the sort) are then one instanced draw each.
+  instances_.resize(items_.size());
+  for (size_t i = 0; i < items_.size(); ++i) {
+    const Mat4& world = items_[i].renderer->transform().LocalToWorld();
+    glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(world)));
+    std::memcpy(instances_[i].model, glm::value_ptr(world), sizeof instances_[i].model);
+    std::memcpy(instances_[i].normal, glm::value_ptr(normal), sizeof instances_[i].normal);
+  }
+  // Meshes first: an upload binds buffers of its own.
+  for (const DrawItem& it : items_) it.mesh->Upload();
+  glBindBuffer(GL_ARRAY_BUFFER, d.instanceVbo);
+  size_t bytes = instances_.size() * sizeof(RenderSystem::InstanceData);
+  if (bytes > d.instanceVboBytes) d.instanceVboBytes = std::max(bytes, d.instanceVboBytes * 2);
+  if (bytes > 0) {
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.instanceVboBytes), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances_.data());
+  }
+
   const Material* curMat = nullptr;
-  const Mesh* curMesh = nullptr;
-  const Renderer* curRenderer = nullptr;
   int blend = -1, cull = -1;
   GLuint curTex = 0;
-  for (const DrawItem& it : items_) {
+  for (size_t first = 0; first < items_.size();) {
+    const DrawItem& it = items_[first];
+    size_t end = first + 1;
+    while (end < items_.size() && items_[end].mesh == it.mesh && items_[end].subMesh == it.subMesh &&
+           items_[end].material == it.material)
+      ++end;
     if (it.material != curMat) {
       const Material& m = *it.material;
       if (blend != static_cast<int>(m.transparent)) {
@@ -221,22 +255,26 @@ void RenderSystem::RenderCamera(Camera& cam, FrameStats& stats) {
       glUniform1f(lp.lit, m.lit ? 1.f : 0.f);
       curMat = it.material;
     }
-    if (it.mesh != curMesh) {
-      glBindVertexArray(it.mesh->Upload().vao);
-      curMesh = it.mesh;
-    }
-    if (it.renderer != curRenderer) {
-      const Mat4& world = it.renderer->transform().LocalToWorld();
-      glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(world)));
-      glUniformMatrix4fv(lp.model, 1, GL_FALSE, glm::value_ptr(world));
-      glUniformMatrix3fv(lp.normalMat, 1, GL_FALSE, glm::value_ptr(normal));
-      curRenderer = it.renderer;
-    }
-    const auto& range = it.mesh->Upload().ranges[static_cast<size_t>(it.subMesh)];
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(range.second), GL_UNSIGNED_INT,
-                   reinterpret_cast<void*>(static_cast<uintptr_t>(range.first) * sizeof(uint32_t)));
+    const Mesh::Gpu& gpu = it.mesh->Upload();
+    glBindVertexArray(gpu.vao);
+    // The instance attributes point at this run's slice of the instance buffer (the pointers are
+    // state of the mesh's vertex array).
+    glBindBuffer(GL_ARRAY_BUFFER, d.instanceVbo);
+    const GLsizei stride = sizeof(RenderSystem::InstanceData);
+    const uintptr_t base = first * sizeof(RenderSystem::InstanceData);
+    for (GLuint c = 0; c < 4; ++c)
+      glVertexAttribPointer(kInstanceAttrib + c, 4, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(base + offsetof(RenderSystem::InstanceData, model) + c * 16));
+    for (GLuint c = 0; c < 3; ++c)
+      glVertexAttribPointer(kInstanceAttrib + 4 + c, 3, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(base + offsetof(RenderSystem::InstanceData, normal) + c * 12));
+    const auto& range = gpu.ranges[static_cast<size_t>(it.subMesh)];
+    const GLsizei count = static_cast<GLsizei>(end - first);
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(range.second), GL_UNSIGNED_INT,
+                            reinterpret_cast<void*>(static_cast<uintptr_t>(range.first) * sizeof(uint32_t)), count);
     ++stats.drawCalls;
-    stats.triangles += static_cast<int>(range.second / 3);
+    stats.triangles += static_cast<int>(range.second / 3) * count;
+    first = end;
   }
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);

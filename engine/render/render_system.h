@@ -4,7 +4,8 @@
 //
 // The draw list: visible renderers (culling mask, frustum) become one item per sub-mesh, sorted
 // opaque first by material then mesh, transparent last far to near; per-frame values live in one
-// uniform buffer, per-item ones are two uniforms; every mesh has its own vertex array object.
+// uniform buffer, per-item matrices are instance attributes, and items that share a mesh, sub-mesh
+// and material are drawn as one instanced call; every mesh has its own vertex array object.
 #pragma once
 
 #include "engine/core/math.h"
@@ -39,6 +40,12 @@ class RenderSystem : public SceneSystem {
   // Draws one camera into its target (the screen target when it has none). GL only.
   void RenderCamera(Camera& camera, FrameStats& stats);
 
+  struct DrawItem;
+  // The camera's draw list, CPU only (no GL needed): the active renderers its culling mask and
+  // frustum let through, one item per non-empty sub-mesh, sorted for drawing. Blend shapes are
+  // baked here. Counts items and culled renderers into `stats`. Valid until the next call.
+  const std::vector<DrawItem>& BuildDrawList(const Camera& camera, FrameStats& stats);
+
   // Lines drawn by every camera in the next rendered frame only (debug drawing: colliders, paths).
   void DrawLine(const Vec3& a, const Vec3& b, const Color& color);
   void DrawBox(const Vec3& center, const Vec3& size, const Color& color);
@@ -47,7 +54,12 @@ class RenderSystem : public SceneSystem {
 
   void OnObjectDestroyed(GameObject& object) override;  // drops its components from the lists
 
-  struct DrawItem {
+  struct InstanceData {  // per instance of a draw: matrices of one renderer
+    float model[16];
+    float normal[9];
+  };
+
+  struct DrawItem {  // one sub-mesh of one renderer with its material
     uint64_t key;       // sort key
     const Mesh* mesh;
     const Material* material;
@@ -57,11 +69,14 @@ class RenderSystem : public SceneSystem {
   };
 
  private:
+  const std::vector<DrawItem>& BuildDrawList(const Camera& camera, const Mat4& viewProj, FrameStats& stats);
+
   Scene& scene_;
   std::vector<Camera*> cameras_;
   std::vector<Renderer*> renderers_;
   std::vector<Light*> lights_;
   std::vector<DrawItem> items_;
+  std::vector<InstanceData> instances_;
   std::vector<Vec3> linePoints_;
   std::vector<Color> lineColors_;
 };

@@ -11,20 +11,22 @@ layout(std140) uniform Frame {
   vec4 u_lightColor;
   vec4 u_ambient;
 };
-uniform mat4 u_model;
-uniform mat3 u_normalMat;
 uniform vec4 u_uvST;
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
 layout(location = 3) in vec4 a_color;
+// Per instance: every draw is instanced, so the boxes of a stack or the rocks of a bay that share
+// a mesh and a material go to the GPU in one call.
+layout(location = 4) in mat4 a_model;      // locations 4-7
+layout(location = 8) in mat3 a_normalMat;  // locations 8-10
 out vec3 v_normal;
 out vec2 v_uv;
 out vec4 v_color;
 void main() {
-  vec4 world = u_model * vec4(a_pos, 1.0);
+  vec4 world = a_model * vec4(a_pos, 1.0);
   gl_Position = u_viewProj * world;
-  v_normal = u_normalMat * a_normal;
+  v_normal = a_normalMat * a_normal;
   v_uv = a_uv * u_uvST.xy + u_uvST.zw;
   v_color = a_color;
 }

@@ -1,5 +1,6 @@
 // The renderer: mesh data and builders, blend shapes, materials, camera math (headless), and
 // pixel checks of known scenes through the offscreen GL context.
+#include "app/window_runner.h"
 #include "engine/core/application.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -15,12 +16,16 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/offscreen_context.h"
 #include "engine/render/render_texture.h"
+#include "engine/render/render_system.h"
 #include "engine/render/screen.h"
 #include "engine/render/skinned_mesh_renderer.h"
 #include "engine/render/ui_batch.h"
 #include "engine/serialize/asset.h"
+#include "engine/input/input.h"
+#include "support/offscreen.h"
 #include "support/world.h"
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -247,6 +252,65 @@ TEST_F(RenderWorldTest, MaterialAndMeshAssetsLoadFromContent) {
   std::filesystem::remove_all(dir);
 }
 
+TEST_F(RenderWorldTest, TheDrawListCullsAndSortsWithoutGl) {
+  Screen::SetResolution(540, 960);
+  GameObject& eye = scene().CreateGameObject("Camera");
+  eye.transform().SetPosition(Vec3(0, 0, -10));
+  auto& cam = eye.AddComponent<Camera>();
+  auto red = Material::Make(Color(1, 0, 0)), blue = Material::Make(Color(0, 0, 1));
+  auto glass = Material::Make(Color(1, 1, 1, 0.5f), false, true);
+  auto box = MeshBuilder::Box(), hull = MeshBuilder::ShipHull();
+  auto add = [&](const char* name, std::shared_ptr<Mesh> mesh, std::vector<std::shared_ptr<Material>> mats, Vec3 at,
+                 int layer = 0) -> GameObject& {
+    GameObject& g = scene().CreateGameObject(name);
+    g.transform().SetPosition(at);
+    g.SetLayer(layer);
+    g.AddComponent<MeshFilter>().SetSharedMesh(std::move(mesh));
+    g.AddComponent<MeshRenderer>().SetSharedMaterials(std::move(mats));
+    return g;
+  };
+  add("NearGlass", box, {glass}, Vec3(0, 0, 0));
+  add("FarGlass", box, {glass}, Vec3(0, 0, 20));
+  add("Blue", box, {blue}, Vec3(1, 0, 0));
+  add("Ship", hull, {red}, Vec3(-1, 0, 0));  // three sub-meshes, one material: it serves them all
+  add("Behind", box, {red}, Vec3(0, 0, -30));
+  add("Hidden", box, {red}, Vec3(0, 0, 0), 9);
+  add("Bare", box, {}, Vec3(0, 1, 0));
+  cam.SetCullingMask(LayerMask(~(1u << 9)));
+
+  FrameStats stats;
+  const auto& items = scene().System<RenderSystem>().BuildDrawList(cam, stats);
+  EXPECT_EQ(stats.sceneItems, 5);
+  EXPECT_EQ(stats.culled, 2) << "one behind the camera, one on a layer the camera does not draw";
+  std::vector<std::string> order;
+  for (const auto& it : items) order.push_back(it.renderer->gameObject().Name() + "/" + std::to_string(it.subMesh));
+  ASSERT_EQ(order.size(), 7u);
+  // Opaque first, grouped by material; then the see-through ones from far to near.
+  EXPECT_EQ(order[5], "FarGlass/0");
+  EXPECT_EQ(order[6], "NearGlass/0");
+  // Each opaque material's items come together (one state change each).
+  std::vector<const Material*> runs;
+  for (int i = 0; i < 5; ++i) {
+    const Material* m = items[static_cast<size_t>(i)].material;
+    EXPECT_FALSE(m->transparent) << order[static_cast<size_t>(i)];
+    if (runs.empty() || runs.back() != m) runs.push_back(m);
+  }
+  EXPECT_EQ(runs.size(), 3u) << "red, blue and the default each once";
+  int shipItems = 0;
+  for (const auto& it : items) {
+    const std::string& name = it.renderer->gameObject().Name();
+    if (name == "Ship") {
+      ++shipItems;
+      EXPECT_EQ(it.material, red.get());
+    }
+    if (name == "Bare") {
+      EXPECT_EQ(it.material, Material::Default().get());
+    }
+  }
+  EXPECT_EQ(shipItems, 3);
+  Screen::ResetResolution();
+}
+
 // ---- cameras --------------------------------------------------------------------------------------
 
 class CameraMathTest : public testing::WorldTest {
@@ -295,6 +359,31 @@ TEST_F(CameraMathTest, ScreenAndWorldRoundTripForBothProjections) {
       EXPECT_NEAR(glm::distance(ray.GetPoint(along), w), 0, 2e-3f) << static_cast<int>(p);
     }
   }
+}
+
+TEST_F(CameraMathTest, ScreenPointsGiveRaysFromTheNearPlaneAlongTheView) {
+  cam->transform().SetPosition(Vec3(0, 10, -10));
+  cam->transform().SetEulerAngles(Vec3(45, 0, 0));  // looking down at the origin
+  const Vec3 forward = cam->transform().Forward();
+  ViewRay centre = cam->ScreenPointToRay(Vec2(270, 480));
+  EXPECT_NEAR(glm::dot(centre.direction, forward), 1, 1e-5f);
+  EXPECT_NEAR(glm::dot(centre.origin - cam->transform().Position(), forward), cam->NearClipPlane(), 1e-3f);
+  EXPECT_NEAR(glm::distance(centre.GetPoint(glm::length(Vec3(0, 10, -10)) - cam->NearClipPlane()), Vec3(0)), 0, 1e-3f);
+  // Bottom-left is the screen's origin: the left edge looks left, the bottom edge looks nearer.
+  ViewRay left = cam->ScreenPointToRay(Vec2(0, 480)), bottom = cam->ScreenPointToRay(Vec2(270, 0));
+  EXPECT_LT(left.direction.x, -0.1f);
+  EXPECT_LT(bottom.direction.y, centre.direction.y);
+  EXPECT_LT(cam->WorldToScreenPoint(Vec3(-1, 0, 0)).x, 270);
+
+  // Orthographic: parallel rays from points spread over the near plane.
+  cam->SetProjection(CameraProjection::Orthographic);
+  ViewRay a = cam->ScreenPointToRay(Vec2(0, 0)), b = cam->ScreenPointToRay(Vec2(540, 960));
+  EXPECT_NEAR(glm::dot(a.direction, b.direction), 1, 1e-5f);
+  EXPECT_NEAR(glm::distance(a.origin, b.origin), 2 * glm::length(Vec2(5 * 540.f / 960.f, 5)), 1e-3f);
+
+  // A viewport squeezed to nothing shows no world: no ray at all.
+  cam->SetViewportRect(Rect{0, 0, 0, 1});
+  EXPECT_EQ(cam->ScreenPointToRay(Vec2(0, 480)).direction, Vec3(0));
 }
 
 TEST_F(CameraMathTest, ViewportAndTargetTextureSetThePixelRect) {
@@ -359,20 +448,12 @@ TEST(ImageTest, PngRoundTripKeepsRowsBottomFirst) {
 
 // ---- pixels through the offscreen context ---------------------------------------------------------
 
-class RenderPixelTest : public testing::WorldTest {
+class RenderPixelTest : public testing::OffscreenTest {
  protected:
+  RenderPixelTest() : OffscreenTest(120, 200) {}
   void SetUp() override {
-    WorldTest::SetUp();
+    OffscreenTest::SetUp();
     RenderSettings::Reset();
-    ctx = std::make_unique<testing::OffscreenContext>(120, 200);
-    if (!ctx->Ok()) {
-      if (std::getenv("HARBOR_NO_GL")) GTEST_SKIP() << "HARBOR_NO_GL: no GL on this machine";
-      FAIL() << "no offscreen GL ES context (set HARBOR_NO_GL=1 where none can exist)";
-    }
-  }
-  void TearDown() override {
-    ctx.reset();
-    WorldTest::TearDown();
   }
   Camera& MakeCamera(Vec3 pos = Vec3(0, 0, -5)) {
     GameObject& g = scene().CreateGameObject("Camera");
@@ -388,12 +469,8 @@ class RenderPixelTest : public testing::WorldTest {
     return g;
   }
   static void ExpectColor(const Image& img, int x, int y, Color want, float tol = 0.03f) {
-    Color got = img.Pixel(x, y);
-    EXPECT_NEAR(got.r, want.r, tol) << "at " << x << "," << y;
-    EXPECT_NEAR(got.g, want.g, tol) << "at " << x << "," << y;
-    EXPECT_NEAR(got.b, want.b, tol) << "at " << x << "," << y;
+    EXPECT_TRUE(testing::PixelIs(img, x, y, want, tol));
   }
-  std::unique_ptr<testing::OffscreenContext> ctx;
 };
 
 TEST_F(RenderPixelTest, ColouredBoxBeforeAGradientSky) {
@@ -401,7 +478,7 @@ TEST_F(RenderPixelTest, ColouredBoxBeforeAGradientSky) {
   auto& sky = cam.gameObject().AddComponent<GradientSkyCamera>();
   sky.gradient.colorKeys = {{Color(1, 0, 0), 0.f}, {Color(0, 0, 1), 1.f}};
   MakeBox(Material::Make(Color(0, 1, 0), /*lit=*/false));
-  Image img = ctx->RenderScene();
+  Image img = Render();
   ASSERT_EQ(img.width, 120);
   ASSERT_EQ(img.height, 200);
   ExpectColor(img, 60, 100, Color(0, 1, 0));             // the box in the middle
@@ -413,11 +490,11 @@ TEST_F(RenderPixelTest, ColouredBoxBeforeAGradientSky) {
 
   // A new gradient shows in the next frame.
   sky.gradient.colorKeys = {{Color(1, 1, 0), 0.f}, {Color(1, 1, 0), 1.f}};
-  ExpectColor(ctx->RenderScene(), 5, 180, Color(1, 1, 0));
+  ExpectColor(Render(), 5, 180, Color(1, 1, 0));
   // Without the sky component the camera clears to its background colour.
   sky.SetEnabled(false);
   cam.SetBackgroundColor(Color(0.2f, 0.4f, 0.6f));
-  ExpectColor(ctx->RenderScene(), 5, 180, Color(0.2f, 0.4f, 0.6f));
+  ExpectColor(Render(), 5, 180, Color(0.2f, 0.4f, 0.6f));
 }
 
 TEST_F(RenderPixelTest, LightShadesFacesAndAmbientFillsTheRest) {
@@ -431,10 +508,10 @@ TEST_F(RenderPixelTest, LightShadesFacesAndAmbientFillsTheRest) {
   MakeBox(Material::Make(Color(1, 1, 1)));
   // Light shining straight at the face the camera sees (along +z): full light.
   sun.transform().SetRotation(LookRotation(Vec3(0, 0, 1)));
-  float facing = ctx->RenderScene().Pixel(60, 100).r;
+  float facing = Render().Pixel(60, 100).r;
   // Light from behind the box: the visible face gets ambient only.
   sun.transform().SetRotation(LookRotation(Vec3(0, 0, -1)));
-  float away = ctx->RenderScene().Pixel(60, 100).r;
+  float away = Render().Pixel(60, 100).r;
   EXPECT_NEAR(facing, 1, 0.02f);
   EXPECT_NEAR(away, 0.2f, 0.03f);
 }
@@ -448,12 +525,36 @@ TEST_F(RenderPixelTest, CullingMaskTransparencyAndDrawOrder) {
   cam.SetCullingMask(LayerMask(~(1u << 7)));
   auto glass = Material::Make(Color(1, 0, 0, 0.5f), false, /*transparent=*/true);
   MakeBox(glass, Vec3(0, 0, 0), Vec3(1));
-  Image img = ctx->RenderScene();
+  Image img = Render();
   ExpectColor(img, 60, 100, Color(0.5f, 0, 0.5f));  // half red over the blue background
   EXPECT_EQ(Graphics::Stats().culled, 1);
   // With layer 7 drawn, the white box shows through the glass instead.
   cam.SetCullingMask(LayerMask());
-  ExpectColor(ctx->RenderScene(), 60, 100, Color(1, 0.5f, 0.5f));
+  ExpectColor(Render(), 60, 100, Color(1, 0.5f, 0.5f));
+}
+
+TEST_F(RenderPixelTest, RenderersSharingAMeshAndMaterialDrawInOneCallEachInItsOwnPlace) {
+  Camera& cam = MakeCamera(Vec3(0, 0, -10));
+  cam.SetClearFlags(CameraClear::SolidColor);
+  cam.SetBackgroundColor(Color(0, 0, 0));
+  auto box = MeshBuilder::Box(Vec3(0.6f));
+  auto yellow = Material::Make(Color(1, 1, 0), false), cyan = Material::Make(Color(0, 1, 1), false);
+  std::vector<Vec3> at = {Vec3(-1.5f, 2, 0), Vec3(1.5f, 0, 0), Vec3(0, -2, 0), Vec3(-1.5f, -2, 0)};
+  for (size_t i = 0; i < at.size(); ++i) {
+    GameObject& g = scene().CreateGameObject("Box");
+    g.transform().SetPosition(at[i]);
+    g.AddComponent<MeshFilter>().SetSharedMesh(box);
+    g.AddComponent<MeshRenderer>().SetSharedMaterials({i == 2 ? cyan : yellow});
+  }
+  Image img = Render();
+  EXPECT_EQ(Graphics::Stats().sceneItems, 4);
+  EXPECT_EQ(Graphics::Stats().drawCalls, 2) << "three yellow boxes in one call, the cyan one in another";
+  for (size_t i = 0; i < at.size(); ++i) {
+    Vec3 s = cam.WorldToScreenPoint(at[i]);
+    ExpectColor(img, static_cast<int>(s.x), static_cast<int>(s.y), i == 2 ? Color(0, 1, 1) : Color(1, 1, 0));
+  }
+  Vec3 empty = cam.WorldToScreenPoint(Vec3(0, 0, 0));
+  ExpectColor(img, static_cast<int>(empty.x), static_cast<int>(empty.y), Color(0, 0, 0));
 }
 
 TEST_F(RenderPixelTest, ViewportAndRenderingResolution) {
@@ -461,11 +562,11 @@ TEST_F(RenderPixelTest, ViewportAndRenderingResolution) {
   cam.SetClearFlags(CameraClear::SolidColor);
   cam.SetBackgroundColor(Color(1, 1, 1));
   cam.SetViewportRect(Rect{0, 0, 0.5f, 1});
-  Image img = ctx->RenderScene();
+  Image img = Render();
   ExpectColor(img, 10, 100, Color(1, 1, 1));
   ExpectColor(img, 110, 100, Color(0, 0, 0));  // outside the viewport: the frame's black
   Screen::SetResolution(60, 100);
-  img = ctx->RenderScene();
+  img = Render();
   EXPECT_EQ(img.width, 60);
   EXPECT_EQ(img.height, 100);
   ExpectColor(img, 10, 50, Color(1, 1, 1));
@@ -516,14 +617,14 @@ TEST_F(RenderPixelTest, OverlaysDrawOnTopInOrderWithClipping) {
     b.AddQuad(Rect{0, 100, 120, 100}, Color(0, 0, 1));
     b.PopClipRect();
   });
-  Image img = ctx->RenderScene();
+  Image img = Render();
   Graphics::RemoveOverlay(a);
   Graphics::RemoveOverlay(c);
   ExpectColor(img, 90, 20, Color(0, 1, 0));        // textured, right half
   ExpectColor(img, 30, 20, Color(1, 0.5f, 0.5f));  // the later overlay's half-white on red
   ExpectColor(img, 10, 150, Color(0, 0, 1));       // inside the clip
   ExpectColor(img, 60, 150, Color(0, 0, 0));       // clipped away
-  EXPECT_EQ(ctx->RenderScene().Pixel(10, 150), Color(0, 0, 0, 1)) << "removed overlays draw no more";
+  EXPECT_EQ(Render().Pixel(10, 150), Color(0, 0, 0, 1)) << "removed overlays draw no more";
 }
 
 TEST_F(RenderPixelTest, MeshRebuiltEveryFrameShowsItsLatestShape) {
@@ -541,7 +642,7 @@ TEST_F(RenderPixelTest, MeshRebuiltEveryFrameShowsItsLatestShape) {
   for (float x : {-1.5f, 1.0f}) {
     mesh->SetVertices({{x, -0.5f, 0}, {x + 0.5f, -0.5f, 0}, {x + 0.5f, 0.5f, 0}, {x, 0.5f, 0}});
     mesh->SetTriangles({0, 1, 2, 0, 2, 3});
-    Image img = ctx->RenderScene();
+    Image img = Render();
     Vec3 s = cam.WorldToScreenPoint(Vec3(x + 0.25f, 0, 0));
     ExpectColor(img, static_cast<int>(s.x), static_cast<int>(s.y), Color(1, 1, 0));
     Vec3 other = cam.WorldToScreenPoint(Vec3(x < 0 ? 1.25f : -1.25f, 0, 0));
@@ -553,7 +654,7 @@ TEST_F(RenderPixelTest, MeshRebuiltEveryFrameShowsItsLatestShape) {
 
 // Runs harbor-run for one second of the sandbox with a screenshot, through `prefix` (xvfb-run, or an
 // environment without a display), and checks that a picture of the game's size came out.
-void RunWindowAndCheckScreenshot(const std::string& prefix, const std::string& name) {
+void RunWindowAndCheckScreenshot(const std::string& prefix, const std::string& name, const std::string& driver) {
   namespace fs = std::filesystem;
   fs::path exe = fs::path(HARBOR_BINARY_DIR) / "harbor-run";
   ASSERT_TRUE(fs::exists(exe)) << exe << " is not built";
@@ -567,6 +668,9 @@ void RunWindowAndCheckScreenshot(const std::string& prefix, const std::string& n
   std::ifstream logFile(log);
   std::string output((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
   ASSERT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << cmd << "\n" << output;
+  // The runner names the video driver it opened the window with: a real X window under xvfb, SDL's
+  // offscreen one without a display.
+  EXPECT_NE(output.find("(" + driver + ")"), std::string::npos) << "not the " << driver << " driver\n" << output;
   std::string error;
   Image img = Image::Load(shot, error);
   ASSERT_FALSE(img.Empty()) << error << "\n" << output;
@@ -581,11 +685,109 @@ void RunWindowAndCheckScreenshot(const std::string& prefix, const std::string& n
 
 TEST(WindowRunTest, WindowUnderXvfbWritesAScreenshot) {
   if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-  RunWindowAndCheckScreenshot("xvfb-run -a env -u SDL_VIDEODRIVER", "xvfb");
+  RunWindowAndCheckScreenshot("xvfb-run -a env -u SDL_VIDEODRIVER", "xvfb", "x11");
 }
 
 TEST(WindowRunTest, WithoutADisplayTheOffscreenDriverStillGivesAScreenshot) {
-  RunWindowAndCheckScreenshot("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "offscreen");
+  RunWindowAndCheckScreenshot("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "offscreen", "offscreen");
+}
+
+// The window runner's event pump, in a process of its own (a death test: SDL and GL start fresh):
+// SDL events pushed into its queue come out as the engine's input, the mouse as finger 0 in
+// rendering pixels from the bottom-left, a touch as finger 1, keys by their names.
+int ProbeWindowInput() {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  std::string problems;
+  auto check = [&](bool ok, const std::string& what) {
+    if (!ok) problems += what + "\n";
+  };
+  int frame = 0;
+  WindowOptions options;
+  options.hidden = true;
+  options.vsync = false;
+  options.fixedDeltaTime = 1.f / 60;
+  options.seconds = 2;  // a safety net: the probe quits long before
+  auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+  int status = RunWindowed(options, [&] {
+    // The hook runs after the frame's events were pumped and before they turn into this frame's
+    // input state; what it pushes is pumped at the next frame.
+    ++frame;
+    SDL_Event e{};
+    if (frame == 1) {
+      e.type = SDL_MOUSEBUTTONDOWN;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = 100;
+      e.button.y = 160;  // window points from the top-left
+      push(e);
+      e = SDL_Event{};
+      e.type = SDL_KEYDOWN;
+      e.key.keysym.sym = SDLK_g;
+      push(e);
+      e.key.keysym.sym = SDLK_BACKQUOTE;
+      push(e);
+    } else if (frame == 3) {
+      check(Input::PointerHeld(), "the mouse press is no pointer press");
+      check(glm::distance(Input::PointerPosition(), Vec2(100, 960 - 160)) < 0.5f,
+            fmt::format("the mouse is at ({}, {})", Input::PointerPosition().x, Input::PointerPosition().y));
+      check(Input::TouchCount() == 1 && Input::GetTouch(0).fingerId == 0, "the mouse is not touch 0");
+      check(Input::KeyHeld("G") && Input::KeyHeld("`"), "keys G and ` are not held");
+      e.type = SDL_MOUSEBUTTONUP;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = 100;
+      e.button.y = 160;
+      push(e);
+      e = SDL_Event{};
+      e.type = SDL_FINGERDOWN;
+      e.tfinger.fingerId = 77;
+      e.tfinger.x = 0.25f;  // fractions of the window
+      e.tfinger.y = 0.25f;
+      push(e);
+      e = SDL_Event{};
+      e.type = SDL_KEYUP;
+      e.key.keysym.sym = SDLK_g;
+      push(e);
+    } else if (frame == 5) {
+      check(!Input::PointerHeld(), "the mouse release did not end the press");
+      const Touch* finger = nullptr;
+      for (const Touch& t : Input::Touches())
+        if (t.fingerId != 0) finger = &t;
+      check(finger && finger->fingerId == 1, "the touch is not finger 1");
+      if (finger)
+        check(glm::distance(finger->position, Vec2(135, 720)) < 0.5f,
+              fmt::format("the touch is at ({}, {})", finger->position.x, finger->position.y));
+      check(!Input::KeyHeld("G") && Input::KeyHeld("`"), "the release of G did not arrive alone");
+      Application::Quit(0);
+    }
+  });
+  if (frame < 5) problems += fmt::format("the run ended after {} frames (status {})\n", frame, status);
+  if (!problems.empty()) std::fprintf(stderr, "%s", problems.c_str());
+  return problems.empty() && status == 0 ? 0 : 1;
+}
+
+// A frame cap holds a real-time run to that rate: half a second at 20 frames per second is about
+// ten frames, where the offscreen driver would otherwise run hundreds. (A loaded machine gives
+// fewer frames, never more, so the bound cannot flake.)
+int ProbeFrameCap() {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  WindowOptions options;
+  options.hidden = true;
+  options.vsync = false;
+  options.fps = 20;
+  options.seconds = 0.5f;
+  int frames = 0;
+  int status = RunWindowed(options, [&] { ++frames; });
+  std::fprintf(stderr, "%d frames\n", frames);
+  return status == 0 && frames >= 3 && frames <= 12 ? 0 : 1;
+}
+
+TEST(WindowRunTest, TheFpsOptionCapsTheFrameRate) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(ProbeFrameCap()), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(WindowRunTest, MouseTouchesAndKeysReachTheEngineInput) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(ProbeWindowInput()), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
