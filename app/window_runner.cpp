@@ -30,6 +30,9 @@ bool HasDisplay() {
 }
 
 bool InitVideo() {
+  // Mesa's software GL does the vertex work on the thread that submits; its GL thread takes that off
+  // the game's frame, as a phone's GPU would. The player's own setting wins.
+  setenv("mesa_glthread", "true", 0);
   // With no display server the offscreen driver (EGL on Mesa) still gives a GL ES context, so a
   // screenshot run works on a bare machine. An explicit SDL_VIDEODRIVER always wins.
   const char* forced = std::getenv("SDL_VIDEODRIVER");
