@@ -80,7 +80,7 @@ LangFileParse ParseLangFile(std::string_view text) {
   size_t count = SplitSkippingEmpty(head.text, ';', fields, 4);
   if (count < 4) {
     result.diagnostics.push_back({head.number, LangDefect::ShortHeader,
-                                  fmt::format("the header needs four ';'-separated fields (name;code;device language;font index), found {}", count)});
+                                  fmt::format("the header needs four ';'-separated fields (name;code;device language;font index), found {}; the file is skipped", count)});
     return result;
   }
   auto system = ParseLangNumber(fields[2]);
@@ -88,7 +88,7 @@ LangFileParse ParseLangFile(std::string_view text) {
   if (!system || !font) {
     const bool systemBad = !system;
     result.diagnostics.push_back({head.number, LangDefect::HeaderNotNumber,
-                                  fmt::format("the header's {} \"{}\" is not a whole number", systemBad ? "device-language number" : "font index",
+                                  fmt::format("the header's {} \"{}\" is not a whole number; the file is skipped", systemBad ? "device-language number" : "font index",
                                               systemBad ? fields[2] : fields[3])});
     return result;
   }

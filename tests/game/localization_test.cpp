@@ -529,6 +529,14 @@ TEST(ShippedLanguagesTest, EightLanguagesWithEveryKeyAndAFontThatDrawsEveryChara
     if (l->Code == "ru") {
       EXPECT_EQ(l->Dictionary.at("ui.level"), "Уровень");
     }
+    // French spaces its "!" and "?": with a plain space the layout may wrap the mark onto a line alone.
+    if (l->Code == "fr") {
+      for (const auto& [key, text] : l->Dictionary) {
+        EXPECT_EQ(text.find(" !"), std::string::npos) << key << ": " << text;
+        EXPECT_EQ(text.find(" ?"), std::string::npos) << key << ": " << text;
+      }
+      EXPECT_EQ(l->Dictionary.at("ui.lose_title"), "Pas de chance\u00A0!");
+    }
   }
 }
 
