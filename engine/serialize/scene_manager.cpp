@@ -40,6 +40,13 @@ std::string Stem(const std::string& path) { return std::filesystem::path(path).s
 
 }  // namespace
 
+static std::vector<std::function<void()>>& ContentReadHooks() {
+  static auto* hooks = new std::vector<std::function<void()>>();
+  return *hooks;
+}
+
+void SceneManager::AddContentReadHook(std::function<void()> hook) { ContentReadHooks().push_back(std::move(hook)); }
+
 bool SceneManager::ReadSceneList(std::vector<ContentError>& errors) {
   const std::string file = "scenes.json";
   std::ifstream in(Application::ContentDir() / file, std::ios::binary);
@@ -63,6 +70,7 @@ bool SceneManager::ReadSceneList(std::vector<ContentError>& errors) {
     }
     S().list.push_back(e.get<std::string>());
   }
+  for (auto& hook : ContentReadHooks()) hook();
   return true;
 }
 

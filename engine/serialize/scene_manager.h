@@ -4,6 +4,7 @@
 
 #include "engine/serialize/content_error.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@ class SceneManager {
  public:
   // Reads the scene list from the content folder.
   static bool ReadSceneList(std::vector<ContentError>& errors);
+  // Work that must follow a newly read content folder before any of its scenes is read (modules'
+  // settings that scene files refer to, such as layer names). Runs in the order added.
+  static void AddContentReadHook(std::function<void()> hook);
   static const std::vector<std::string>& SceneList();
   static int IndexOf(std::string_view nameOrPath);  // -1 when absent; names are file stems
 

@@ -14,7 +14,9 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/sphere_collider.h"
+#include "engine/serialize/content_checks.h"
 #include "engine/serialize/scene_file.h"
+#include "engine/serialize/scene_manager.h"
 #include "engine/render/camera.h"
 #include "engine/render/screen.h"
 #include "support/world.h"
@@ -152,6 +154,17 @@ TEST_F(PhysicsTest, TriggerSequences) {
        {{[](Scene&, TriggerWorld& w) { w.wave->transform().SetPosition(Vec3(9.5f, 0, 0)); }, {"enter Rock"}, {"enter Wave"}},
         {[](Scene&, TriggerWorld& w) { w.wave->transform().Translate(Vec3(0.2f, 0, 0)); }, {"stay Rock"}, {"stay Wave"}},
         {[](Scene&, TriggerWorld& w) { w.wave->transform().SetPosition(Vec3(20, 0, 0)); }, {"leave Rock"}, {"leave Wave"}}}},
+      {"a trigger moved by its transform meets a ship asleep at rest",
+       true,
+       {{[](Scene&, TriggerWorld& w) {
+           Steps(150);  // three seconds at rest: Bullet has put the body to sleep
+           EXPECT_TRUE(w.other->GetComponent<Rigidbody>()->IsSleeping());
+           w.wave->transform().SetPosition(Vec3(9.5f, 0, 0));
+         },
+         {"enter Ship"},
+         {"enter Wave"}},
+        {{}, {"stay Ship"}, {"stay Wave"}},
+        {[](Scene&, TriggerWorld& w) { w.wave->transform().SetPosition(Vec3(-10, 0, 0)); }, {"leave Ship"}, {"leave Wave"}}}},
       {"a body sailing in by its velocity",
        true,
        {{[](Scene&, TriggerWorld& w) {
@@ -830,9 +843,83 @@ TEST_F(PhysicsTest, ContentSettingsNameLayersAndKeepPairsApart) {
   EXPECT_FALSE(Physics::GetIgnoreLayerCollision(0, 31));  // everything else stays on
   EXPECT_THAT(waveLog.Take(), ElementsAre("enter Shark"));  // the ship's layer never meets the water
   EXPECT_EQ(log.Count(LogLevel::Error), 1);
-  EXPECT_TRUE(log.Contains("Settings/Physics.json: ignoreCollisions[2]: no layer named 'Reef'"));
+  EXPECT_TRUE(log.Contains("Settings/Physics.json: ignoreCollisions[2].b: no layer named 'Reef'; the entry is skipped"));
   EXPECT_EQ(Physics::Gravity(), Vec3(0, -2, 0));
   EXPECT_FALSE(Physics::Raycast(Vec3(0, 5, 0), Vec3(0, -1, 0), 3.5f));  // only the wave's top is that near
+}
+
+// A content folder whose settings name layers 8 and 9 and keep them apart, for the tests below that
+// read scenes naming those layers. Removed (and the content folder given back) when it goes.
+class NamedLayersContent {
+ public:
+  explicit NamedLayersContent(const std::string& physicsJson) : old_(Application::ContentDir()) {
+    dir_ = std::filesystem::temp_directory_path() / ("hr_layers_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_ / "Settings");
+    std::filesystem::create_directories(dir_ / "Scenes");
+    std::ofstream(dir_ / "Settings/Physics.json") << physicsJson;
+    std::ofstream(dir_ / "scenes.json") << R"({"scenes": ["Scenes/Harbour.json"]})";
+    // Layers by name, on objects and in a layer mask, before any collider exists.
+    std::ofstream(dir_ / "Scenes/Harbour.json") << R"({"objects": [
+      {"name": "Ship", "layer": "Ship", "position": [0, 0, 0], "components": [{"type": "SphereCollider"}]},
+      {"name": "Reef", "layer": "Reef", "position": [0.5, 0, 0], "components": [
+        {"type": "BoxCollider", "isTrigger": true}]},
+      {"name": "Eye", "components": [{"type": "Camera", "cullingMask": ["Ship", "Default"]}]}]})";
+    Application::SetContentDir(dir_);
+  }
+  ~NamedLayersContent() {
+    Application::SetContentDir(old_);
+    std::filesystem::remove_all(dir_);
+  }
+
+ private:
+  std::filesystem::path old_, dir_;
+};
+
+constexpr const char* kShipAndReef = R"({"type": "PhysicsSettings",
+    "layerNames": ["", "", "", "", "", "", "", "", "Ship", "Reef"],
+    "ignoreCollisions": [{"a": "Ship", "b": "Reef"}]})";
+
+// The game's scene names its layers; the names come from the settings, so they must be known when the
+// scene is read, before any collider has made a physics world.
+TEST_F(PhysicsTest, ContentLayerNamesAreKnownWhenTheFirstSceneIsRead) {
+  NamedLayersContent content(kShipAndReef);
+  Layers::SetName(10, "Stale");  // a name left by an earlier content folder goes
+  std::vector<ContentError> errors;
+  ASSERT_TRUE(SceneManager::ReadSceneList(errors));
+  EXPECT_EQ(Layers::Name(10), "");
+  EXPECT_EQ(Layers::Name(0), "Default");
+  ASSERT_TRUE(SceneManager::LoadSceneNow("Scenes/Harbour.json", errors)) << errors[0].ToString();
+  GameObject* ship = scene().FindByName("Ship");
+  GameObject* reef = scene().FindByName("Reef");
+  ASSERT_TRUE(ship && reef);
+  EXPECT_EQ(ship->Layer(), 8);
+  EXPECT_EQ(reef->Layer(), 9);
+  GameObject* eye = scene().FindByName("Eye");
+  ASSERT_TRUE(eye && eye->GetComponent<Camera>());
+  EXPECT_EQ(eye->GetComponent<Camera>()->CullingMask(), LayerMask::Of({0, 8}));
+  auto& reefLog = reef->AddComponent<TriggerLog>();
+  Steps(2);
+  EXPECT_THAT(reefLog.Take(), IsEmpty()) << "the matrix keeps the named pair apart";
+  EXPECT_TRUE(Physics::GetIgnoreLayerCollision(8, 9));
+}
+
+// --check-content lists a settings entry that names no layer, as a start would log it.
+TEST_F(PhysicsTest, ContentCheckNamesAnUnknownLayerInTheSettings) {
+  NamedLayersContent content(R"({"type": "PhysicsSettings", "layerNames": ["", "", "", "", "", "", "", "", "Ship"],
+      "ignoreCollisions": [{"a": "Ship", "b": "Water"}, {"a": "Ship", "b": "Reef"}, {"a": "40", "b": "Ship"}]})");
+  std::vector<ContentError> errors;
+  ASSERT_TRUE(SceneManager::ReadSceneList(errors));
+  const ContentChecks::Entry* check = nullptr;
+  for (const auto& e : ContentChecks::All())
+    if (e.name == "physics settings") check = &e;
+  ASSERT_NE(check, nullptr);
+  LogCapture log;
+  check->check(errors);
+  std::vector<std::string> found;
+  for (const ContentError& e : errors) found.push_back(e.ToString());
+  EXPECT_THAT(found, ElementsAre("Settings/Physics.json: ignoreCollisions[1].b: no layer named 'Reef'",
+                                 "Settings/Physics.json: ignoreCollisions[2].a: no layer named '40'"));
+  EXPECT_EQ(log.Count(LogLevel::Error), 0) << "the check reports, it does not log";
 }
 
 // Content builds these from files, and pools clone them: every field must survive both.
