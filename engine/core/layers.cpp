@@ -4,16 +4,16 @@
 
 namespace engine {
 namespace {
+// Only the layers the engine itself relies on are named; the game names the rest in its settings.
+std::array<std::string, Layers::kCount> DefaultNames() {
+  std::array<std::string, Layers::kCount> n;
+  n[0] = "Default";
+  n[5] = "UI";  // canvases and their elements
+  return n;
+}
+
 std::array<std::string, Layers::kCount>& Names() {
-  static std::array<std::string, Layers::kCount> names = [] {
-    std::array<std::string, Layers::kCount> n;
-    n[0] = "Default";
-    n[1] = "TransparentFX";
-    n[2] = "Ignore Raycast";
-    n[4] = "Water";
-    n[5] = "UI";
-    return n;
-  }();
+  static std::array<std::string, Layers::kCount> names = DefaultNames();
   return names;
 }
 }  // namespace
@@ -34,14 +34,6 @@ int Layers::IndexOf(std::string_view name) {
   return -1;
 }
 
-void Layers::ResetNames() {
-  auto& n = Names();
-  n = {};
-  n[0] = "Default";
-  n[1] = "TransparentFX";
-  n[2] = "Ignore Raycast";
-  n[4] = "Water";
-  n[5] = "UI";
-}
+void Layers::ResetNames() { Names() = DefaultNames(); }
 
 }  // namespace engine

@@ -13,7 +13,7 @@ class Layers {
   static const std::string& Name(int layer);         // "" when unnamed
   static void SetName(int layer, std::string name);
   static int IndexOf(std::string_view name);          // -1 when no layer has that name
-  static void ResetNames();                           // only "Default", "TransparentFX", "Ignore Raycast", "Water", "UI"
+  static void ResetNames();                           // back to only "Default" (0) and "UI" (5)
 };
 
 }  // namespace engine

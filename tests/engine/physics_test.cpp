@@ -823,11 +823,11 @@ TEST_F(PhysicsTest, ContentSettingsNameLayersAndKeepPairsApart) {
   fs::create_directories(dir / "Settings");
   std::ofstream(dir / "Settings/Physics.json") << R"({"type": "PhysicsSettings",
     "gravity": [0, -2, 0], "queriesHitTriggers": false,
-    "layerNames": ["", "", "", "", "", "", "", "", "Ship", "Shark"],
+    "layerNames": ["", "", "", "", "Water", "", "", "", "Ship", "Shark"],
     "ignoreCollisions": [{"a": "Ship", "b": "Water"}, {"a": "Shark", "b": "9"}, {"a": "Ship", "b": "Reef"}]})";
   Application::SetContentDir(dir);
   LogCapture log;
-  GameObject& wave = Box("Wave", Vec3(0), Vec3(2), Layers::IndexOf("Water"), true);
+  GameObject& wave = Box("Wave", Vec3(0), Vec3(2), 4, true);  // "Water" in the settings
   auto& waveLog = wave.AddComponent<TriggerLog>();
   Sphere("Ship", Vec3(0), 0.5f, 8);
   Sphere("Shark", Vec3(0.5f, 0, 0), 0.5f, 9);
@@ -905,7 +905,7 @@ TEST_F(PhysicsTest, ContentLayerNamesAreKnownWhenTheFirstSceneIsRead) {
 
 // --check-content lists a settings entry that names no layer, as a start would log it.
 TEST_F(PhysicsTest, ContentCheckNamesAnUnknownLayerInTheSettings) {
-  NamedLayersContent content(R"({"type": "PhysicsSettings", "layerNames": ["", "", "", "", "", "", "", "", "Ship"],
+  NamedLayersContent content(R"({"type": "PhysicsSettings", "layerNames": ["", "", "", "", "Water", "", "", "", "Ship"],
       "ignoreCollisions": [{"a": "Ship", "b": "Water"}, {"a": "Ship", "b": "Reef"}, {"a": "40", "b": "Ship"}]})");
   std::vector<ContentError> errors;
   ASSERT_TRUE(SceneManager::ReadSceneList(errors));
