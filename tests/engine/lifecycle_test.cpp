@@ -101,6 +101,39 @@ TEST_F(LifecycleTest, HookOrderTable) {
          p.SetActive(true);
        },
        {"p:Create", "p:Activate", "c:Create", "c:Activate", "p:Deactivate", "c:Deactivate", "p:Activate", "c:Activate"}},
+      {"disabling and enabling a component of an active object deactivates and activates only it",
+       [](Scene& s) {
+         GameObject& g = s.CreateGameObject("a");
+         auto& a = g.AddComponent<Recorder>("a");
+         g.AddComponent<Recorder>("b");
+         a.SetEnabled(false);
+         a.SetEnabled(false);
+         a.SetEnabled(true);
+       },
+       {"a:Create", "a:Activate", "b:Create", "b:Activate", "a:Deactivate", "a:Activate"}},
+      {"moving under an inactive parent deactivates; moving back activates, never creating twice",
+       [](Scene& s) {
+         GameObject& p = s.CreateGameObject("p");
+         GameObject& q = s.CreateGameObject("q");
+         q.SetActive(false);
+         GameObject& c = s.CreateGameObject("c", &p.transform());
+         c.AddComponent<Recorder>("c");
+         c.transform().SetParent(&q.transform());
+         if (gJournal) gJournal->push_back(c.ActiveInHierarchy() ? "active" : "inactive");
+         c.transform().SetParent(&p.transform(), false);
+       },
+       {"c:Create", "c:Activate", "c:Deactivate", "inactive", "c:Activate"}},
+      {"an object first activated by moving it under an active parent runs its creation then",
+       [](Scene& s) {
+         GameObject& p = s.CreateGameObject("p");
+         GameObject& q = s.CreateGameObject("q");
+         q.SetActive(false);
+         GameObject& c = s.CreateGameObject("c", &q.transform());
+         c.AddComponent<Recorder>("c");
+         if (gJournal) gJournal->push_back("moving");
+         c.transform().SetParent(&p.transform());
+       },
+       {"moving", "c:Create", "c:Activate"}},
       {"destroy is deferred to the end of the frame and runs deactivate then destroy",
        [](Scene& s) {
          GameObject& g = s.CreateGameObject("a");
@@ -264,6 +297,33 @@ TEST(ActionTest, RemovingABoundMethodRemovesExactlyThatBinding) {
   action += lambda;
   EXPECT_FALSE(action.Remove(Callback<>([&] { ++lambdaHits; }))) << "a different lambda is another callback";
   EXPECT_TRUE(action.Remove(lambda));
+}
+
+TEST(ActionTest, AnEventIsRaisedOnlyByItsOwnerAndTellsWhetherAnyoneListens) {
+  struct Listener {
+    std::vector<int> got;
+    void On(int v) { got.push_back(v); }
+  };
+  struct Owner {
+    Event<Owner, int> changed;
+    void Raise(int v) {
+      if (changed.HasSubscribers()) changed.Raise(v);
+    }
+  };
+  Owner owner;
+  Listener a, b;
+  EXPECT_FALSE(owner.changed.HasSubscribers());
+  owner.changed.Subscribe(Callback<int>(&a, &Listener::On));
+  owner.changed.Subscribe(Callback<int>(&b, &Listener::On));
+  EXPECT_TRUE(owner.changed.HasSubscribers());
+  owner.Raise(1);
+  EXPECT_TRUE(owner.changed.Unsubscribe(Callback<int>(&a, &Listener::On))) << "a fresh binding of the same pair removes it";
+  EXPECT_FALSE(owner.changed.Unsubscribe(Callback<int>(&a, &Listener::On)));
+  owner.Raise(2);
+  EXPECT_EQ(a.got, std::vector<int>{1});
+  EXPECT_EQ(b.got, (std::vector<int>{1, 2}));
+  owner.changed.Unsubscribe(Callback<int>(&b, &Listener::On));
+  EXPECT_FALSE(owner.changed.HasSubscribers());
 }
 
 }  // namespace

@@ -40,10 +40,13 @@ class Sample : public Component {
   LayerMask mask;
   Mood mood = Mood::Calm;
   Quat turn{1, 0, 0, 0};
+  Vec2 offset{0};
   std::vector<int> numbers;
   std::vector<Waypoint> route;
   Ref<GameObject> target;
   Ref<Sample> partner;
+  std::vector<Ref<GameObject>> crew;
+  AssetRef<Template> prefab;
   static inline int created = 0;
   void Visit(FieldVisitor& v) override {
     v.Field("count", count);
@@ -56,10 +59,13 @@ class Sample : public Component {
     v.Field("mask", mask);
     v.Field("mood", mood);
     v.Field("turn", turn);
+    v.Field("offset", offset);
     v.Field("numbers", numbers);
     v.Field("route", route);
     v.Field("target", target);
     v.Field("partner", partner);
+    v.Field("crew", crew);
+    v.Field("prefab", prefab);
   }
   void OnCreate() override {
     ++created;
@@ -105,15 +111,23 @@ const char* kGoodScene = R"({"objects": [
   {"name": "Ship", "tag": "Player", "layer": 8, "position": [1, 2, 3], "euler": [0, 90, 0],
    "components": [{"type": "Sample", "count": 7, "speed": 1.5, "flag": true, "label": "Привет",
                    "tint": "#FF000080", "sky": ["#000000", "#FFFFFF"], "curve": [[0, 0, 0, 0], [1, 10, 0, 0]],
-                   "mask": ["Default", 8], "mood": "Stormy", "turn": [0, 45, 0], "numbers": [3, 4],
+                   "mask": ["Default", 8], "mood": "Stormy", "turn": [0, 45, 0], "offset": [-1.5, 4], "numbers": [3, 4],
                    "route": [{"position": [5, 0, 5], "wait": 2}],
-                   "target": "#Ship/Hull", "partner": "#Later:Sample"}],
+                   "target": "#Ship/Hull", "partner": "#Later:Sample", "crew": ["#Later", "#Ship/Hull"],
+                   "prefab": "Templates/Buoy.json"}],
    "children": [{"name": "Hull", "active": false}]},
   {"name": "Later", "components": [{"type": "Sample", "partner": "#Ship"}]}
 ]})";
 
+// The template that kGoodScene names by path: its own inner reference must survive the load.
+const char* kBuoyTemplate = R"({"objects": [
+  {"name": "Buoy", "components": [{"type": "Sample", "count": 3, "target": "#Buoy/Light"}],
+   "children": [{"name": "Light"}]}
+]})";
+
 TEST_F(SceneFileTest, LoadsEveryKindOfFieldAndRunsHooksAfterTheWholeBuild) {
   Write("Scenes/Good.json", kGoodScene);
+  Write("Templates/Buoy.json", kBuoyTemplate);
   std::vector<ContentError> errors;
   ASSERT_TRUE(SceneFile::LoadInto(scene(), "Scenes/Good.json", errors)) << (errors.empty() ? "" : errors[0].ToString());
   GameObject* ship = scene().FindPath("Ship");
@@ -133,19 +147,35 @@ TEST_F(SceneFileTest, LoadsEveryKindOfFieldAndRunsHooksAfterTheWholeBuild) {
   EXPECT_EQ(s->mask.value, (1u << 0) | (1u << 8));
   EXPECT_EQ(s->mood, Mood::Stormy);
   EXPECT_NEAR(QuatToEuler(s->turn).y, 45, 1e-3);
+  EXPECT_EQ(s->offset, Vec2(-1.5f, 4));
+  ASSERT_TRUE(s->prefab) << "a template referenced by its path";
+  ASSERT_NE(s->prefab->Root(), nullptr);
+  EXPECT_EQ(s->prefab->Root()->Name(), "Buoy");
+  auto* buoy = s->prefab->Root()->GetComponent<Sample>();
+  ASSERT_NE(buoy, nullptr);
+  EXPECT_EQ(buoy->count, 3);
+  EXPECT_EQ(buoy->target.Get(), &s->prefab->Root()->transform().GetChild(0)->gameObject());
+  GameObject& placed = Instantiate(*s->prefab->Root());
+  EXPECT_EQ(placed.GetComponent<Sample>()->target.Get(), &placed.transform().GetChild(0)->gameObject())
+      << "a copy of a loaded template points into itself, not into the prototype";
+  EXPECT_EQ(placed.GetScene(), &scene());
   EXPECT_EQ(s->numbers, (std::vector<int>{3, 4}));
   ASSERT_EQ(s->route.size(), 1u);
   EXPECT_FLOAT_EQ(s->route[0].wait, 2);
   EXPECT_EQ(s->target.Get(), scene().FindPath("Ship/Hull"));
   EXPECT_EQ(s->partner.Get(), scene().FindPath("Later")->GetComponent<Sample>());
+  ASSERT_EQ(s->crew.size(), 2u);
+  EXPECT_EQ(s->crew[0].Get(), scene().FindPath("Later")) << "references inside a list";
+  EXPECT_EQ(s->crew[1].Get(), scene().FindPath("Ship/Hull"));
   EXPECT_EQ(scene().FindPath("Later")->GetComponent<Sample>()->partner.Get(), s) << "#Ship picks its Sample";
   EXPECT_FALSE(scene().FindPath("Ship/Hull")->ActiveSelf());
   EXPECT_TRUE(s->sawLater);
-  EXPECT_EQ(Sample::created, 2);
+  EXPECT_EQ(Sample::created, 3) << "the scene's two and the placed copy; the prototype runs no hooks";
 }
 
 TEST_F(SceneFileTest, WriteThenReadGivesTheSameFields) {
   Write("Scenes/Good.json", kGoodScene);
+  Write("Templates/Buoy.json", kBuoyTemplate);
   std::vector<ContentError> errors;
   auto roots = SceneFile::Read("Scenes/Good.json", errors);
   ASSERT_TRUE(errors.empty());
@@ -207,6 +237,7 @@ TEST_F(SceneFileTest, InstantiateRemapsInnerReferencesAndKeepsOuterOnes) {
   s.target = &mast;
   s.partner = &ms;
   ms.target = &outside;
+  s.crew = {Ref<GameObject>(&outside), Ref<GameObject>(&mast), Ref<GameObject>(proto.get())};
   s.count = 42;
   s.route = {{Vec3(1, 2, 3), 4}};
 
@@ -217,6 +248,10 @@ TEST_F(SceneFileTest, InstantiateRemapsInnerReferencesAndKeepsOuterOnes) {
   EXPECT_EQ(cs->target.Get(), cmast) << "inner object reference remapped";
   EXPECT_EQ(cs->partner.Get(), cmast->GetComponent<Sample>()) << "inner component reference remapped";
   EXPECT_EQ(cmast->GetComponent<Sample>()->target.Get(), &outside) << "outer reference kept";
+  ASSERT_EQ(cs->crew.size(), 3u);
+  EXPECT_EQ(cs->crew[0].Get(), &outside) << "outer reference in a list kept";
+  EXPECT_EQ(cs->crew[1].Get(), cmast) << "inner reference in a list remapped";
+  EXPECT_EQ(cs->crew[2].Get(), &copy) << "a reference to the copied root itself remapped";
   EXPECT_EQ(cs->count, 42);
   EXPECT_EQ(cs->route[0].position, Vec3(1, 2, 3));
   EXPECT_EQ(copy.transform().Position(), Vec3(5, 0, 0));
