@@ -62,7 +62,7 @@ float NavPath::Length() const {
   return len;
 }
 
-NavMesh::NavMesh(dtNavMesh* mesh, const NavBuildSettings& settings, const Bounds& bounds)
+NavMesh::NavMesh(dtNavMesh* mesh, const NavBuildSettings& settings, const Aabb& bounds)
     : mesh_(mesh), query_(dtAllocNavMeshQuery()), filter_(std::make_unique<dtQueryFilter>()), settings_(settings),
       bounds_(bounds) {
   for (int i = 0; i < mesh_->getMaxTiles(); ++i) {

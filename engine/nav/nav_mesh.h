@@ -7,7 +7,7 @@
 
 #include "engine/core/math.h"
 #include "engine/nav/nav_build_settings.h"
-#include "engine/physics/collider.h"  // Bounds
+#include "engine/physics/collider.h"  // Aabb
 
 #include <cstdint>
 #include <memory>
@@ -44,13 +44,13 @@ struct NavMeshTriangulation {
 class NavMesh {
  public:
   // Takes ownership of a Detour mesh built with `settings` over `bounds`.
-  NavMesh(dtNavMesh* mesh, const NavBuildSettings& settings, const Bounds& bounds);
+  NavMesh(dtNavMesh* mesh, const NavBuildSettings& settings, const Aabb& bounds);
   ~NavMesh();
   NavMesh(const NavMesh&) = delete;
   NavMesh& operator=(const NavMesh&) = delete;
 
   const NavBuildSettings& Settings() const { return settings_; }  // as baked (cell sizes resolved)
-  const Bounds& WorldBounds() const { return bounds_; }           // the walkable area baked
+  const Aabb& WorldBounds() const { return bounds_; }           // the walkable area baked
   int PolygonCount() const { return polygonCount_; }
   int TileCount() const;
 
@@ -80,7 +80,7 @@ class NavMesh {
   dtNavMeshQuery* query_;
   std::unique_ptr<dtQueryFilter> filter_;
   NavBuildSettings settings_;
-  Bounds bounds_;
+  Aabb bounds_;
   int polygonCount_ = 0;
   std::vector<std::vector<int>> regions_;  // [tile index][polygon index]
 

@@ -435,7 +435,7 @@ NavBuildResult NavMeshBuilder::Build(const NavBuildInput& rawInput, const NavBui
                       : "the navigation mesh could not be set up";
     return result;
   }
-  Bounds bounds;
+  Aabb bounds;
   bounds.min = lo;
   bounds.max = hi;
   result.mesh = std::make_unique<NavMesh>(mesh, g.s, bounds);

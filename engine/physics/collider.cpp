@@ -139,11 +139,11 @@ ColliderPose Collider::WorldPose() const {
   return pose;
 }
 
-Bounds Collider::WorldBounds() const {
+Aabb Collider::WorldBounds() const {
   std::vector<Vec3> v;
   std::vector<uint32_t> i;
   AppendWorldTriangles(v, i);
-  Bounds b;
+  Aabb b;
   if (v.empty()) {
     if (HasGameObject()) b.min = b.max = transform().Position();
     return b;

@@ -23,12 +23,13 @@ class Rigidbody;
 
 enum class ColliderKind { Box, Sphere, Capsule, Mesh };
 
-struct Bounds {
+// An axis-aligned box by its corners (the renderer's Bounds keeps centre and extents).
+struct Aabb {
   Vec3 min{0}, max{0};
   Vec3 Center() const { return (min + max) * 0.5f; }
   Vec3 Size() const { return max - min; }
   bool Contains(const Vec3& p) const { return glm::all(glm::lessThanEqual(min, p)) && glm::all(glm::lessThanEqual(p, max)); }
-  bool Intersects(const Bounds& o) const { return glm::all(glm::lessThanEqual(min, o.max)) && glm::all(glm::lessThanEqual(o.min, max)); }
+  bool Intersects(const Aabb& o) const { return glm::all(glm::lessThanEqual(min, o.max)) && glm::all(glm::lessThanEqual(o.min, max)); }
 };
 
 // A shape in local units (before the transform's scale), already validated.
@@ -83,7 +84,7 @@ class Collider : public Component {
   // drawing). Curved shapes are approximated; the winding faces outwards.
   void AppendWorldTriangles(std::vector<Vec3>& vertices, std::vector<uint32_t>& indices) const;
   // The world-space box around the shape, as of now.
-  Bounds WorldBounds() const;
+  Aabb WorldBounds() const;
   // The shape and its world pose, as of now.
   ColliderPose WorldPose() const;
 
