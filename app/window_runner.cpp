@@ -11,10 +11,26 @@
 #include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define HARBOR_LEAK_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HARBOR_LEAK_CHECKER 1
+#endif
+#endif
+#if HARBOR_LEAK_CHECKER
+#include <dlfcn.h>
+#include <link.h>
+#include <sanitizer/lsan_interface.h>
+
+#include <cstring>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +38,32 @@
 using namespace engine;
 
 namespace {
+
+// The system's GL driver and D-Bus client (which SDL loads for the window) keep a few allocations for
+// the whole process and are unloaded again before the leak checker looks, so their stacks end in an
+// unnamed module that no suppression can match. What they allocate while the window and its context
+// come up is theirs, not ours: the leak checker is told to ignore it there, and only there.
+struct SystemAllocations {
+#if HARBOR_LEAK_CHECKER
+  __lsan::ScopedDisabler ignore;
+#endif
+};
+
+// The GL driver keeps state for the whole process in its globals and is unloaded at SDL_Quit, before
+// the leak checker runs; what those globals held then looks leaked, from a module with no name. Kept
+// loaded to the end, its globals stay what they are: roots. Only in builds with the leak checker.
+void KeepGlDriverLoaded() {
+#if HARBOR_LEAK_CHECKER
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        const char* name = info->dlpi_name;
+        if (name && (std::strstr(name, "_mesa.so") || std::strstr(name, "_dri.so")))
+          dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);  // a reference that is never dropped
+        return 0;
+      },
+      nullptr);
+#endif
+}
 
 bool HasDisplay() {
   const char* x = std::getenv("DISPLAY");
@@ -72,6 +114,8 @@ void ReportSize(SDL_Window* window) {
 }  // namespace
 
 int RunWindowed(const WindowOptions& options, std::function<void()> perFrameHook) {
+  // From the video subsystem to a serving context, allocations are the system's (see above).
+  std::optional<SystemAllocations> systemAllocations(std::in_place);
   if (!InitVideo()) return 1;
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive once, as touches
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -106,6 +150,8 @@ int RunWindowed(const WindowOptions& options, std::function<void()> perFrameHook
     SDL_Quit();
     return 1;
   }
+  systemAllocations.reset();
+  KeepGlDriverLoaded();
   Log::Info(fmt::format("Window: {} on '{}' ({})", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                         reinterpret_cast<const char*>(glGetString(GL_RENDERER)), SDL_GetCurrentVideoDriver()));
   PlatformWindow::Set(window, context);

@@ -53,9 +53,11 @@ void ScreenResolution::SetResolution(int width) {
 
 void ScreenResolution::OnFirstFrame() {
   if (isSetted) return;
-  // A failed bridge is swallowed: the device is then taken for a current one.
+  // Without an Android runtime the API-level query fails; like every failure of these steps it is
+  // swallowed and ends them, so the resolution stays as it is.
   const std::optional<int> sdk = getSDKInt();
-  if ((sdk && *sdk < kMinModernSdk) || (engine::Prefs::IsOpen() && engine::Prefs::HasKey(kLowResKey))) {
+  if (!sdk) return;
+  if (*sdk < kMinModernSdk || (engine::Prefs::IsOpen() && engine::Prefs::HasKey(kLowResKey))) {
     SetResolution(kLowResolutionHeight);
     return;
   }

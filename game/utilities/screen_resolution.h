@@ -4,8 +4,8 @@
 // and, below 40 frames per second, switches and stores "LowRes" = 1 so that later starts switch at
 // once. The decision is made at most once per process; later scenes' governors find it made.
 //
-// The API level comes from the platform bridge. Off Android the bridge has no answer: that is no
-// error, and the stored flag and the measurement work as they do on a new Android.
+// The API level comes from the platform bridge. Off Android the bridge has no answer, and like any
+// failure of the start-up steps that ends them: the resolution stays as it is.
 #pragma once
 
 #include "engine/core/component.h"

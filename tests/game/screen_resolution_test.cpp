@@ -137,22 +137,18 @@ TEST_F(ScreenResolutionTest, OnceLoweredLaterGovernorsDoNothing) {
   EXPECT_TRUE(Untouched());
 }
 
-TEST_F(ScreenResolutionTest, OffAndroidTheMissingApiLevelIsSwallowed) {
+TEST_F(ScreenResolutionTest, OffAndroidNothingHappens) {
   ASSERT_EQ(ScreenResolution::getSDKInt(), std::nullopt);
-  // The stored flag still switches at once...
+  // Neither a stored flag nor slow frames change anything without an API level to read.
   Prefs::SetInt("LowRes", 1);
-  StartScene(1.f / 60);
-  EXPECT_TRUE(Lowered());
-
-  // ...and without it the frame rate is measured as on a current Android.
-  Prefs::DeleteKey("LowRes");
-  ScreenResolution::ResetProcessState();
-  Screen::ResetResolution();
-  engine::Input::SetScreen(engine::Vec2(1080, 2340), 400);
   StartScene(0.04f);
   engine::testing::RunFrames(100, 0.04f);
-  EXPECT_TRUE(Lowered());
-  EXPECT_EQ(Prefs::GetInt("LowRes"), 1);
+  EXPECT_TRUE(Untouched());
+  Prefs::DeleteKey("LowRes");
+  StartScene(0.04f);
+  engine::testing::RunFrames(100, 0.04f);
+  EXPECT_TRUE(Untouched());
+  EXPECT_FALSE(Prefs::HasKey("LowRes"));
 }
 
 TEST_F(ScreenResolutionTest, AHeadlessRunDoesNotMeasureItsFixedFrameTime) {
