@@ -8,8 +8,6 @@
 
 namespace engine {
 
-Component::Component(const Component& other) : Object(other), enabled_(other.enabled_) {}
-
 Component::~Component() {
   // Normally the scene has deactivated us before deletion; this covers tools that delete directly.
   if (gameObject_ && gameObject_->scene_ && activeHooked_) {

@@ -36,7 +36,7 @@ class Scene;
 class Component : public Object {
  public:
   Component() = default;
-  Component(const Component& other);  // copies `enabled` only; identity and hookup are new
+  Component(const Component&) = delete;  // copies are made by Instantiate, through the field list
   Component& operator=(const Component&) = delete;
   ~Component() override;
 

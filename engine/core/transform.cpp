@@ -14,9 +14,6 @@ namespace {
 uint64_t gVersionCounter = 1;
 }
 
-Transform::Transform(const Transform& other)
-    : Component(other), localPosition_(other.localPosition_), localRotation_(other.localRotation_), localScale_(other.localScale_) {}
-
 Transform::~Transform() = default;
 
 void Transform::Visit(FieldVisitor& v) {

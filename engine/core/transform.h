@@ -14,7 +14,6 @@ enum class Space { Self, World };
 class Transform : public Component {
  public:
   Transform() = default;
-  Transform(const Transform& other);  // copies the local pose, not the hierarchy
   ~Transform() override;
 
   void Visit(FieldVisitor& v) override;

@@ -37,16 +37,6 @@ constexpr int kOverlayOrder = 1000;
 
 }  // namespace
 
-LogConsole::LogConsole(const LogConsole& o)
-    : Component(o),
-      maxLines_(o.maxLines_),
-      toggleKey_(o.toggleKey_),
-      cornerButton_(o.cornerButton_),
-      shown_(o.shown_),
-      visible_(o.visible_),
-      textFilter_(o.textFilter_),
-      follow_(o.follow_) {}
-
 LogConsole::~LogConsole() {
   // A console destroyed without being deactivated (a scene torn down at exit) must not leave a
   // sink or overlay pointing at it.

@@ -31,7 +31,6 @@ class LogConsole : public Component {
   };
 
   LogConsole() = default;
-  LogConsole(const LogConsole& other);  // same settings, no lines
   ~LogConsole() override;
 
   void Visit(FieldVisitor& v) override;

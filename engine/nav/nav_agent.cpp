@@ -16,17 +16,6 @@ namespace engine {
 
 ENGINE_REGISTER_COMPONENT(NavAgent).Method("ResetPath", &NavAgent::ResetPath);
 
-NavAgent::NavAgent(const NavAgent& o)
-    : Component(o),
-      agentType_(o.agentType_),
-      speed_(o.speed_),
-      angularSpeed_(o.angularSpeed_),
-      acceleration_(o.acceleration_),
-      stoppingDistance_(o.stoppingDistance_),
-      autoBraking_(o.autoBraking_),
-      baseOffset_(o.baseOffset_),
-      updateRotation_(o.updateRotation_) {}
-
 NavAgent::~NavAgent() {
   // The scene deactivates an agent before deleting it; this covers direct deletes by tools.
   if (world_) world_->RemoveAgent(*this);

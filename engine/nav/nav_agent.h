@@ -33,7 +33,6 @@ class NavWorld;
 class NavAgent : public Component {
  public:
   NavAgent() = default;
-  NavAgent(const NavAgent& other);
   ~NavAgent() override;
 
   // agentType, speed, angularSpeed, acceleration, stoppingDistance, autoBraking, baseOffset, updateRotation

@@ -44,8 +44,6 @@ ColliderShape ScaledShape(const ColliderShape& s, const Vec3& scale) {
   return out;
 }
 
-Collider::Collider(const Collider& other) : Component(other), center_(other.center_), isTrigger_(other.isTrigger_) {}
-
 Collider::~Collider() {
   // The scene deactivates a collider before deleting it; this covers direct deletes by tools.
   if (world_) world_->RemoveCollider(*this);

@@ -61,7 +61,6 @@ class Collider : public Component {
   static constexpr float kMinSize = 1e-3f;  // units; the smallest size a shape is built with
 
   Collider() = default;
-  Collider(const Collider& other);
   ~Collider() override;
 
   void Visit(FieldVisitor& v) override;  // center, isTrigger

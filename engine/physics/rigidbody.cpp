@@ -13,15 +13,6 @@ using namespace physics_detail;
 
 ENGINE_REGISTER_COMPONENT(Rigidbody);
 
-Rigidbody::Rigidbody(const Rigidbody& o)
-    : Component(o),
-      mass_(o.mass_),
-      drag_(o.drag_),
-      angularDrag_(o.angularDrag_),
-      useGravity_(o.useGravity_),
-      isKinematic_(o.isKinematic_),
-      constraints_(o.constraints_) {}
-
 Rigidbody::~Rigidbody() {
   if (world_) world_->RemoveBody(*this);
 }

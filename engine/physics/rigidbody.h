@@ -38,7 +38,6 @@ class Rigidbody : public Component {
   static constexpr float kMinMass = 1e-3f;  // kg; smaller or negative masses are clamped with a warning
 
   Rigidbody() = default;
-  Rigidbody(const Rigidbody& other);
   ~Rigidbody() override;
 
   void Visit(FieldVisitor& v) override;  // mass, drag, angularDrag, useGravity, isKinematic, constraints

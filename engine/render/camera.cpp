@@ -12,20 +12,6 @@
 
 namespace engine {
 
-Camera::Camera(const Camera& o)
-    : Component(o),
-      projection_(o.projection_),
-      fieldOfView_(o.fieldOfView_),
-      orthographicSize_(o.orthographicSize_),
-      near_(o.near_),
-      far_(o.far_),
-      clear_(o.clear_),
-      background_(o.background_),
-      cullingMask_(o.cullingMask_),
-      depth_(o.depth_),
-      target_(o.target_),
-      viewport_(o.viewport_) {}
-
 void Camera::Visit(FieldVisitor& v) {
   v.Field("projection", projection_);
   v.Field("fieldOfView", fieldOfView_);

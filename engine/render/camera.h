@@ -33,7 +33,6 @@ struct EnumNames<CameraClear> {
 class Camera : public Component {
  public:
   Camera() = default;
-  Camera(const Camera& other);  // same settings, not registered until active
 
   void Visit(FieldVisitor& v) override;
   void OnActivate() override;

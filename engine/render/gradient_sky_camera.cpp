@@ -20,9 +20,6 @@ constexpr int kSkyHeight = 256;
 
 GradientSkyCamera::GradientSkyCamera() : gradient(DefaultSky()), cachedGradient(DefaultSky()) {}
 
-GradientSkyCamera::GradientSkyCamera(const GradientSkyCamera& o)
-    : Component(o), gradient(o.gradient), cachedGradient(o.cachedGradient) {}
-
 void GradientSkyCamera::Visit(FieldVisitor& v) {
   v.Field("gradient", gradient);
   v.Field("cachedGradient", cachedGradient);

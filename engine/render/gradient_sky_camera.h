@@ -16,7 +16,6 @@ class Texture;
 class GradientSkyCamera : public Component {
  public:
   GradientSkyCamera();
-  GradientSkyCamera(const GradientSkyCamera& other);
 
   void Visit(FieldVisitor& v) override;  // "gradient", "cachedGradient"
 

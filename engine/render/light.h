@@ -10,7 +10,6 @@ namespace engine {
 class Light : public Component {
  public:
   Light() = default;
-  Light(const Light& o) : Component(o), color(o.color), intensity(o.intensity) {}
   void Visit(FieldVisitor& v) override;  // "color", "intensity"
   void OnActivate() override;
   void OnDeactivate() override;

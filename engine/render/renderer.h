@@ -19,10 +19,6 @@ class Mesh;
 class Renderer : public Component {
  public:
   Renderer() = default;
-  // A copy shares the materials (a renderer's own copies too, as a template's instances do) and is
-  // not registered anywhere until its object is active.
-  Renderer(const Renderer& other)
-      : Component(other), materials_(other.materials_), sortingOrder_(other.sortingOrder_) {}
 
   void Visit(FieldVisitor& v) override;  // "materials": list of material assets
   void OnActivate() override;

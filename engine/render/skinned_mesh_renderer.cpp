@@ -7,9 +7,6 @@
 
 namespace engine {
 
-SkinnedMeshRenderer::SkinnedMeshRenderer(const SkinnedMeshRenderer& o)
-    : Renderer(o), mesh_(o.mesh_), weights_(o.weights_) {}
-
 void SkinnedMeshRenderer::Visit(FieldVisitor& v) {
   Renderer::Visit(v);
   v.Field("mesh", mesh_);

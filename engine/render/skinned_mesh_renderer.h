@@ -14,7 +14,6 @@ namespace engine {
 class SkinnedMeshRenderer : public Renderer {
  public:
   SkinnedMeshRenderer() = default;
-  SkinnedMeshRenderer(const SkinnedMeshRenderer& other);
 
   void Visit(FieldVisitor& v) override;  // base fields, "mesh", "blendShapeWeights"
 
