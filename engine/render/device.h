@@ -14,7 +14,7 @@ class UiBatch;
 
 struct LitProgram {
   GLuint id = 0;
-  GLint uvST = -1, color = -1, emission = -1, lit = -1, tex = -1;
+  GLint uvST = -1, color = -1, emission = -1, lit = -1, tex = -1, facets = -1;
 };
 struct SkyProgram {
   GLuint id = 0;

@@ -137,6 +137,7 @@ bool Graphics::Init() {
   l.emission = glGetUniformLocation(l.id, "u_emission");
   l.lit = glGetUniformLocation(l.id, "u_lit");
   l.tex = glGetUniformLocation(l.id, "u_tex");
+  l.facets = glGetUniformLocation(l.id, "u_facets");
   BindFrameBlock(l.id);
   d.sky.viewport = glGetUniformLocation(d.sky.id, "u_viewport");
   d.sky.tex = glGetUniformLocation(d.sky.id, "u_tex");

@@ -84,7 +84,8 @@ class Mesh : public Asset {
 
   // Renderer side: GL buffers for this mesh (created or updated as needed). 0 without GL.
   struct Gpu { uint32_t vao = 0, vbo = 0, ibo = 0; uint64_t version = 0; uint32_t context = 0;
-               size_t vboBytes = 0, iboBytes = 0; std::vector<std::pair<uint32_t, uint32_t>> ranges; };
+               size_t vboBytes = 0, iboBytes = 0; std::vector<std::pair<uint32_t, uint32_t>> ranges;
+               bool facetNormals = false; };  // flat mesh uploaded with shared corners (mesh_gpu.cpp)
   const Gpu& Upload() const;
 
  private:

@@ -219,7 +219,7 @@ void RenderSystem::RenderCamera(Camera& cam, FrameStats& stats) {
   }
 
   const Material* curMat = nullptr;
-  int blend = -1, cull = -1;
+  int blend = -1, cull = -1, facets = -1;
   GLuint curTex = 0;
   for (size_t first = 0; first < items_.size();) {
     const DrawItem& it = items_[first];
@@ -256,6 +256,10 @@ void RenderSystem::RenderCamera(Camera& cam, FrameStats& stats) {
       curMat = it.material;
     }
     const Mesh::Gpu& gpu = it.mesh->Upload();
+    if (facets != static_cast<int>(gpu.facetNormals)) {
+      facets = gpu.facetNormals;
+      glUniform1f(lp.facets, facets ? 1.f : 0.f);
+    }
     glBindVertexArray(gpu.vao);
     // The instance attributes point at this run's slice of the instance buffer (the pointers are
     // state of the mesh's vertex array).

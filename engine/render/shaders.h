@@ -20,13 +20,14 @@ layout(location = 3) in vec4 a_color;
 // a mesh and a material go to the GPU in one call.
 layout(location = 4) in mat4 a_model;      // locations 4-7
 layout(location = 8) in mat3 a_normalMat;  // locations 8-10
+uniform float u_facets;  // 1: the mesh's corners are shared and v_normal carries the world position
 out vec3 v_normal;
 out vec2 v_uv;
 out vec4 v_color;
 void main() {
   vec4 world = a_model * vec4(a_pos, 1.0);
   gl_Position = u_viewProj * world;
-  v_normal = a_normalMat * a_normal;
+  v_normal = u_facets > 0.5 ? world.xyz : a_normalMat * a_normal;
   v_uv = a_uv * u_uvST.xy + u_uvST.zw;
   v_color = a_color;
 }
@@ -34,6 +35,10 @@ void main() {
 
 // Lambert with a little wrap, so faces turned away from the sun keep some shape instead of going
 // flat ambient; low-poly art lives on the contrast between facets.
+// A flat mesh whose corners the upload shared (mesh_gpu.cpp, u_facets) sends the world position
+// instead of a normal, so no varying is added; the facet's normal is then the plane of the world
+// positions, which in our left-handed world with window y up is dFdy x dFdx and always faces the
+// camera, as a flipped back face does. High precision: these are world positions.
 inline constexpr const char* kLitFragment = R"(#version 300 es
 precision mediump float;
 layout(std140) uniform Frame {
@@ -46,14 +51,20 @@ uniform sampler2D u_tex;
 uniform vec4 u_color;
 uniform vec4 u_emission;
 uniform float u_lit;
-in vec3 v_normal;
+uniform highp float u_facets;
+in highp vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_color;
 out vec4 o_color;
 void main() {
   vec4 base = texture(u_tex, v_uv) * u_color * v_color;
-  vec3 n = normalize(v_normal);
-  if (!gl_FrontFacing) n = -n;
+  vec3 n;
+  if (u_facets > 0.5) {
+    n = normalize(cross(dFdy(v_normal), dFdx(v_normal)));
+  } else {
+    n = normalize(v_normal);
+    if (!gl_FrontFacing) n = -n;
+  }
   float d = dot(n, -u_lightDir.xyz);
   float diffuse = max(d * 0.85 + 0.15, 0.0);
   vec3 lighting = u_ambient.rgb + u_lightColor.rgb * diffuse;

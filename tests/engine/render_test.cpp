@@ -516,6 +516,39 @@ TEST_F(RenderPixelTest, LightShadesFacesAndAmbientFillsTheRest) {
   EXPECT_NEAR(away, 0.2f, 0.03f);
 }
 
+// Flat meshes go to the GPU with shared corners and take their normal from the face; a mesh whose
+// normals are not its faces' must keep its own, and the back of a double-sided face lights as its back.
+TEST_F(RenderPixelTest, LightingFollowsTheMeshsNormalsOnEitherSideOfAFace) {
+  Camera& cam = MakeCamera(Vec3(0, 0, -5));
+  cam.SetClearFlags(CameraClear::SolidColor);
+  cam.SetBackgroundColor(Color(0, 0, 0));
+  GameObject& sun = scene().CreateGameObject("Sun");
+  sun.AddComponent<Light>().color = Color(1, 1, 1);
+  sun.transform().SetRotation(LookRotation(Vec3(0, 0, 1)));  // onto the face the camera sees
+  RenderSettings::SetAmbientLight(Color(0.2f, 0.2f, 0.2f));
+  auto box = MeshBuilder::Box(Vec3(1));
+  box->SetNormals(std::vector<Vec3>(static_cast<size_t>(box->VertexCount()), Vec3(0, 0, 1)));  // all turned away
+  GameObject& shape = MakeBox(Material::Make(Color(1, 1, 1)));
+  shape.GetComponent<MeshFilter>()->SetSharedMesh(box);
+  EXPECT_NEAR(Render().Pixel(60, 100).r, 0.2f, 0.03f) << "its own normals, not the face's";
+  box->RecalculateNormals();
+  EXPECT_NEAR(Render().Pixel(60, 100).r, 1.f, 0.02f) << "flat again";
+
+  // A double-sided plane seen from below, lit from below and then from above.
+  scene().DestroyImmediate(&shape);
+  cam.transform().SetPosition(Vec3(0, -5, 0));
+  cam.transform().SetRotation(LookRotation(Vec3(0, 1, 0), Vec3(0, 0, 1)));
+  GameObject& plane = scene().CreateGameObject("Plane");
+  plane.AddComponent<MeshFilter>().SetSharedMesh(MeshBuilder::Plane(Vec2(4), 3));
+  auto material = Material::Make(Color(1, 1, 1));
+  material->doubleSided = true;
+  plane.AddComponent<MeshRenderer>().SetSharedMaterials({material});
+  sun.transform().SetRotation(LookRotation(Vec3(0, 1, 0), Vec3(0, 0, 1)));
+  EXPECT_NEAR(Render().Pixel(60, 100).r, 1.f, 0.02f) << "the back, lit";
+  sun.transform().SetRotation(LookRotation(Vec3(0, -1, 0), Vec3(0, 0, 1)));
+  EXPECT_NEAR(Render().Pixel(60, 100).r, 0.2f, 0.03f) << "the back, in its own shadow";
+}
+
 TEST_F(RenderPixelTest, CullingMaskTransparencyAndDrawOrder) {
   Camera& cam = MakeCamera();
   cam.SetClearFlags(CameraClear::SolidColor);
