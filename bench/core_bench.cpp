@@ -31,14 +31,19 @@ class Idle : public Component {
 };
 ENGINE_REGISTER_COMPONENT(Idle);
 
-void BM_FrameHookDispatch10k(benchmark::State& state) {
-  Scene scene;
-  Scene* before = &Scene::Active();
-  Scene::SetActive(&scene);
+// 1,000 objects of ten per-frame components each.
+void AddSpinners(Scene& scene) {
   for (int i = 0; i < 1000; ++i) {
     GameObject& g = scene.CreateGameObject("g");
     for (int k = 0; k < 10; ++k) g.AddComponent<Spinner>();
   }
+}
+
+void BM_FrameHookDispatch10k(benchmark::State& state) {
+  Scene scene;
+  Scene* before = &Scene::Active();
+  Scene::SetActive(&scene);
+  AddSpinners(scene);
   scene.RunFirstFrames();
   for (auto _ : state) {
     scene.RunFrame();
@@ -53,10 +58,7 @@ void BM_PlayerLoopFrame10k(benchmark::State& state) {
   Scene scene;
   Scene* before = &Scene::Active();
   Scene::SetActive(&scene);
-  for (int i = 0; i < 1000; ++i) {
-    GameObject& g = scene.CreateGameObject("g");
-    for (int k = 0; k < 10; ++k) g.AddComponent<Spinner>();
-  }
+  AddSpinners(scene);
   PlayerLoop::Frame(1.f / 60);
   for (auto _ : state) PlayerLoop::Frame(1.f / 60);
   Scene::SetActive(before);

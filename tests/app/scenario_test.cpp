@@ -153,20 +153,25 @@ class ScenarioPlay : public engine::testing::WorldTest {
     EXPECT_TRUE(ParseScenario(text, "run.json", s, error)) << error;
     return s;
   }
+  // A free canvas tree with one "Button" anchored at its bottom-right corner.
+  static std::unique_ptr<engine::GameObject> CanvasWithCornerButton(engine::Vec2 size, engine::Vec2 offset) {
+    auto canvas = std::make_unique<engine::GameObject>("Canvas", std::make_unique<engine::RectTransform>());
+    auto button = std::make_unique<engine::GameObject>("Button", std::make_unique<engine::RectTransform>());
+    auto& rt = static_cast<engine::RectTransform&>(button->transform());
+    rt.SetAnchorMin({1, 0});
+    rt.SetAnchorMax({1, 0});
+    rt.SetPivot({1, 0});
+    rt.SetSizeDelta(size);
+    rt.SetAnchoredPosition(offset);
+    canvas->AddChild(std::move(button));
+    return canvas;
+  }
   int frame_ = 0;
 };
 
 TEST_F(ScenarioPlay, TapGoesDownInItsFrameAtTheCentreOfTheUiObjectAndUpInTheNext) {
   engine::Input::SetScreen({540, 960}, 160);
-  auto canvas = std::make_unique<engine::GameObject>("Canvas", std::make_unique<engine::RectTransform>());
-  auto button = std::make_unique<engine::GameObject>("Button", std::make_unique<engine::RectTransform>());
-  auto& rt = static_cast<engine::RectTransform&>(button->transform());
-  rt.SetAnchorMin({1, 0});
-  rt.SetAnchorMax({1, 0});
-  rt.SetPivot({1, 0});
-  rt.SetSizeDelta({100, 50});
-  rt.SetAnchoredPosition({-20, 30});
-  canvas->AddChild(std::move(button));
+  auto canvas = CanvasWithCornerButton({100, 50}, {-20, 30});
   scene().Adopt(std::move(canvas));
 
   Scenario s = Parse(R"({"steps": [{"at": 0.2, "tap": "Canvas/Button"}]})");
@@ -187,15 +192,7 @@ TEST_F(ScenarioPlay, TouchesLandWhereTheCanvasDrawsAUiObjectAndWhereTheCameraSee
   engine::Input::SetScreen({540, 960}, 160);
   // A canvas at two pixels a unit: the button's 50 x 25 units, 10 in from the right edge and 15 up,
   // cover (420..520, 30..80) on screen.
-  auto canvas = std::make_unique<engine::GameObject>("Canvas", std::make_unique<engine::RectTransform>());
-  auto button = std::make_unique<engine::GameObject>("Button", std::make_unique<engine::RectTransform>());
-  auto& rt = static_cast<engine::RectTransform&>(button->transform());
-  rt.SetAnchorMin({1, 0});
-  rt.SetAnchorMax({1, 0});
-  rt.SetPivot({1, 0});
-  rt.SetSizeDelta({50, 25});
-  rt.SetAnchoredPosition({-10, 15});
-  canvas->AddChild(std::move(button));
+  auto canvas = CanvasWithCornerButton({50, 25}, {-10, 15});
   auto& hidden = canvas->AddChild(std::make_unique<engine::GameObject>("Hidden", std::make_unique<engine::RectTransform>()));
   hidden.SetActive(false);
   engine::GameObject& c = scene().Adopt(std::move(canvas));
