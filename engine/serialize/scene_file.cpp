@@ -9,7 +9,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <fstream>
+#include <typeindex>
 #include <sstream>
 
 namespace engine {
@@ -18,7 +20,7 @@ bool ParseJsonText(const std::string& text, const std::string& file, Json& out, 
 
 namespace {
 
-const std::vector<std::string> kObjectKeys = {"name", "tag", "layer", "active", "position", "euler", "scale", "components", "children"};
+const std::vector<std::string> kObjectKeys = {"name", "tag", "layer", "active", "position", "euler", "scale", "components", "children", "template"};
 
 std::vector<TransformKind>& Kinds() {
   static std::vector<TransformKind> kinds;
@@ -51,6 +53,13 @@ const TransformKind* KindOfRecord(const Json& j) {
   return nullptr;
 }
 
+// Template files being built right now, innermost last: a template that places itself, directly or
+// through another, would otherwise recurse until the stack runs out.
+std::vector<std::string>& TemplatesInProgress() {
+  static std::vector<std::string> paths;
+  return paths;
+}
+
 struct PendingFields {
   Component* component;
   const Json* json;  // null for a transform: its fields come from the object record
@@ -77,9 +86,22 @@ class Builder {
       if (std::find(kObjectKeys.begin(), kObjectKeys.end(), k) == kObjectKeys.end() && !KindByKey(k))
         Error(path, fmt::format("unknown key \"{}\"", k));
 
-    std::unique_ptr<Transform> transform;
-    if (const TransformKind* kind = KindOfRecord(j)) transform = kind->create();
-    auto g = std::make_unique<GameObject>(name, std::move(transform));
+    std::unique_ptr<GameObject> g;
+    if (auto it = j.find("template"); it != j.end()) {
+      // A placed copy of a template: the record's keys override the copy's root (its name only when
+      // given), its components patch the root's components of the same type (or are added), and its
+      // children come after the template's own.
+      g = Instantiated(*it, path);
+      if (!g) return nullptr;
+      if (j.contains("name")) g->SetName(name);
+      path = parentPath.empty() ? g->Name() : parentPath + "/" + g->Name();
+      if (const TransformKind* kind = KindOfRecord(j); kind && KindOf(g->transform()) != kind)
+        Error(path, fmt::format("\"{}\" is given but the template's root has no {} transform", kind->key, kind->key));
+    } else {
+      std::unique_ptr<Transform> transform;
+      if (const TransformKind* kind = KindOfRecord(j)) transform = kind->create();
+      g = std::make_unique<GameObject>(name, std::move(transform));
+    }
     if (auto it = j.find("tag"); it != j.end()) {
       if (it->is_string()) g->SetTag(it->get<std::string>());
       else Error(path, "\"tag\" must be a text");
@@ -116,7 +138,12 @@ class Builder {
             Error(where, fmt::format("the transform is set by the object's position/euler/scale{} keys", KindKeyList()));
             continue;
           }
-          Component& c = g->AddComponent(Types::Create(*info));
+          Component* patched = nullptr;
+          if (j.contains("template")) {
+            for (size_t k = 1; k < g->Components().size() && !patched; ++k)
+              if (std::type_index(typeid(*g->Components()[k])) == info->type) patched = g->Components()[k].get();
+          }
+          Component& c = patched ? *patched : g->AddComponent(Types::Create(*info));
           if (auto en = cj.find("enabled"); en != cj.end()) {
             if (en->is_boolean()) c.SetEnabled(en->get<bool>());
             else Error(where + ".enabled", "expects true or false");
@@ -205,6 +232,32 @@ class Builder {
       if (std::type_index(typeid(*c)) == info->type) return c.get();
     error = fmt::format("reference #{}:{}: the object has no {}", ref, type, type);
     return nullptr;
+  }
+
+  // A copy of the template root at `ref` ("Game/Ship.json"), or null with an error.
+  std::unique_ptr<GameObject> Instantiated(const Json& ref, const std::string& path) {
+    if (!ref.is_string() || ref.get_ref<const std::string&>().empty()) {
+      Error(path, fmt::format("\"template\" expects the path of a template file, got {}", ref.dump()));
+      return nullptr;
+    }
+    const std::string file = ref.get<std::string>();
+    auto& inProgress = TemplatesInProgress();
+    if (file == file_ || std::find(inProgress.begin(), inProgress.end(), file) != inProgress.end()) {
+      Error(path, fmt::format("template \"{}\" places itself (directly or through another template)", file));
+      return nullptr;
+    }
+    inProgress.push_back(file_);
+    std::vector<ContentError> inner;
+    auto asset = Assets::Load(file, &inner);
+    inProgress.pop_back();
+    for (auto& e : inner) errors_.push_back(e);
+    auto* t = dynamic_cast<Template*>(asset.get());
+    if (!t || !t->Root()) {
+      Error(path, inner.empty() ? fmt::format("\"{}\" is not a template file", file)
+                                : fmt::format("template \"{}\" could not be read (see above)", file));
+      return nullptr;
+    }
+    return CloneTree(*t->Root());
   }
 
   void Error(const std::string& where, const std::string& what) { errors_.push_back({file_, 0, where, what}); }
