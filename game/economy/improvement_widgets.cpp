@@ -5,7 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/serialize/scene_manager.h"
-#include "engine/serialize/type_registry.h"
+#include "engine/core/type_registry.h"
 #include "game/core/extensions.h"
 #include "game/core/game_manager.h"
 #include "game/economy/coins_manager.h"

@@ -2,8 +2,8 @@
 
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
-#include "engine/serialize/field_visitor.h"
-#include "engine/serialize/type_registry.h"
+#include "engine/core/field_visitor.h"
+#include "engine/core/type_registry.h"
 #include "game/core/game_manager.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
-#include "engine/serialize/field_visitor.h"
-#include "engine/serialize/type_registry.h"
+#include "engine/core/field_visitor.h"
+#include "engine/core/type_registry.h"
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>

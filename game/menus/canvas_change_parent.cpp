@@ -2,7 +2,7 @@
 
 #include "engine/core/transform.h"
 #include "engine/render/camera.h"
-#include "engine/serialize/type_registry.h"
+#include "engine/core/type_registry.h"
 
 ENGINE_REGISTER_COMPONENT(CanvasChangeParent);
 

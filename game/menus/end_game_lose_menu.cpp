@@ -1,7 +1,7 @@
 #include "game/menus/end_game_lose_menu.h"
 
+#include "engine/core/type_registry.h"
 #include "engine/serialize/scene_manager.h"
-#include "engine/serialize/type_registry.h"
 
 ENGINE_REGISTER_COMPONENT(EndGameLoseMenu).Method("NextClick", &EndGameLoseMenu::NextClick);
 

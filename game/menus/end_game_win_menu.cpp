@@ -1,8 +1,8 @@
 #include "game/menus/end_game_win_menu.h"
 
 #include "engine/core/random.h"
-#include "engine/serialize/field_visitor.h"
-#include "engine/serialize/type_registry.h"
+#include "engine/core/field_visitor.h"
+#include "engine/core/type_registry.h"
 #include "game/core/extensions.h"
 
 #include <algorithm>

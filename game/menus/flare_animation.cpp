@@ -1,8 +1,8 @@
 #include "game/menus/flare_animation.h"
 
 #include "engine/rx/observable.h"
-#include "engine/serialize/field_visitor.h"
-#include "engine/serialize/type_registry.h"
+#include "engine/core/field_visitor.h"
+#include "engine/core/type_registry.h"
 #include "engine/ui/rect_transform.h"
 
 ENGINE_REGISTER_COMPONENT(FlareAnimation);

@@ -1,8 +1,8 @@
 #include "game/menus/level_text.h"
 
 #include "engine/core/scene.h"
-#include "engine/serialize/field_visitor.h"
-#include "engine/serialize/type_registry.h"
+#include "engine/core/field_visitor.h"
+#include "engine/core/type_registry.h"
 #include "game/core/extensions.h"
 #include "game/localization/language_manager.h"
 #include "game/menus/stored_level.h"

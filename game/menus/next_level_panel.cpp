@@ -1,8 +1,8 @@
 #include "game/menus/next_level_panel.h"
 
-#include "engine/serialize/field_visitor.h"
+#include "engine/core/field_visitor.h"
 #include "engine/serialize/scene_manager.h"
-#include "engine/serialize/type_registry.h"
+#include "engine/core/type_registry.h"
 #include "game/economy/coins_take_ui_manager.h"
 
 ENGINE_REGISTER_COMPONENT(NextLevelPanel)

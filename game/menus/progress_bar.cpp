@@ -1,7 +1,7 @@
 #include "game/menus/progress_bar.h"
 
-#include "engine/serialize/field_visitor.h"
-#include "engine/serialize/type_registry.h"
+#include "engine/core/field_visitor.h"
+#include "engine/core/type_registry.h"
 #include "game/core/cmath.h"
 #include "game/menus/stored_level.h"
 

@@ -1,8 +1,8 @@
 #include "game/menus/revive_timer.h"
 
 #include "engine/core/time.h"
-#include "engine/serialize/field_visitor.h"
-#include "engine/serialize/type_registry.h"
+#include "engine/core/field_visitor.h"
+#include "engine/core/type_registry.h"
 #include "game/core/cmath.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "game/menus/tab_panel.h"
 
 #include "engine/core/log.h"
-#include "engine/serialize/field_visitor.h"
-#include "engine/serialize/type_registry.h"
+#include "engine/core/field_visitor.h"
+#include "engine/core/type_registry.h"
 #include "engine/ui/button.h"
 #include "game/core/extensions.h"
 

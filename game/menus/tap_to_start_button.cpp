@@ -1,8 +1,8 @@
 #include "game/menus/tap_to_start_button.h"
 
 #include "engine/core/scene.h"
-#include "engine/serialize/field_visitor.h"
-#include "engine/serialize/type_registry.h"
+#include "engine/core/field_visitor.h"
+#include "engine/core/type_registry.h"
 #include "game/core/event_manager.h"
 #include "game/menus/gameplay_menu.h"
 #include "game/menus/gui_manager.h"
