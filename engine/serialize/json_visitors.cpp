@@ -412,7 +412,18 @@ void JsonFieldReader::ReportUnknownKeys(const std::vector<std::string>& ignore) 
 
 // ---- writer --------------------------------------------------------------------------------------
 
-JsonFieldWriter::JsonFieldWriter(Namer namer) : namer_(std::move(namer)) { stack_.push_back(Json::object()); }
+JsonFieldWriter::JsonFieldWriter(Namer namer, bool forFile) : namer_(std::move(namer)), forFile_(forFile) {
+  stack_.push_back(Json::object());
+}
+
+Json JsonFieldWriter::ColorJson(const Color& c) const {
+  if (forFile_) {
+    // "#RRGGBB" only holds whole bytes from 0 to 1; a file keeps every other colour as it is.
+    for (float f : {c.r, c.g, c.b, c.a})
+      if (!(f >= 0 && f <= 1) || static_cast<float>(Byte(f)) / 255.f != f) return Json::array({c.r, c.g, c.b, c.a});
+  }
+  return ColorToHex(c);
+}
 
 void JsonFieldWriter::Put(std::string_view name, Json value) {
   Json& top = stack_.back();
@@ -428,10 +439,10 @@ void JsonFieldWriter::Value(std::string_view name, Quat& v) {
   auto r = [](float f) { return std::round(f * 1000.f) / 1000.f; };
   Put(name, Json::array({r(e.x), r(e.y), r(e.z)}));
 }
-void JsonFieldWriter::Value(std::string_view name, Color& v) { Put(name, ColorToHex(v)); }
+void JsonFieldWriter::Value(std::string_view name, Color& v) { Put(name, ColorJson(v)); }
 void JsonFieldWriter::Value(std::string_view name, Gradient& v) {
   Json ck = Json::array(), ak = Json::array();
-  for (auto& k : v.colorKeys) ck.push_back({{"color", ColorToHex(k.color)}, {"time", k.time}});
+  for (auto& k : v.colorKeys) ck.push_back({{"color", ColorJson(k.color)}, {"time", k.time}});
   for (auto& k : v.alphaKeys) ak.push_back({{"alpha", k.alpha}, {"time", k.time}});
   Put(name, {{"colorKeys", ck}, {"alphaKeys", ak}});
 }

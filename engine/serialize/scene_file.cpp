@@ -258,7 +258,7 @@ std::string SceneFile::Write(const std::vector<const GameObject*>& roots) {
     if (g.Tag() != "Untagged") j["tag"] = g.Tag();
     if (g.Layer() != 0) j["layer"] = g.Layer();
     if (!g.ActiveSelf()) j["active"] = false;
-    JsonFieldWriter tw(namer);
+    JsonFieldWriter tw(namer, true);
     g.transform().Visit(tw);
     Json t = tw.Result();
     j["position"] = t["position"];
@@ -272,7 +272,7 @@ std::string SceneFile::Write(const std::vector<const GameObject*>& roots) {
     Json comps = Json::array();
     for (size_t i = 1; i < g.Components().size(); ++i) {
       Component& c = *g.Components()[i];
-      JsonFieldWriter w(namer);
+      JsonFieldWriter w(namer, true);
       c.Visit(w);
       Json cj = w.Result();
       cj["type"] = c.TypeName();
