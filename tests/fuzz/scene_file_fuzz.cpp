@@ -1,8 +1,8 @@
 // Fuzzes the scene and template reader and what runs on its output: a file that reads is written
 // back, read again and cloned. Besides crashes, leaks, stack overflows and hangs it checks what the
-// reader and the writer promise: a file that reads without errors builds something, a file with
-// errors builds nothing, every error names the file, and the written text reads back without errors
-// as the same objects and fields — as do the clones.
+// reader and the writer promise: a file with errors builds nothing, every error names the file, and
+// the written text reads back without errors as the same objects and fields (written twice too), as
+// do the clones.
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/serialize/scene_file.h"
@@ -64,7 +64,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const scenetest::Json before = scenetest::Fingerprint(View(roots));
   std::string diff = scenetest::Difference(before, scenetest::Fingerprint(View(second)));
   Require(diff.empty(), "the written file reads back as something else", diff + "\n" + written);
-  Require(engine::SceneFile::Write(View(second)) == written, "a second write differs from the first");
+  // Written again, it still reads as the original: Euler angles near a pole may shift in their last
+  // rounded digit, but what the writer loses must not grow with each save.
+  std::string rewritten = engine::SceneFile::Write(View(second));
+  auto third = engine::SceneFile::ReadText(rewritten, "Fuzz/Rewritten.json", again);
+  Require(again.empty(), "the file written twice does not read back", again.empty() ? "" : again[0].ToString());
+  diff = scenetest::Difference(before, scenetest::Fingerprint(View(third)));
+  Require(diff.empty(), "the file written twice reads back as something else", diff + "\n" + rewritten);
 
   std::vector<std::unique_ptr<engine::GameObject>> clones;
   for (auto& r : roots) clones.push_back(engine::CloneTree(*r));

@@ -8,7 +8,7 @@
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/serialize/asset.h"
-#include "engine/serialize/field_visitor.h"
+#include "engine/core/field_visitor.h"
 #include "engine/serialize/json_visitors.h"
 
 #include <fmt/format.h>
