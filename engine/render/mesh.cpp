@@ -1,10 +1,10 @@
 #include "engine/render/mesh.h"
 
+#include "engine/core/field_visitor.h"
 #include "engine/core/log.h"
 #include "engine/render/gl.h"
 #include "engine/render/graphics.h"
 #include "engine/render/mesh_builder.h"
-#include "engine/serialize/field_visitor.h"
 
 #include <algorithm>
 

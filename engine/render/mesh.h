@@ -5,7 +5,7 @@
 // MeshBuilder shapes, or from its listed "positions"/"triangles".
 #pragma once
 
-#include "engine/render/bounds.h"
+#include "engine/core/bounds.h"
 #include "engine/serialize/asset.h"
 
 #include <cstdint>

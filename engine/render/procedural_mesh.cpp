@@ -1,11 +1,11 @@
 #include "engine/render/procedural_mesh.h"
 
+#include "engine/core/field_visitor.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/type_registry.h"
 #include "engine/render/mesh_builder.h"
 #include "engine/render/mesh_filter.h"
-#include "engine/serialize/field_visitor.h"
-#include "engine/serialize/type_registry.h"
 
 #include <cmath>
 #include <map>
