@@ -1,8 +1,8 @@
 #include "engine/audio/ambient_sound.h"
 
 #include "engine/audio/audio.h"
-#include "engine/serialize/field_visitor.h"
-#include "engine/serialize/type_registry.h"
+#include "engine/core/field_visitor.h"
+#include "engine/core/type_registry.h"
 
 namespace engine {
 
