@@ -264,6 +264,21 @@ def emoji(name, happy, variant):
     c.save(name)
 
 
+def speaker(name, on, size=96):
+    c = Canvas(size, size)
+    m = size / 2
+    c.fill(circle(m, m + 2, m - 3), rgba(DEEP, 0.85))
+    body = union(rbox(m - 18, m, 8, 10, 2), polygon([(m - 14, m - 10), (m + 2, m - 24), (m + 2, m + 24), (m - 14, m + 10)]))
+    c.fill(body, rgba(WHITE))
+    if on:
+        for r in (12, 22):
+            c.fill(cut(ring(m + 2, m, r, 5), rbox(m - 20, m, 22, 40, 0)), rgba(WHITE))
+    else:
+        c.fill(segment(m + 10, m - 10, m + 28, m + 10, 6), rgba(WHITE))
+        c.fill(segment(m + 28, m - 10, m + 10, m + 10, 6), rgba(WHITE))
+    c.save(name)
+
+
 def flare(w=64, h=128):
     c = Canvas(w, h)
     c.fill(polygon([(w * 0.35, 0), (w, 0), (w * 0.65, h), (0, h)]), rgba(WHITE, 0.45))
@@ -292,6 +307,8 @@ def main():
     emoji("EmojiSad0.png", False, 0)
     emoji("EmojiSad1.png", False, 1)
     flare()
+    speaker("SoundOn.png", True)
+    speaker("SoundOff.png", False)
 
 
 if __name__ == "__main__":
