@@ -10,7 +10,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <fstream>
+#include <typeindex>
 #include <sstream>
 
 namespace engine {
@@ -19,7 +21,15 @@ bool ParseJsonText(const std::string& text, const std::string& file, Json& out, 
 
 namespace {
 
-const std::vector<std::string> kObjectKeys = {"name", "tag", "layer", "active", "position", "euler", "scale", "rect", "components", "children"};
+const std::vector<std::string> kObjectKeys = {"name",  "tag",  "layer",      "active",   "position", "euler",
+                                              "scale", "rect", "components", "children", "template"};
+
+// Template files being built right now, innermost last: a template that places itself, directly or
+// through another, would otherwise recurse until the stack runs out.
+std::vector<std::string>& TemplatesInProgress() {
+  static std::vector<std::string> paths;
+  return paths;
+}
 const std::vector<std::string> kRectKeys = {"anchorMin", "anchorMax", "pivot", "anchoredPosition", "sizeDelta"};
 
 struct PendingFields {
@@ -47,9 +57,22 @@ class Builder {
     for (auto& [k, v] : j.items())
       if (std::find(kObjectKeys.begin(), kObjectKeys.end(), k) == kObjectKeys.end()) Error(path, fmt::format("unknown key \"{}\"", k));
 
-    std::unique_ptr<Transform> transform;
-    if (j.contains("rect")) transform = std::make_unique<RectTransform>();
-    auto g = std::make_unique<GameObject>(name, std::move(transform));
+    std::unique_ptr<GameObject> g;
+    if (auto it = j.find("template"); it != j.end()) {
+      // A placed copy of a template: the record's keys override the copy's root (its name only when
+      // given), its components patch the root's components of the same type (or are added), and its
+      // children come after the template's own.
+      g = Instantiated(*it, path);
+      if (!g) return nullptr;
+      if (j.contains("name")) g->SetName(name);
+      path = parentPath.empty() ? g->Name() : parentPath + "/" + g->Name();
+      if (j.contains("rect") && !dynamic_cast<RectTransform*>(&g->transform()))
+        Error(path, "\"rect\" is given but the template's root is not a UI object");
+    } else {
+      std::unique_ptr<Transform> transform;
+      if (j.contains("rect")) transform = std::make_unique<RectTransform>();
+      g = std::make_unique<GameObject>(name, std::move(transform));
+    }
     if (auto it = j.find("tag"); it != j.end()) {
       if (it->is_string()) g->SetTag(it->get<std::string>());
       else Error(path, "\"tag\" must be a text");
@@ -86,7 +109,12 @@ class Builder {
             Error(where, "the transform is set by the object's position/euler/scale/rect keys");
             continue;
           }
-          Component& c = g->AddComponent(Types::Create(*info));
+          Component* patched = nullptr;
+          if (j.contains("template")) {
+            for (size_t k = 1; k < g->Components().size() && !patched; ++k)
+              if (std::type_index(typeid(*g->Components()[k])) == info->type) patched = g->Components()[k].get();
+          }
+          Component& c = patched ? *patched : g->AddComponent(Types::Create(*info));
           if (auto en = cj.find("enabled"); en != cj.end()) {
             if (en->is_boolean()) c.SetEnabled(en->get<bool>());
             else Error(where + ".enabled", "expects true or false");
@@ -173,6 +201,32 @@ class Builder {
       if (std::type_index(typeid(*c)) == info->type) return c.get();
     error = fmt::format("reference #{}:{}: the object has no {}", ref, type, type);
     return nullptr;
+  }
+
+  // A copy of the template root at `ref` ("Game/Ship.json"), or null with an error.
+  std::unique_ptr<GameObject> Instantiated(const Json& ref, const std::string& path) {
+    if (!ref.is_string() || ref.get_ref<const std::string&>().empty()) {
+      Error(path, fmt::format("\"template\" expects the path of a template file, got {}", ref.dump()));
+      return nullptr;
+    }
+    const std::string file = ref.get<std::string>();
+    auto& inProgress = TemplatesInProgress();
+    if (file == file_ || std::find(inProgress.begin(), inProgress.end(), file) != inProgress.end()) {
+      Error(path, fmt::format("template \"{}\" places itself (directly or through another template)", file));
+      return nullptr;
+    }
+    inProgress.push_back(file_);
+    std::vector<ContentError> inner;
+    auto asset = Assets::Load(file, &inner);
+    inProgress.pop_back();
+    for (auto& e : inner) errors_.push_back(e);
+    auto* t = dynamic_cast<Template*>(asset.get());
+    if (!t || !t->Root()) {
+      Error(path, inner.empty() ? fmt::format("\"{}\" is not a template file", file)
+                                : fmt::format("template \"{}\" could not be read (see above)", file));
+      return nullptr;
+    }
+    return CloneTree(*t->Root());
   }
 
   void Error(const std::string& where, const std::string& what) { errors_.push_back({file_, 0, where, what}); }
