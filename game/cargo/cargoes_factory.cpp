@@ -28,8 +28,8 @@ void CargoesFactory::CreateNewCargoes() {
 void CargoesFactory::AddCargo() {
   Port* port = _port.Get();
   if (!port) return;
-  for (Cargo* box : port->Cargoes)
-    if (engine::IsAlive(box)) engine::Destroy(&box->gameObject());
+  for (const engine::Ref<Cargo>& box : port->Cargoes)
+    if (Cargo* c = box.Get()) engine::Destroy(&c->gameObject());
   port->Cargoes.clear();
 
   const int capacity = port->GetAmountCargoes();
