@@ -1,6 +1,7 @@
 // The stack, the hold and the order loop on a harbour built in code: stacks as large as the hold,
 // loads and unloads spread over their time and their boxes, losses by share of the capacity, and
 // orders that never send the ship back where it came from.
+#include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/pool/pool_manager.h"
@@ -442,6 +443,7 @@ class MissionLabelTest : public HarborTest {
   void BuildLabel() {
     Build({20, 40, 60});
     engine::GameObject& lang = scene().CreateGameObject("Localization");
+    engine::Application::SetContentDir(HARBOR_SOURCE_CONTENT);
     languages = &lang.AddComponent<LanguageManager>();  // reads the game's language files
     ASSERT_TRUE(languages->SetLanguage([](const Language& l) { return l.Code == "de"; }));
     engine::GameObject& managerObject = scene().CreateGameObject("LevelManager");
@@ -464,7 +466,7 @@ class MissionLabelTest : public HarborTest {
 };
 
 TEST_F(MissionLabelTest, ShowsNoMissionAtStartThenTheArrivalPortsName) {
-  BuildLabel();
+  ASSERT_NO_FATAL_FAILURE(BuildLabel());
   EXPECT_EQ(text->Text(), "Fahr einen Hafen an, um Fracht zu laden");
   EXPECT_EQ(background->GetColor(), mission->withOutMission);
   EXPECT_EQ(compass->Target(), &ports[0]->transform()) << "the compass already points at the nearest port";
@@ -479,7 +481,7 @@ TEST_F(MissionLabelTest, ShowsNoMissionAtStartThenTheArrivalPortsName) {
 }
 
 TEST_F(MissionLabelTest, AfterBeingInactiveItFollowsOrdersOnlyFromTheNextLevelStart) {
-  BuildLabel();
+  ASSERT_NO_FATAL_FAILURE(BuildLabel());
   mission->gameObject().SetActive(false);
   mission->gameObject().SetActive(true);
   Enter(0);
