@@ -5,8 +5,9 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/core/type_registry.h"
 #include "engine/render/camera.h"
-#include "engine/serialize/type_registry.h"
+#include "engine/render/screen.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/joystick.h"
 #include "engine/ui/rect_transform.h"
@@ -334,7 +335,7 @@ namespace {
 engine::Rect ComputedScreenRect(const engine::RectTransform& rt) {
   auto* parent = dynamic_cast<const engine::RectTransform*>(rt.Parent());
   if (!parent) {
-    engine::Vec2 screen = engine::Input::ScreenSize();
+    engine::Vec2 screen = engine::Screen::Size();
     return {0, 0, screen.x, screen.y};
   }
   return rt.ComputeRect(ComputedScreenRect(*parent));

@@ -159,7 +159,7 @@ int RunWindowed(const WindowOptions& options, std::function<void()> perFrameHook
   Graphics::Install();
   float ddpi = 0;
   if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) != 0 || ddpi <= 0) ddpi = 160;
-  Input::SetScreen(Input::ScreenSize(), ddpi);
+  Screen::SetSize(Screen::Size(), ddpi);
   ReportSize(window);
 
   FingerMap fingers;

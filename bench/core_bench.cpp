@@ -1,9 +1,9 @@
 // Costs of the object model: the per-frame hook dispatch and Instantiate.
+#include "engine/core/field_visitor.h"
 #include "engine/core/player_loop.h"
 #include "engine/core/scene.h"
-#include "engine/serialize/field_visitor.h"
+#include "engine/core/type_registry.h"
 #include "engine/serialize/scene_file.h"
-#include "engine/serialize/type_registry.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 #include "engine/core/scene.h"
 
 #include "engine/core/log.h"
-#include "engine/serialize/type_registry.h"
+#include "engine/core/type_registry.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 #include "engine/physics/collider.h"
 
+#include "engine/core/field_visitor.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/serialize/field_visitor.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,10 +2,10 @@
 
 #include "engine/core/application.h"
 #include "engine/core/log.h"
+#include "engine/core/type_registry.h"
 #include "engine/serialize/content_error.h"
 #include "engine/serialize/json_visitors.h"
 #include "engine/serialize/scene_file.h"
-#include "engine/serialize/type_registry.h"
 
 #include <fmt/format.h>
 

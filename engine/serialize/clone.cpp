@@ -2,8 +2,8 @@
 // copy in the same order; references into the copied tree are remapped on the way.
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/core/type_registry.h"
 #include "engine/serialize/scene_file.h"
-#include "engine/serialize/type_registry.h"
 
 #include <unordered_map>
 #include <variant>

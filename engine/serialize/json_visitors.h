@@ -6,8 +6,8 @@
 // references "#Path/To/Object" or "#Path/To/Object:Type"; assets by their content path.
 #pragma once
 
+#include "engine/core/field_visitor.h"
 #include "engine/serialize/content_error.h"
-#include "engine/serialize/field_visitor.h"
 
 #include <nlohmann/json.hpp>
 

@@ -4,9 +4,8 @@
 #include "engine/core/layers.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/core/type_registry.h"
 #include "engine/serialize/json_visitors.h"
-#include "engine/serialize/type_registry.h"
-#include "engine/ui/rect_transform.h"
 
 #include <fmt/format.h>
 
@@ -21,8 +20,38 @@ bool ParseJsonText(const std::string& text, const std::string& file, Json& out, 
 
 namespace {
 
-const std::vector<std::string> kObjectKeys = {"name",  "tag",  "layer",      "active",   "position", "euler",
-                                              "scale", "rect", "components", "children", "template"};
+const std::vector<std::string> kObjectKeys = {"name", "tag", "layer", "active", "position", "euler", "scale", "components", "children", "template"};
+
+std::vector<TransformKind>& Kinds() {
+  static std::vector<TransformKind> kinds;
+  return kinds;
+}
+const TransformKind* KindByKey(std::string_view key) {
+  for (const TransformKind& k : Kinds())
+    if (k.key == key) return &k;
+  return nullptr;
+}
+const TransformKind* KindOf(const Transform& t) {
+  for (const TransformKind& k : Kinds())
+    if (k.type == std::type_index(typeid(t))) return &k;
+  return nullptr;
+}
+const TransformKind* KindByType(std::type_index type) {
+  for (const TransformKind& k : Kinds())
+    if (k.type == type) return &k;
+  return nullptr;
+}
+std::string KindKeyList() {
+  std::string out;
+  for (const TransformKind& k : Kinds()) out += "/" + k.key;
+  return out;
+}
+// The transform kind an object record asks for (the first registered key it holds), or none.
+const TransformKind* KindOfRecord(const Json& j) {
+  for (const TransformKind& k : Kinds())
+    if (j.contains(k.key)) return &k;
+  return nullptr;
+}
 
 // Template files being built right now, innermost last: a template that places itself, directly or
 // through another, would otherwise recurse until the stack runs out.
@@ -30,7 +59,6 @@ std::vector<std::string>& TemplatesInProgress() {
   static std::vector<std::string> paths;
   return paths;
 }
-const std::vector<std::string> kRectKeys = {"anchorMin", "anchorMax", "pivot", "anchoredPosition", "sizeDelta"};
 
 struct PendingFields {
   Component* component;
@@ -55,7 +83,8 @@ class Builder {
     }
     std::string path = parentPath.empty() ? name : parentPath + "/" + name;
     for (auto& [k, v] : j.items())
-      if (std::find(kObjectKeys.begin(), kObjectKeys.end(), k) == kObjectKeys.end()) Error(path, fmt::format("unknown key \"{}\"", k));
+      if (std::find(kObjectKeys.begin(), kObjectKeys.end(), k) == kObjectKeys.end() && !KindByKey(k))
+        Error(path, fmt::format("unknown key \"{}\"", k));
 
     std::unique_ptr<GameObject> g;
     if (auto it = j.find("template"); it != j.end()) {
@@ -66,11 +95,11 @@ class Builder {
       if (!g) return nullptr;
       if (j.contains("name")) g->SetName(name);
       path = parentPath.empty() ? g->Name() : parentPath + "/" + g->Name();
-      if (j.contains("rect") && !dynamic_cast<RectTransform*>(&g->transform()))
-        Error(path, "\"rect\" is given but the template's root is not a UI object");
+      if (const TransformKind* kind = KindOfRecord(j); kind && KindOf(g->transform()) != kind)
+        Error(path, fmt::format("\"{}\" is given but the template's root has no {} transform", kind->key, kind->key));
     } else {
       std::unique_ptr<Transform> transform;
-      if (j.contains("rect")) transform = std::make_unique<RectTransform>();
+      if (const TransformKind* kind = KindOfRecord(j)) transform = kind->create();
       g = std::make_unique<GameObject>(name, std::move(transform));
     }
     if (auto it = j.find("tag"); it != j.end()) {
@@ -105,8 +134,8 @@ class Builder {
             Error(where, fmt::format("unknown component type \"{}\"", type));
             continue;
           }
-          if (type == "Transform" || type == "RectTransform") {
-            Error(where, "the transform is set by the object's position/euler/scale/rect keys");
+          if (info->type == std::type_index(typeid(Transform)) || KindByType(info->type)) {
+            Error(where, fmt::format("the transform is set by the object's position/euler/scale{} keys", KindKeyList()));
             continue;
           }
           Component* patched = nullptr;
@@ -143,12 +172,14 @@ class Builder {
         if (auto it = p.object->find("position"); it != p.object->end()) t["position"] = *it;
         if (auto it = p.object->find("euler"); it != p.object->end()) t["rotation"] = *it;
         if (auto it = p.object->find("scale"); it != p.object->end()) t["scale"] = *it;
-        if (auto it = p.object->find("rect"); it != p.object->end()) {
-          if (!it->is_object()) {
-            Error(p.where, "\"rect\" must be an object");
+        if (const TransformKind* kind = KindOfRecord(*p.object)) {
+          const Json& kj = (*p.object)[kind->key];
+          if (!kj.is_object()) {
+            Error(p.where, fmt::format("\"{}\" must be an object", kind->key));
           } else {
-            for (auto& [k, v] : it->items()) {
-              if (std::find(kRectKeys.begin(), kRectKeys.end(), k) == kRectKeys.end()) Error(p.where + ".rect", fmt::format("unknown key \"{}\"", k));
+            for (auto& [k, v] : kj.items()) {
+              if (std::find(kind->fields.begin(), kind->fields.end(), k) == kind->fields.end())
+                Error(p.where + "." + kind->key, fmt::format("unknown key \"{}\"", k));
               else t[k] = v;
             }
           }
@@ -296,6 +327,15 @@ bool SceneFile::LoadInto(Scene& scene, const std::string& path, std::vector<Cont
   return true;
 }
 
+void SceneFile::RegisterTransformKind(TransformKind kind) {
+  for (TransformKind& k : Kinds())
+    if (k.key == kind.key) {
+      k = std::move(kind);
+      return;
+    }
+  Kinds().push_back(std::move(kind));
+}
+
 std::string SceneFile::Write(const std::vector<const GameObject*>& roots) {
   auto namer = [](Object* o) -> Json {
     std::string p = ReferencePath(o);
@@ -313,10 +353,10 @@ std::string SceneFile::Write(const std::vector<const GameObject*>& roots) {
     j["position"] = t["position"];
     j["euler"] = t["rotation"];
     j["scale"] = t["scale"];
-    if (dynamic_cast<const RectTransform*>(&g.transform())) {
-      Json rect;
-      for (auto& k : kRectKeys) rect[k] = t[k];
-      j["rect"] = rect;
+    if (const TransformKind* kind = KindOf(g.transform())) {
+      Json fields;
+      for (auto& k : kind->fields) fields[k] = t[k];
+      j[kind->key] = fields;
     }
     Json comps = Json::array();
     for (size_t i = 1; i < g.Components().size(); ++i) {

@@ -1,6 +1,6 @@
 #include "game/core/eventable_component.h"
 
-#include "engine/serialize/field_visitor.h"
+#include "engine/core/field_visitor.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "game/economy/coin_mover.h"
 
+#include "engine/core/field_visitor.h"
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
+#include "engine/core/type_registry.h"
 #include "engine/pool/pools.h"
-#include "engine/serialize/field_visitor.h"
-#include "engine/serialize/type_registry.h"
 #include "game/economy/coins_manager.h"
 #include "game/economy/coins_take_ui_manager.h"
 

@@ -1,13 +1,13 @@
 #include "game/economy/coins_take_ui_manager.h"
 
+#include "engine/core/field_visitor.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/core/type_registry.h"
 #include "engine/pool/pools.h"
 #include "engine/render/camera.h"
 #include "engine/render/screen.h"
-#include "engine/serialize/field_visitor.h"
-#include "engine/serialize/type_registry.h"
 #include "game/economy/coin_mover.h"
 
 ENGINE_REGISTER_COMPONENT(CoinsTakeUIManager);

@@ -1,15 +1,15 @@
 #include "game/hazards/wave.h"
 
+#include "engine/core/field_visitor.h"
 #include "engine/core/game_object.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/core/type_registry.h"
 #include "engine/physics/collider.h"
 #include "engine/pool/pools.h"
 #include "engine/render/skinned_mesh_renderer.h"
 #include "engine/rx/observable.h"
-#include "engine/serialize/field_visitor.h"
-#include "engine/serialize/type_registry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 // Scene and template files: loading, bad input, Instantiate remapping, scene reload with survivors.
 #include "engine/core/application.h"
 #include "engine/core/log.h"
+#include "engine/core/type_registry.h"
 #include "engine/serialize/json_visitors.h"
 #include "engine/serialize/scene_file.h"
 #include "engine/serialize/scene_manager.h"
-#include "engine/serialize/type_registry.h"
 #include "support/world.h"
 
 #include <gmock/gmock.h>

@@ -1,8 +1,7 @@
-#include "engine/serialize/type_registry.h"
+#include "engine/core/type_registry.h"
 
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
-#include "engine/ui/rect_transform.h"
 
 #include <unordered_map>
 
@@ -78,6 +77,5 @@ std::vector<const TypeInfo*> Types::All() {
 }
 
 ENGINE_REGISTER_COMPONENT(Transform);
-ENGINE_REGISTER_COMPONENT(RectTransform);
 
 }  // namespace engine

@@ -3,14 +3,9 @@
 #pragma once
 
 #include "engine/core/math.h"
+#include "engine/core/ray.h"
 
 namespace engine {
-
-struct ViewRay {
-  Vec3 origin{0};
-  Vec3 direction{0, 0, 1};  // unit length; zero means "no ray" (it hits nothing)
-  Vec3 GetPoint(float distance) const { return origin + direction * distance; }
-};
 
 struct CameraMath {
   // Right-handed GL clip space for our left-handed world (x right, y up, z forward): the view

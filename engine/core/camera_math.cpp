@@ -1,4 +1,4 @@
-#include "engine/render/camera_math.h"
+#include "engine/core/camera_math.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "engine/core/component.h"
-#include "engine/serialize/asset.h"
+#include "engine/core/field_visitor.h"
 
 #include <functional>
 #include <map>
@@ -16,6 +16,8 @@
 #include <vector>
 
 namespace engine {
+
+class Asset;
 
 struct TypeInfo {
   std::string name;
