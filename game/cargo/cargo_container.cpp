@@ -7,7 +7,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/rx/observable.h"
-#include "engine/serialize/type_registry.h"
+#include "engine/core/type_registry.h"
 #include "engine/tween/tween.h"
 #include "game/cargo/cargo.h"
 #include "game/cargo/spawn_cargo_world_pool.h"

@@ -10,7 +10,7 @@
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/rx/disposable.h"
-#include "engine/serialize/field_visitor.h"
+#include "engine/core/field_visitor.h"
 #include "game/core/prefs_value.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "game/cargo/compass.h"
 
 #include "engine/core/transform.h"
-#include "engine/serialize/type_registry.h"
+#include "engine/core/type_registry.h"
 #include "game/levels/level_manager.h"
 
 ENGINE_REGISTER_COMPONENT(Compass);

@@ -5,7 +5,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
-#include "engine/serialize/field_visitor.h"
+#include "engine/core/field_visitor.h"
 
 namespace engine {
 class Transform;

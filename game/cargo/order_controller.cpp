@@ -6,7 +6,7 @@
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
-#include "engine/serialize/type_registry.h"
+#include "engine/core/type_registry.h"
 #include "game/cargo/cargo_container.h"
 #include "game/cargo/compass.h"
 #include "game/cargo/port.h"

@@ -13,7 +13,7 @@
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/rx/routine.h"
-#include "engine/serialize/field_visitor.h"
+#include "engine/core/field_visitor.h"
 
 #include <vector>
 

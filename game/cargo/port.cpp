@@ -5,7 +5,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/physics/collider.h"
-#include "engine/serialize/type_registry.h"
+#include "engine/core/type_registry.h"
 #include "game/cargo/cargo.h"
 #include "game/cargo/cargo_container.h"
 #include "game/cargo/cargoes_factory.h"

@@ -4,7 +4,7 @@
 #include "engine/core/random.h"
 #include "engine/core/transform.h"
 #include "engine/pool/pools.h"
-#include "engine/serialize/type_registry.h"
+#include "engine/core/type_registry.h"
 #include "engine/tween/tween.h"
 
 #include <cmath>

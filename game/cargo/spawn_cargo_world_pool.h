@@ -4,7 +4,7 @@
 
 #include "engine/core/math.h"
 #include "engine/core/object.h"
-#include "engine/serialize/field_visitor.h"
+#include "engine/core/field_visitor.h"
 #include "engine/serialize/scene_file.h"
 #include "game/core/singleton.h"
 

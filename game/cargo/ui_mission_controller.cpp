@@ -3,7 +3,7 @@
 #include "engine/core/game_object.h"
 #include "engine/ui/text_label.h"
 #include "engine/ui/ui_image.h"
-#include "engine/serialize/type_registry.h"
+#include "engine/core/type_registry.h"
 #include "game/cargo/order_controller.h"
 #include "game/cargo/port.h"
 #include "game/core/extensions.h"

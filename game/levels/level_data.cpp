@@ -1,6 +1,6 @@
 #include "game/levels/level_data.h"
 
-#include "engine/serialize/type_registry.h"
+#include "engine/core/type_registry.h"
 
 #include <fmt/format.h>
 

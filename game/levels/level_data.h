@@ -5,7 +5,7 @@
 
 #include "engine/serialize/asset.h"
 #include "engine/serialize/content_error.h"
-#include "engine/serialize/field_visitor.h"
+#include "engine/core/field_visitor.h"
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
 #include "game/levels/level_links.h"
 
 #include "engine/core/game_object.h"
-#include "engine/serialize/field_visitor.h"
-#include "engine/serialize/type_registry.h"
+#include "engine/core/field_visitor.h"
+#include "engine/core/type_registry.h"
 #include "game/cargo/cargo_container.h"
 #include "game/ship/player_move_controller.h"
 

@@ -4,7 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/serialize/scene_manager.h"
-#include "engine/serialize/type_registry.h"
+#include "engine/core/type_registry.h"
 
 #include <fmt/format.h>
 

@@ -7,7 +7,7 @@
 
 #include "engine/core/action.h"
 #include "engine/core/object.h"
-#include "engine/serialize/field_visitor.h"
+#include "engine/core/field_visitor.h"
 #include "engine/serialize/scene_file.h"
 #include "game/core/prefs_value.h"
 #include "game/core/singleton.h"

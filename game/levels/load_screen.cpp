@@ -1,7 +1,7 @@
 #include "game/levels/load_screen.h"
 
 #include "engine/serialize/scene_manager.h"
-#include "engine/serialize/type_registry.h"
+#include "engine/core/type_registry.h"
 
 ENGINE_REGISTER_COMPONENT(LoadScreen).Method("LoadingScene", &LoadScreen::LoadingScene);
 

@@ -2,8 +2,8 @@
 
 #include "engine/core/game_object.h"
 #include "engine/physics/collider.h"
-#include "engine/serialize/field_visitor.h"
-#include "engine/serialize/type_registry.h"
+#include "engine/core/field_visitor.h"
+#include "engine/core/type_registry.h"
 #include "game/levels/level_manager.h"
 
 ENGINE_REGISTER_COMPONENT(LocationTrigger);
