@@ -34,14 +34,36 @@ void TidyFloats(Json& j) {
 
 Json Vec3Json(const engine::Vec3& v) { return Json::array({Tidy(v.x), Tidy(v.y), Tidy(v.z)}); }
 
+// The same value with its keys in the order they come.
+nlohmann::ordered_json Ordered(const Json& j) {
+  if (j.is_object()) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    for (auto& [k, v] : j.items()) out[k] = Ordered(v);
+    return out;
+  }
+  if (j.is_array()) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    for (const Json& e : j) out.push_back(Ordered(e));
+    return out;
+  }
+  switch (j.type()) {
+    case Json::value_t::string: return j.get_ref<const std::string&>();
+    case Json::value_t::boolean: return j.get<bool>();
+    case Json::value_t::number_integer: return j.get<int64_t>();
+    case Json::value_t::number_unsigned: return j.get<uint64_t>();
+    case Json::value_t::number_float: return j.get<double>();
+    default: return nullptr;
+  }
+}
+
 // The file lists each record's keys in the order people read them (a snapshot's name before its long
 // log, an object's path first); keys not named here follow in name order.
 nlohmann::ordered_json InReadingOrder(const Json& j, std::initializer_list<const char*> first) {
   nlohmann::ordered_json out = nlohmann::ordered_json::object();
   for (const char* k : first)
-    if (auto it = j.find(k); it != j.end()) out[k] = nlohmann::ordered_json::parse(it->dump());
+    if (auto it = j.find(k); it != j.end()) out[k] = Ordered(*it);
   for (auto& [k, v] : j.items())
-    if (!out.contains(k)) out[k] = nlohmann::ordered_json::parse(v.dump());
+    if (!out.contains(k)) out[k] = Ordered(v);
   return out;
 }
 
@@ -146,7 +168,9 @@ bool DumpRecorder::Write(const std::filesystem::path& file, std::string& error) 
       error = fmt::format("cannot write the dump {}", tmp.string());
       return false;
     }
-    out << ForFile(result_).dump(2) << '\n';
+    // Texts come from language files, log lines and stored values, none of which promise UTF-8: what
+    // is not valid becomes U+FFFD, so the dump is always JSON a reader takes.
+    out << ForFile(result_).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
     out.flush();
     if (!out) {
       error = fmt::format("writing the dump {} failed", tmp.string());

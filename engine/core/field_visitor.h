@@ -59,6 +59,9 @@ class FieldVisitor {
 
   // True when values flow from the visitor into the fields (loading, applying a clone).
   virtual bool IsLoading() const = 0;
+  // True when what is visited becomes the text of a scene or template file: live state that files
+  // never hold (stored values) stays out, or the reader would meet keys it rejects.
+  virtual bool WritesFile() const { return false; }
 
   virtual void Value(std::string_view name, bool& v) = 0;
   virtual void Value(std::string_view name, int32_t& v) = 0;

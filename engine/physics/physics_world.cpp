@@ -304,6 +304,12 @@ std::unique_ptr<btCollisionShape> MakeShape(ColliderEntry& e, const ColliderShap
       if (s.direction == 2) return std::make_unique<btCapsuleShapeZ>(r, cyl);
       return std::make_unique<btCapsuleShape>(r, cyl);
     }
+    case ColliderKind::Cylinder: {
+      float r = s.size.x, h = std::max(Collider::kMinSize, s.size.y * 0.5f);
+      if (s.direction == 0) return std::make_unique<btCylinderShapeX>(btVector3(h, r, r));
+      if (s.direction == 2) return std::make_unique<btCylinderShapeZ>(btVector3(r, r, h));
+      return std::make_unique<btCylinderShape>(btVector3(r, h, r));
+    }
     case ColliderKind::Mesh: {
       auto* mesh = static_cast<MeshCollider*>(e.collider);
       const auto& verts = mesh->Vertices();

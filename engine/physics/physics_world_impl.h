@@ -96,6 +96,13 @@ struct QueryFilter {
   }
 };
 
+// Standalone boxes, spheres, capsules and cylinders: the shapes that ray queries solve in closed form.
+bool Primitive(const Owner* owner);
+// The closed-form ray test of such a collider, in world space: entry distance `t` along the unit
+// direction `dir` from `origin` and the outward normal there. A ray that starts inside misses.
+bool RayPrimitive(const ColliderEntry& e, const btCollisionObject* o, const Vec3& origin, const Vec3& dir, float& t,
+                  Vec3& normal);
+
 struct TriggerPair {
   uint64_t key = 0;           // the two colliders' object ids, smaller first
   Ref<Collider> first, second;  // the trigger side first

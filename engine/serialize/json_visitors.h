@@ -74,11 +74,14 @@ class JsonFieldReader final : public FieldVisitor {
 class JsonFieldWriter final : public TypedFieldVisitor<JsonFieldWriter> {
  public:
   // `name` turns a referenced object into its text ("#Path:Type" in files, "Path:Type" in dumps).
+  // `forFile`: the result becomes a scene file, which must read back as what was written (colours
+  // that are not whole bytes stay exact, stored values stay out).
   using Namer = std::function<Json(Object*)>;
-  explicit JsonFieldWriter(Namer namer);
+  explicit JsonFieldWriter(Namer namer, bool forFile = false);
   Json& Result() { return stack_.front(); }
 
   bool IsLoading() const override { return false; }
+  bool WritesFile() const override { return forFile_; }
   // Numbers, truth values and texts go as they are; every other kind has its own form below.
   template <class T>
   void Any(std::string_view name, T& v) {
@@ -102,9 +105,11 @@ class JsonFieldWriter final : public TypedFieldVisitor<JsonFieldWriter> {
 
  private:
   void Put(std::string_view name, Json value);
+  Json ColorJson(const Color& c) const;
   std::vector<Json> stack_;
   std::vector<std::string> names_;
   Namer namer_;
+  bool forFile_ = false;
 };
 
 // JSON text of a colour: "#RRGGBB" or "#RRGGBBAA".
