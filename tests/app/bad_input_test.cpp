@@ -154,6 +154,8 @@ TEST_F(BadInputTest, EachFixtureExitsWithItsStatusAndNamesTheFileAndPlace) {
        "huge_pointer.json", "steps[0].pointer", "expects pixels"},
       {"scenario that is a folder", {"--headless", "--content", "{content}", "--scenario", "{scenarios}", "--data-dir", data}, 2,
        "scenarios", " ", "is a folder, not a file"},
+      {"--scene outside the content folder", {"--headless", "--content", "{content}", "--scene", "../content/Scenes/Ok.json", "--data-dir", data},
+       2, "harbor-run", "--scene", "must be relative to the content folder"},
       {"empty --content", {"--headless", "--content", "", "--data-dir", data}, 2, "harbor-run", "--content", "was given an empty path"},
       {"empty --data-dir", {"--headless", "--content", "{content}", "--data-dir", ""}, 2, "harbor-run", "--data-dir",
        "was given an empty path"},
