@@ -71,7 +71,7 @@ class JsonFieldReader final : public FieldVisitor {
   Resolver resolve_;
 };
 
-class JsonFieldWriter final : public FieldVisitor {
+class JsonFieldWriter final : public TypedFieldVisitor<JsonFieldWriter> {
  public:
   // `name` turns a referenced object into its text ("#Path:Type" in files, "Path:Type" in dumps).
   // `forFile`: the result becomes a scene file, which must read back as what was written (colours
@@ -82,13 +82,11 @@ class JsonFieldWriter final : public FieldVisitor {
 
   bool IsLoading() const override { return false; }
   bool WritesFile() const override { return forFile_; }
-  void Value(std::string_view name, bool& v) override { Put(name, v); }
-  void Value(std::string_view name, int32_t& v) override { Put(name, v); }
-  void Value(std::string_view name, int64_t& v) override { Put(name, v); }
-  void Value(std::string_view name, uint32_t& v) override { Put(name, v); }
-  void Value(std::string_view name, float& v) override { Put(name, v); }
-  void Value(std::string_view name, double& v) override { Put(name, v); }
-  void Value(std::string_view name, std::string& v) override { Put(name, v); }
+  // Numbers, truth values and texts go as they are; every other kind has its own form below.
+  template <class T>
+  void Any(std::string_view name, T& v) {
+    if constexpr (std::is_arithmetic_v<T> || std::is_same_v<T, std::string>) Put(name, v);
+  }
   void Value(std::string_view name, Vec2& v) override;
   void Value(std::string_view name, Vec3& v) override;
   void Value(std::string_view name, Vec4& v) override;
