@@ -60,6 +60,7 @@ class BadInputTest : public ::testing::Test {
     fs::copy(kFixtures / "content", content_, fs::copy_options::recursive);
     std::ofstream(content_ / "Scenes" / "DeepJson.json") << NestedScene(10000);
     std::ofstream(content_ / "Scenes" / "DeepObjects.json") << NestedScene(70);
+    std::ofstream(content_ / "Scenes" / "Chain.json") << NestedScene(30);
   }
   void TearDown() override { fs::remove_all(dir_); }
 
@@ -198,6 +199,25 @@ TEST_F(BadInputTest, DumpIsValidJsonWhateverTheStoredTextsHold) {
   nlohmann::json j = nlohmann::json::parse(Slurp(dump), nullptr, false);
   ASSERT_FALSE(j.is_discarded()) << "the dump is not JSON";
   EXPECT_EQ(j["snapshots"][0]["prefs"]["Name"], "A\uFFFDB");
+}
+
+// An object filter of many "**" over a deep path: a matcher that backtracks over each "**" would try
+// every way to share 31 names among 30 of them and never finish.
+TEST_F(BadInputTest, DumpFiltersWithManyDoubleStarsFinish) {
+  std::string stars;
+  for (int i = 0; i < 30; ++i) stars += "**/";
+  fs::path scenario = dir_ / "stars.json";
+  std::ofstream(scenario) << nlohmann::json{{"until", 0}, {"objects", {stars + "Bottom", stars + "L/Nowhere"}}}.dump();
+  fs::path dump = dir_ / "dump.json";
+  Result r = Run({"--headless", "--content", content_.string(), "--scene", "Scenes/Chain.json", "--scenario", scenario.string(),
+                  "--data-dir", (dir_ / "data").string(), "--dump", dump.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  nlohmann::json j = nlohmann::json::parse(Slurp(dump));
+  const nlohmann::json& objects = j["snapshots"].back()["objects"];
+  ASSERT_EQ(objects.size(), 1u) << objects.dump();
+  std::string path;
+  for (int i = 0; i < 30; ++i) path += "L/";
+  EXPECT_EQ(objects[0]["path"], path + "Bottom");
 }
 
 }  // namespace
