@@ -55,6 +55,8 @@ int32_t CargoContainer::GetLevel() {
 void CargoContainer::OnCreate() {
   _gridCargoX = 5;
   _gridCargoZ = 2;
+  // A ship placed from its template by a layout finds the layout's controller above it.
+  if (!levelController) levelController = gameObject().GetComponentInParent<LevelController>(true);
   const LevelData* data = Data();
   if (!data) {
     engine::Log::Error("CargoContainer: no LevelData (levelController.levelDataSO); the hold holds nothing", this);
