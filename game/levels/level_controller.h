@@ -17,10 +17,12 @@ class GameObject;
 class Transform;
 }  // namespace engine
 class OrderController;
+class UpgradeController;
 
 class LevelController : public engine::Component {
  public:
   engine::Ref<OrderController> _orderController;
+  engine::Ref<UpgradeController> _upgradeController;  // its panel replaces _upgradeShipMenu at the first frame
   engine::Ref<engine::GameObject> _upgradeShipMenu;  // the shop panel; hidden until a port is reached
   engine::Ref<engine::Transform> relocatePoint;
   int32_t levelToRelocate = 0;                       // the ship level from which the passage opens

@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
+#include "engine/input/input.h"
 #include "engine/nav/nav_agent.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/rigidbody.h"
@@ -148,7 +149,13 @@ class ShipTest : public engine::testing::WorldTest {
     Frames(1);  // first frames: the tank is sized, the camera has its target
   }
 
-  void Frames(int n) { engine::testing::RunFrames(n, kFrame); }
+  // Frames as the runners make them: the input fed so far counts from the frame's start.
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      engine::Input::BeginFrame();
+      engine::testing::RunFrames(1, kFrame);
+    }
+  }
   void Seconds(double s) { Frames(static_cast<int>(s / kFrame + 0.5)); }
   void Stick(engine::Vec2 d) { stick->SetDirection(d); }
 
