@@ -59,6 +59,9 @@ class FieldVisitor {
 
   // True when values flow from the visitor into the fields (loading, applying a clone).
   virtual bool IsLoading() const = 0;
+  // True when what is visited becomes the text of a scene or template file: live state that files
+  // never hold (stored values) stays out, or the reader would meet keys it rejects.
+  virtual bool WritesFile() const { return false; }
 
   virtual void Value(std::string_view name, bool& v) = 0;
   virtual void Value(std::string_view name, int32_t& v) = 0;
@@ -95,6 +98,41 @@ class FieldVisitor {
   // The one entry point components use.
   template <class T>
   void Field(std::string_view name, T& v);
+};
+
+// A visitor base that forwards every field kind to one generic case, `Derived::Any(name, value)`: a
+// template over the value's type (enums arrive as int&, references as Object*&, assets as
+// std::shared_ptr<Asset>&). A visitor then spells only the kinds it treats otherwise, as overrides;
+// every kind it does not spell still compiles through Any, so Any must accept them all. Records and
+// lists are entered and left as they are unless the visitor overrides those too.
+template <class Derived>
+class TypedFieldVisitor : public FieldVisitor {
+ public:
+  void Value(std::string_view n, bool& v) override { Self().Any(n, v); }
+  void Value(std::string_view n, int32_t& v) override { Self().Any(n, v); }
+  void Value(std::string_view n, int64_t& v) override { Self().Any(n, v); }
+  void Value(std::string_view n, uint32_t& v) override { Self().Any(n, v); }
+  void Value(std::string_view n, float& v) override { Self().Any(n, v); }
+  void Value(std::string_view n, double& v) override { Self().Any(n, v); }
+  void Value(std::string_view n, std::string& v) override { Self().Any(n, v); }
+  void Value(std::string_view n, Vec2& v) override { Self().Any(n, v); }
+  void Value(std::string_view n, Vec3& v) override { Self().Any(n, v); }
+  void Value(std::string_view n, Vec4& v) override { Self().Any(n, v); }
+  void Value(std::string_view n, Quat& v) override { Self().Any(n, v); }
+  void Value(std::string_view n, Color& v) override { Self().Any(n, v); }
+  void Value(std::string_view n, Gradient& v) override { Self().Any(n, v); }
+  void Value(std::string_view n, AnimationCurve& v) override { Self().Any(n, v); }
+  void Value(std::string_view n, LayerMask& v) override { Self().Any(n, v); }
+  void Enum(std::string_view n, int& v, const std::vector<std::string_view>&) override { Self().Any(n, v); }
+  void Reference(std::string_view n, Object*& target, const RefType&) override { Self().Any(n, target); }
+  void AssetReference(std::string_view n, std::shared_ptr<Asset>& asset, const AssetType&) override { Self().Any(n, asset); }
+  bool BeginRecord(std::string_view) override { return true; }
+  void EndRecord() override {}
+  bool BeginList(std::string_view, size_t&) override { return true; }
+  void EndList() override {}
+
+ private:
+  Derived& Self() { return static_cast<Derived&>(*this); }
 };
 
 // The asset handle a component keeps: a shared pointer plus the static type.

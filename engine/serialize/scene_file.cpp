@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/type_registry.h"
+#include "engine/serialize/json_text.h"
 #include "engine/serialize/json_visitors.h"
 
 #include <fmt/format.h>
@@ -16,9 +17,11 @@
 
 namespace engine {
 
-bool ParseJsonText(const std::string& text, const std::string& file, Json& out, std::vector<ContentError>& errors);
-
 namespace {
+
+// Deeper than any scene needs, and shallow enough that the recursive walks over a tree stay far
+// from the end of the stack.
+constexpr int kMaxObjectDepth = 64;
 
 const std::vector<std::string> kObjectKeys = {"name", "tag", "layer", "active", "position", "euler", "scale", "components", "children", "template"};
 
@@ -71,7 +74,12 @@ class Builder {
  public:
   Builder(std::string file, std::vector<ContentError>& errors) : file_(std::move(file)), errors_(errors) {}
 
-  std::unique_ptr<GameObject> Build(const Json& j, const std::string& parentPath, size_t index) {
+  std::unique_ptr<GameObject> Build(const Json& j, const std::string& parentPath, size_t index, int depth = 1) {
+    if (depth > kMaxObjectDepth) {
+      // Building, copying and destroying a tree all recurse through it.
+      Error(parentPath, fmt::format("children nest deeper than {} levels", kMaxObjectDepth));
+      return nullptr;
+    }
     if (!j.is_object()) {
       Error(parentPath, fmt::format("object {} must be a JSON object", index));
       return nullptr;
@@ -107,7 +115,8 @@ class Builder {
       else Error(path, "\"tag\" must be a text");
     }
     if (auto it = j.find("layer"); it != j.end()) {
-      if (it->is_number_integer() && it->get<int>() >= 0 && it->get<int>() < 32) g->SetLayer(it->get<int>());
+      // As a 64-bit value: 4294967301 read as an int would wrap round to layer 5.
+      if (it->is_number_unsigned() && it->get<uint64_t>() < 32) g->SetLayer(static_cast<int>(it->get<uint64_t>()));
       else if (it->is_string() && Layers::IndexOf(it->get<std::string>()) >= 0) g->SetLayer(Layers::IndexOf(it->get<std::string>()));
       else Error(path, fmt::format("\"layer\" must be 0-31 or a layer name, got {}", it->dump()));
     }
@@ -157,7 +166,7 @@ class Builder {
         Error(path, "\"children\" must be an array");
       } else {
         for (size_t i = 0; i < it->size(); ++i)
-          if (auto child = Build((*it)[i], path, i)) g->AddChild(std::move(child));
+          if (auto child = Build((*it)[i], path, i, depth + 1)) g->AddChild(std::move(child));
       }
     }
     return g;
@@ -268,15 +277,11 @@ class Builder {
 };
 
 bool ReadFile(const std::string& path, std::string& text, std::vector<ContentError>& errors) {
-  std::ifstream in(Application::ContentDir() / path, std::ios::binary);
-  if (!in) {
-    errors.push_back({path, 0, "", "file not found"});
+  if (std::string problem = ContentPathProblem(path); !problem.empty()) {
+    errors.push_back({path, 0, "", problem});
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  text = ss.str();
-  return true;
+  return ReadTextFile(Application::ContentDir() / path, path, text, errors);
 }
 
 }  // namespace
@@ -347,7 +352,7 @@ std::string SceneFile::Write(const std::vector<const GameObject*>& roots) {
     if (g.Tag() != "Untagged") j["tag"] = g.Tag();
     if (g.Layer() != 0) j["layer"] = g.Layer();
     if (!g.ActiveSelf()) j["active"] = false;
-    JsonFieldWriter tw(namer);
+    JsonFieldWriter tw(namer, true);
     g.transform().Visit(tw);
     Json t = tw.Result();
     j["position"] = t["position"];
@@ -361,7 +366,7 @@ std::string SceneFile::Write(const std::vector<const GameObject*>& roots) {
     Json comps = Json::array();
     for (size_t i = 1; i < g.Components().size(); ++i) {
       Component& c = *g.Components()[i];
-      JsonFieldWriter w(namer);
+      JsonFieldWriter w(namer, true);
       c.Visit(w);
       Json cj = w.Result();
       cj["type"] = c.TypeName();

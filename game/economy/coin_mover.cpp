@@ -1,6 +1,7 @@
 #include "game/economy/coin_mover.h"
 
 #include "engine/core/field_visitor.h"
+#include "engine/audio/audio.h"
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/core/type_registry.h"
@@ -40,6 +41,7 @@ void CoinMover::OnFrame() {
   }
   // Landed. The reward goes straight into the store: the HUD label catches up at its next refresh.
   flying_ = false;
+  engine::Audio::Play("Coin");
   if (countReward != 0)
     if (CoinsManager* coins = CoinsManager::Instance())
       coins->CoinsCount.SetValue(

@@ -1,6 +1,7 @@
 #include "game/economy/coins_take_world_manager.h"
 
 #include "engine/core/field_visitor.h"
+#include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/type_registry.h"
@@ -33,6 +34,7 @@ struct Run {
 
 void Land(const std::shared_ptr<Run>& run, engine::GameObject* coin) {
   --coinsInFlight;
+  engine::Audio::Play("Coin");
   if (!run->instant)
     if (CoinsManager* coins = CoinsManager::Instance()) coins->AddMoney(run->coinReward);
   if (coin) engine::Destroy(coin);

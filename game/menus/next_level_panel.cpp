@@ -1,5 +1,6 @@
 #include "game/menus/next_level_panel.h"
 
+#include "engine/audio/audio.h"
 #include "engine/core/field_visitor.h"
 #include "engine/serialize/scene_manager.h"
 #include "engine/core/type_registry.h"
@@ -28,7 +29,10 @@ void NextLevelPanel::ShowContinue(bool show) {
   if (engine::GameObject* b = ContinueButton.Get()) b->SetActive(show);
 }
 
-void NextLevelPanel::DoubleClick() { OnWatchedAds(); }
+void NextLevelPanel::DoubleClick() {
+  engine::Audio::Play("Button");
+  OnWatchedAds();
+}
 
 void NextLevelPanel::OnWatchedAds() {
   if (transform().ChildCount() > 0 && CoinsTakeUIManager::InstanceIsNotNull()) {
@@ -38,5 +42,12 @@ void NextLevelPanel::OnWatchedAds() {
   ShowContinue(true);
 }
 
-void NextLevelPanel::NoClick() { engine::SceneManager::LoadScene(0); }
-void NextLevelPanel::ContinueClick() { engine::SceneManager::LoadScene(0); }
+void NextLevelPanel::NoClick() {
+  engine::Audio::Play("Button");
+  engine::SceneManager::LoadScene(0);
+}
+
+void NextLevelPanel::ContinueClick() {
+  engine::Audio::Play("Button");
+  engine::SceneManager::LoadScene(0);
+}

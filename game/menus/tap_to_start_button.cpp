@@ -1,5 +1,6 @@
 #include "game/menus/tap_to_start_button.h"
 
+#include "engine/audio/audio.h"
 #include "engine/core/scene.h"
 #include "engine/core/field_visitor.h"
 #include "engine/core/type_registry.h"
@@ -21,6 +22,7 @@ void TapToStartButton::OnPointerDown(engine::PointerEventData&) {
 }
 
 void TapToStartButton::OnClick() {
+  engine::Audio::Play("Button");
   Menus::GUIManager::Close<StartGameMenu>();
   Menus::GUIManager::Open<GameplayMenu>(false);
   EventManager::OnStartGame().Invoke();

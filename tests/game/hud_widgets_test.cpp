@@ -1,5 +1,6 @@
 // The small widgets of the in-game screen: off-screen arrows, level circles, the progress bar's
 // numbers, the level caption, tabs, the breathing and flare loops and the emoji picture.
+#include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/prefs/prefs.h"
@@ -20,6 +21,7 @@
 #include "game/menus/flare_animation.h"
 #include "game/menus/level_bar.h"
 #include "game/menus/level_text.h"
+#include "game/menus/mute_toggle.h"
 #include "game/menus/progress_bar.h"
 #include "game/menus/tab_panel.h"
 #include "support/world.h"
@@ -350,6 +352,28 @@ TEST_F(HudWidgetsTest, EmojiComesFromTheListItsFlagNames) {
     engine::testing::RunFrames(1);
     EXPECT_EQ(image->GetSprite(), positive ? happy.get() : sad.get());
   }
+}
+
+TEST_F(HudWidgetsTest, MuteToggleStoresTheChoiceAndShowsIt) {
+  auto on = std::make_shared<engine::Sprite>();
+  auto off = std::make_shared<engine::Sprite>();
+  auto object = Ui("Sound");
+  auto* image = &object->AddComponent<engine::UiImage>();
+  auto& toggle = object->AddComponent<MuteToggle>();
+  toggle.soundOnSprite = engine::AssetRef<engine::Sprite>(on);
+  toggle.soundOffSprite = engine::AssetRef<engine::Sprite>(off);
+  Add(std::move(object));
+  engine::Audio::SetMuted(false);
+  engine::testing::RunFrames(1);
+  EXPECT_EQ(image->GetSprite(), on.get());
+  toggle.Toggle();
+  EXPECT_TRUE(engine::Audio::Muted());
+  EXPECT_EQ(Prefs::GetInt(engine::Audio::kMutedKey), 1);
+  EXPECT_EQ(image->GetSprite(), off.get());
+  toggle.Toggle();
+  EXPECT_EQ(Prefs::GetInt(engine::Audio::kMutedKey), 0);
+  EXPECT_EQ(image->GetSprite(), on.get());
+  engine::Audio::Shutdown();
 }
 
 }  // namespace
