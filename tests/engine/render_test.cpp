@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -227,7 +228,7 @@ TEST_F(RenderWorldTest, WorldBoundsFollowTheTransform) {
 }
 
 TEST_F(RenderWorldTest, MaterialAndMeshAssetsLoadFromContent) {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / "render_test_content";
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("render_test_content_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "glass.json") << R"({"type": "Material", "lit": false, "color": [0.2, 0.4, 0.6, 0.5],
                                           "transparent": true, "doubleSided": true})";
@@ -623,7 +624,7 @@ TEST_F(RenderPixelTest, RenderTextureReadBackIntoATextureAndPng) {
   ExpectColor(copy.GetImage(), 16, 8, Color(1, 0, 1));
   ExpectColor(copy.GetImage(), 1, 1, Color(0, 1, 1));
 
-  std::filesystem::path file = std::filesystem::temp_directory_path() / "render_test_capture" / "Boat.png";
+  std::filesystem::path file = std::filesystem::temp_directory_path() / ("render_test_capture_" + std::to_string(getpid())) / "Boat.png";
   std::filesystem::remove_all(file.parent_path());
   ASSERT_TRUE(copy.GetImage().WritePNG(file)) << "the folder is created when missing";
   std::string error;
@@ -691,7 +692,8 @@ void RunWindowAndCheckScreenshot(const std::string& prefix, const std::string& n
   namespace fs = std::filesystem;
   fs::path exe = fs::path(HARBOR_BINARY_DIR) / "harbor-run";
   ASSERT_TRUE(fs::exists(exe)) << exe << " is not built";
-  fs::path dir = fs::temp_directory_path() / ("render_test_window_" + name);
+  // The pid keeps runs of other build trees on this machine out of each other's folders.
+  fs::path dir = fs::temp_directory_path() / ("render_test_window_" + name + "_" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   fs::path shot = dir / "out.png", log = dir / "log.txt";
