@@ -1,6 +1,7 @@
 // Sections: buy button, level label, price label, debug buttons.
 #include "game/economy/improvement_widgets.h"
 
+#include "engine/audio/audio.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
@@ -87,6 +88,7 @@ void ImprovementBuyButton::BuyClick() {
   int32_t price = purchases->Price(isFirst).Value();
   int32_t balance = coins->Balance();
   if (balance < price) return;
+  engine::Audio::Play("Purchase");
   purchases->Level(isFirst).SetValue(purchases->SoundLevel(isFirst) + 1);
   coins->CoinsCount.SetValue(balance - price);
 }

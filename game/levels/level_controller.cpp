@@ -6,6 +6,7 @@
 #include "engine/core/type_registry.h"
 #include "game/cargo/order_controller.h"
 #include "game/cargo/port.h"
+#include "game/economy/upgrade_controller.h"
 #include "game/ship/camera_controller.h"
 
 ENGINE_REGISTER_COMPONENT(LevelController).Method("YOUSHALLPASS", &LevelController::YOUSHALLPASS);
@@ -13,12 +14,14 @@ ENGINE_REGISTER_COMPONENT(LevelController).Method("YOUSHALLPASS", &LevelControll
 void LevelController::Visit(engine::FieldVisitor& v) {
   Component::Visit(v);
   v.Field("_orderController", _orderController);
+  v.Field("_upgradeController", _upgradeController);
   v.Field("_upgradeShipMenu", _upgradeShipMenu);
   v.Field("relocatePoint", relocatePoint);
   v.Field("levelToRelocate", levelToRelocate);
   v.Field("ship", ship);
   v.Field("wavesSpawnerParent", wavesSpawnerParent);
   v.Field("gate", gate);
+  v.Field("gateVisual", gateVisual);
   v.Field("triggerRelocation", triggerRelocation);
   v.Field("levelDataSO", levelDataSO);
 }
@@ -29,6 +32,7 @@ void LevelController::OnDeactivate() { Port::ArrivalPort.Remove({this, &LevelCon
 
 void LevelController::OnFirstFrame() {
   if (CameraController* camera = CameraController::Instance()) camera->SetTarget(ship.Get());
+  if (UpgradeController* shop = _upgradeController.Get(); shop && shop->UIUpgradeMenu) _upgradeShipMenu = shop->UIUpgradeMenu;
   ActivateUpgradeShipMenu(false);
 }
 
@@ -38,5 +42,6 @@ void LevelController::ActivateUpgradeShipMenu(bool isPort) {
 
 void LevelController::YOUSHALLPASS() {
   if (engine::Collider* g = gate.Get()) g->SetEnabled(false);
+  if (engine::GameObject* boom = gateVisual.Get()) boom->SetActive(false);
   if (engine::Collider* t = triggerRelocation.Get()) t->SetEnabled(true);
 }

@@ -17,16 +17,19 @@ class GameObject;
 class Transform;
 }  // namespace engine
 class OrderController;
+class UpgradeController;
 
 class LevelController : public engine::Component {
  public:
   engine::Ref<OrderController> _orderController;
+  engine::Ref<UpgradeController> _upgradeController;  // its panel replaces _upgradeShipMenu at the first frame
   engine::Ref<engine::GameObject> _upgradeShipMenu;  // the shop panel; hidden until a port is reached
   engine::Ref<engine::Transform> relocatePoint;
   int32_t levelToRelocate = 0;                       // the ship level from which the passage opens
   engine::Ref<engine::Transform> ship;
   engine::Ref<engine::Transform> wavesSpawnerParent;  // its children are where waves rise
   engine::Ref<engine::Collider> gate;                // blocks the passage until it opens
+  engine::Ref<engine::GameObject> gateVisual;        // what the player sees of the gate; hidden with it
   engine::Ref<engine::Collider> triggerRelocation;   // the passage's trigger, off until it opens
   engine::AssetRef<LevelData> levelDataSO;
 

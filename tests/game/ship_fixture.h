@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
+#include "engine/input/input.h"
 #include "engine/nav/nav_agent.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/rigidbody.h"
@@ -27,6 +28,7 @@
 #include "game/ship/joystick_input.h"
 #include "game/ship/player_move_controller.h"
 #include "game/ship/ship_model_controller.h"
+#include "game/ship/ship_motion_smoothing.h"
 #include "support/world.h"
 
 #include <gtest/gtest.h>
@@ -100,8 +102,10 @@ class ShipTest : public engine::testing::WorldTest {
     controller->levelDataSO = data;
     controller->levelToRelocate = o.levelToRelocate;
     engine::GameObject& gate = s.CreateGameObject("Gate", &level.transform());
+    gate.transform().SetPosition(engine::Vec3(500, 0, 500));  // far from the ship's sailing
     controller->gate = &gate.AddComponent<engine::BoxCollider>();
     engine::GameObject& passage = s.CreateGameObject("Passage", &level.transform());
+    passage.transform().SetPosition(engine::Vec3(-500, 0, 500));
     auto& trigger = passage.AddComponent<engine::BoxCollider>();
     trigger.SetIsTrigger(true);
     trigger.SetEnabled(false);
@@ -148,7 +152,13 @@ class ShipTest : public engine::testing::WorldTest {
     Frames(1);  // first frames: the tank is sized, the camera has its target
   }
 
-  void Frames(int n) { engine::testing::RunFrames(n, kFrame); }
+  // Frames as the runners make them: the input fed so far counts from the frame's start.
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      engine::Input::BeginFrame();
+      engine::testing::RunFrames(1, kFrame);
+    }
+  }
   void Seconds(double s) { Frames(static_cast<int>(s / kFrame + 0.5)); }
   void Stick(engine::Vec2 d) { stick->SetDirection(d); }
 
