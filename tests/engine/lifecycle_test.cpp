@@ -1,4 +1,7 @@
 // The hook order of docs/design.md, walked as a table, plus deferred destroy and Ref liveness.
+//
+// Sections: the hook order table · physics steps and their carry-over · Ref liveness and deferred
+// destroy · hierarchy lookups · transform spaces · callbacks and events.
 #include "engine/core/action.h"
 #include "engine/core/log.h"
 #include "engine/core/player_loop.h"
