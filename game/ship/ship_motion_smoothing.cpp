@@ -41,19 +41,31 @@ void ShipMotionSmoothing::AfterStep() {
   steps_ = std::min(steps_ + 1, 2);
 }
 
+bool ShipMotionSmoothing::StepDriven() const {
+  const engine::Transform& ship = transform();
+  const bool moved = ship.Position() != currentPosition_ || ship.Rotation() != currentRotation_;
+  if (moved) steps_ = 0;  // moved between steps by something else: start over from where it is now
+  return steps_ == 2 && !moved;
+}
+
+float ShipMotionSmoothing::Blend() const {
+  return std::clamp(engine::PlayerLoop::Accumulator() / engine::Time::FixedDeltaTime(), 0.f, 1.f);
+}
+
+engine::Vec3 ShipMotionSmoothing::SmoothedPosition() const {
+  if (!IsActiveAndEnabled() || !StepDriven()) return transform().Position();
+  return glm::mix(previousPosition_, currentPosition_, Blend());
+}
+
 void ShipMotionSmoothing::OnAfterFrame() {
   engine::Transform* holder = visual.Get();
   if (!holder || !rested_) return;
-  const engine::Transform& ship = transform();
-  const bool stepDriven = steps_ == 2 && ship.Position() == currentPosition_ && ship.Rotation() == currentRotation_;
-  if (!stepDriven) {
-    // Moved between steps by something else: start over from where the ship is now.
-    if (ship.Position() != currentPosition_ || ship.Rotation() != currentRotation_) steps_ = 0;
+  if (!StepDriven()) {
     holder->SetLocalPosition(restPosition_);
     holder->SetLocalRotation(restRotation_);
     return;
   }
-  const float t = std::clamp(engine::PlayerLoop::Accumulator() / engine::Time::FixedDeltaTime(), 0.f, 1.f);
+  const float t = Blend();
   const engine::Vec3 position = glm::mix(previousPosition_, currentPosition_, t);
   const engine::Quat rotation = glm::slerp(previousRotation_, currentRotation_, t);
   holder->SetPositionAndRotation(position + rotation * restPosition_, rotation * restRotation_);

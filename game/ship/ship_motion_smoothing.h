@@ -6,6 +6,7 @@
 //
 // Whenever something other than the physics step has moved the ship (the docking agent, the settling,
 // a wave, a rocking), the model simply sits at its place under the ship until the next two steps.
+// The follow camera aims at SmoothedPosition, so that ship and sea glide together.
 #pragma once
 
 #include "engine/core/component.h"
@@ -26,14 +27,21 @@ class ShipMotionSmoothing : public engine::Component {
   void OnDeactivate() override;
   void OnAfterFrame() override;
 
+  // Where the ship is drawn this frame: between its last two steps while the steps move it, else
+  // where it is. The follow camera aims at this, so that ship and sea glide together.
+  engine::Vec3 SmoothedPosition() const;
+
  private:
+  bool StepDriven() const;  // nothing but the physics steps has moved the ship since the last one
+  float Blend() const;      // how far this frame lies between the last two steps (0-1)
+
   void AfterStep();  // after each physics step's simulation
 
   engine::Vec3 restPosition_{0};        // the holder's local pose as the template places it
   engine::Quat restRotation_{1, 0, 0, 0};
   engine::Vec3 previousPosition_{0}, currentPosition_{0};
   engine::Quat previousRotation_{1, 0, 0, 0}, currentRotation_{1, 0, 0, 0};
-  int steps_ = 0;        // steps recorded since the last reset (two are needed)
+  mutable int steps_ = 0;  // steps recorded since the last reset (two are needed)
   int stageWork_ = -1;   // the player-loop entry of AfterStep
   bool rested_ = false;  // the rest pose has been taken
 };

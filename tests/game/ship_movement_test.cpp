@@ -256,6 +256,17 @@ TEST_F(ShipTest, TheModelGlidesAtTheFrameRateBetweenPhysicsSteps) {
   for (size_t k = 0; k < model.size(); ++k) EXPECT_NEAR(model[k], 8.f / 60, 1e-3) << "the model moves 8/60 every frame (" << k << ")";
   EXPECT_NEAR(holder->transform().Position().y, ship->transform().Position().y - 0.5f, 1e-4) << "at its own height";
   EXPECT_LT(ship->transform().Position().z - holder->transform().Position().z, 8 * 0.02f + 1e-3) << "never more than a step behind";
+  // The camera aims where the ship is drawn: a snapping follow moves with the model, not the body.
+  camera->speed = 10;
+  std::vector<float> seen;
+  float lastCamera = camera->transform().Position().z;
+  for (int i = 0; i < 12; ++i) {
+    engine::Input::BeginFrame();
+    engine::testing::RunFrames(1, 1.f / 60);
+    seen.push_back(camera->transform().Position().z - lastCamera);
+    lastCamera = camera->transform().Position().z;
+  }
+  for (size_t k = 1; k < seen.size(); ++k) EXPECT_NEAR(seen[k], 8.f / 60, 1e-3) << "the camera glides too (" << k << ")";
 
   // Docking moves the ship by frames: the model sits in its place under the ship.
   engine::GameObject& dock = scene().CreateGameObject("Dock");
