@@ -99,6 +99,9 @@ def layout(style, root_name, ports, islands, rocks, ship_at, shark_loops, shark_
                                               {"type": "MeshRenderer", "materials": ["Art/Materials/Coin.json"]}]},
                               {"name": "Right", "position": [0.62, 0, 5.6], "euler": [0, -50, 0], "scale": [0.45, 0.15, 1.9],
                                "components": [{"type": "ProceduralMesh", "shape": "Box", "size": [1, 1, 1]},
+                                              {"type": "MeshRenderer", "materials": ["Art/Materials/Coin.json"]}]},
+                              {"name": "Stem", "position": [0, 0, 4.7], "scale": [0.4, 0.15, 2.6],
+                               "components": [{"type": "ProceduralMesh", "shape": "Box", "size": [1, 1, 1]},
                                               {"type": "MeshRenderer", "materials": ["Art/Materials/Coin.json"]}]}]}]})
     sea_material = "Art/Materials/Sea.json"
     children.append({"name": "Sea", "position": [0, 0, 0],
