@@ -1,3 +1,7 @@
+// The windowed run (see window_runner.h).
+// Sections: the leak checker and the GL driver · starting video (Mesa's GL thread) · fingers · window
+// sizes (fit to the display, keep 9:16) · RunWindowed: window and context, the event pump, the frame,
+// the cap, the screenshot.
 #include "app/window_runner.h"
 
 #include "engine/core/application.h"

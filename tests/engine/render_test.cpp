@@ -1,5 +1,8 @@
 // The renderer: mesh data and builders, blend shapes, materials, camera math (headless), and
 // pixel checks of known scenes through the offscreen GL context.
+//
+// Sections: mesh data and builders · blend shapes · materials and renderers · cameras · images and PNG
+// · pixels through the offscreen context · the window.
 #include "app/window_runner.h"
 #include "engine/core/application.h"
 #include "engine/core/game_object.h"

@@ -1,4 +1,7 @@
 // Scene and template files: loading, bad input, Instantiate remapping, scene reload with survivors.
+//
+// Sections: loading every field kind · writing and reading back · bad files · Instantiate · placed
+// templates · reload with survivors · reserved keys.
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"

@@ -1,5 +1,7 @@
 // The UI canvas: layout of rect transforms, the event system, buttons, the joystick, images and their
 // fills, fonts and rich text; pixels of a filled image and of labels through the offscreen context.
+//
+// Sections: helpers · layout · event system · joystick · images · fonts and rich text · pixels.
 #include "engine/core/application.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"

@@ -1,6 +1,9 @@
 // Languages: the language-file reader and its defects, merging, the bracket substitution, the choice
 // of language (override, device, English, none), labels that follow a run-time switch, the shipped
 // language files, and Cyrillic text with a flag on screen.
+//
+// Sections: the file format · registering files · Localize · the language manager in a scene · the
+// shipped language files · on screen.
 #include "engine/core/application.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
