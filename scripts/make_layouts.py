@@ -169,7 +169,7 @@ def layout(style, root_name, ports, islands, rocks, ship_at, shark_loops, shark_
                   "gate": f"{ref}/Gate:BoxCollider", "gateVisual": f"{ref}/Gate/Boom",
                   "triggerRelocation": f"{ref}/Passage:BoxCollider",
                   "levelDataSO": f"Game/LevelData{'Even' if style == 'even' else 'Odd'}.json",
-                  "_orderController": f"{ref}:OrderController"}
+                  "_orderController": f"{ref}:OrderController", "_upgradeController": f"{ref}:UpgradeController"}
     links = {"type": "LevelLinks", "playerMoveController": f"{ref}/Ship:PlayerMoveController", "player": f"{ref}/Ship",
              "cargoContainer": f"{ref}/Ship:CargoContainer"}
     orders = {"type": "OrderController", "_compass": f"{ref}/Ship/CompassArrow:Compass",
@@ -177,7 +177,9 @@ def layout(style, root_name, ports, islands, rocks, ship_at, shark_loops, shark_
               "_player": f"{ref}/Ship", "levelController": f"{ref}:LevelController"}
     cataclysm = {"type": "CataclysmSettings", "sharksCellIsOpen": hazards["sharks"], "waveCataclysmIsStart": hazards["waves"],
                  "sharksCell": f"{ref}/SharkCell", "waveTargetCount": hazards["wave_count"], "waveSpawnDelay": hazards["wave_delay"]}
-    return {"objects": [{"name": root_name, "components": [controller, links, orders, cataclysm], "children": children}]}
+    shop = {"type": "UpgradeController", "_cargoContainer": f"{ref}/Ship:CargoContainer", "_fuel": f"{ref}/Ship:Fuel",
+            "_shipModelController": f"{ref}/Ship/Models:ShipModelController", "levelController": f"{ref}:LevelController"}
+    return {"objects": [{"name": root_name, "components": [controller, links, orders, cataclysm, shop], "children": children}]}
 
 
 def write(name, data):
