@@ -136,7 +136,8 @@ bool RunSession::ApplyDue(double now, int64_t frame) {
   return true;
 }
 
-int RunSession::Finish(int status, double now, int64_t frame, std::ostream& out, std::ostream& err) {
+int RunSession::Finish(int status, double now, int64_t frame, std::ostream& out, std::ostream& err,
+                       std::optional<double> measuredFps) {
   // Steps due exactly at the end (a dump "at" the last second) still run; input they give has no
   // frame left to act in.
   if (!Failed()) ApplyDue(now, frame);
@@ -156,10 +157,16 @@ int RunSession::Finish(int status, double now, int64_t frame, std::ostream& out,
       if (status == 0) status = 2;
     }
   }
-  out << fmt::format("harbor-run: {} {}: {} frames, {:g} s of game time at {:g} fps, seed {}", o.headless ? "headless" : "window",
-                     sceneName_, frame, now, plan_.fps, plan_.seed);
+  const std::string rate = measuredFps ? fmt::format("{:.1f}", *measuredFps) : fmt::format("{:g}", plan_.fps);
+  out << fmt::format("harbor-run: {} {}: {} frames, {:g} s of game time at {} fps, seed {}", o.headless ? "headless" : "window",
+                     sceneName_, frame, now, rate, plan_.seed);
   if (player_) out << fmt::format(", scenario {}", o.scenario.string());
   if (!o.dump.empty()) out << fmt::format(", dump {}", o.dump.string());
   out << fmt::format(", exit {}\n", status);
   return status;
+}
+
+void RunSession::Shutdown() {
+  engine::Scene::Active().Clear();
+  engine::Prefs::Close();
 }

@@ -184,6 +184,9 @@ std::shared_ptr<Template> BenchShark() {
     fov.obstacleMask = LayerMask::Of({kObstacleLayer});
     fov.shark = &shark;
     fov.viewMeshFilter = &cone->AddComponent<MeshFilter>();
+    auto edge = std::make_unique<GameObject>("Edge");  // the shipped sharks draw the bright band too
+    fov.edgeMeshFilter = &edge->AddComponent<MeshFilter>();
+    cone->AddChild(std::move(edge));
     controller._fieldOfViews.push_back(&fov);
     root->AddChild(std::move(cone));
   }

@@ -34,6 +34,8 @@ void FieldOfView::Visit(FieldVisitor& v) {
   v.Field("viewMeshFilter", viewMeshFilter);
   v.Field("visibleTargets", visibleTargets);
   v.Field("isStart", isStart);
+  v.Field("edgeMeshFilter", edgeMeshFilter);
+  v.Field("edgeWidth", edgeWidth);
 }
 
 ViewConeSettings FieldOfView::Settings() const {
@@ -52,6 +54,11 @@ void FieldOfView::OnActivate() {
   viewMesh = std::make_shared<Mesh>();
   viewMesh->MarkDynamic();
   if (viewMeshFilter) viewMeshFilter->SetSharedMesh(viewMesh);
+  if (edgeMeshFilter) {
+    edgeMesh = std::make_shared<Mesh>();
+    edgeMesh->MarkDynamic();
+    edgeMeshFilter->SetSharedMesh(edgeMesh);
+  }
   _fov.Dispose();
   _fov = rx::Interval(kCheckPeriod).TakeUntilDisable(this).Subscribe([this] {
     if (isStart) FindVisibleTargets();
@@ -85,6 +92,7 @@ void FieldOfView::DrawFieldOfView() {
                    this);
     }
     if (viewMesh->VertexCount() > 0) viewMesh->Clear();
+    if (edgeMesh && edgeMesh->VertexCount() > 0) edgeMesh->Clear();
     return;
   }
   const Transform& t = transform();
@@ -96,6 +104,14 @@ void FieldOfView::DrawFieldOfView() {
   viewMesh->SetTriangles(mesh_.triangles);
   viewMesh->SetUvs(mesh_.uvs);
   viewMesh->RecalculateNormals();
+  if (edgeMesh) {
+    ViewCone::Edge(mesh_, edgeWidth, edge_);
+    up_.assign(edge_.vertices.size(), Vec3(0, 1, 0));
+    edgeMesh->Clear();
+    edgeMesh->SetVertices(edge_.vertices);
+    edgeMesh->SetTriangles(edge_.triangles);
+    edgeMesh->SetNormals(up_);
+  }
 }
 
 void FieldOfView::FindVisibleTargets() {

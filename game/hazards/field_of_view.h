@@ -66,6 +66,10 @@ class FieldOfView : public engine::Component {
   bool isStart = false;
   engine::Disposable _fov;
   engine::Action<> OnCargoFind;
+  // Optional: a child at the cone's origin that shows the brighter band along the outline.
+  engine::Ref<engine::MeshFilter> edgeMeshFilter;
+  float edgeWidth = 0.25f;
+  std::shared_ptr<engine::Mesh> edgeMesh;
 
  private:
   ViewCastInfo ViewCast(float globalAngle);
@@ -73,6 +77,8 @@ class FieldOfView : public engine::Component {
   // Scratch kept between frames so that a redraw allocates nothing but the mesh's own arrays.
   std::vector<engine::Vec3> outline_;
   ViewConeMesh mesh_;
+  ViewConeMesh edge_;
+  std::vector<engine::Vec3> up_;
   std::vector<engine::Collider*> overlaps_;
   engine::FanQuery fan_;
   bool warnedNoSteps_ = false;

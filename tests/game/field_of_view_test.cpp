@@ -196,6 +196,33 @@ TEST_F(FieldOfViewTest, TheMeshIsRebuiltEveryFrameAndEachActivationMakesANewOne)
   EXPECT_EQ(filter->SharedMesh(), cone->viewMesh.get());
 }
 
+TEST_F(FieldOfViewTest, TheEdgeBandFollowsTheOutlineJustInsideIt) {
+  GameObject& edgeObject = scene().CreateGameObject("Edge", &cone->transform());
+  cone->edgeMeshFilter = &edgeObject.AddComponent<MeshFilter>();
+  cone->edgeWidth = 0.25f;
+  Obstacle(Vec3(1.5f, 0, 6), Vec3(2, 2, 2));
+  cone->gameObject().SetActive(false);
+  cone->gameObject().SetActive(true);
+  Mesh& fan = Drawn();
+  ASSERT_TRUE(cone->edgeMesh);
+  EXPECT_EQ(cone->edgeMeshFilter->SharedMesh(), cone->edgeMesh.get());
+  const auto& band = cone->edgeMesh->Vertices();
+  size_t outer = fan.Vertices().size() - 1;
+  ASSERT_EQ(band.size(), 2 * outer);
+  for (size_t i = 0; i < outer; ++i) {
+    EXPECT_EQ(band[2 * i], fan.Vertices()[i + 1]);
+    float r = glm::length(Vec2(band[2 * i].x, band[2 * i].z)), ri = glm::length(Vec2(band[2 * i + 1].x, band[2 * i + 1].z));
+    EXPECT_NEAR(r - ri, 0.25f, 1e-4f);
+  }
+  EXPECT_EQ(cone->edgeMesh->TriangleCount(), static_cast<int>(2 * (outer - 1)));
+  // Every triangle faces the sky, as the fan does.
+  const auto& t = cone->edgeMesh->Triangles();
+  for (size_t i = 0; i + 2 < t.size(); i += 3) {
+    Vec3 n = glm::cross(band[t[i + 2]] - band[t[i]], band[t[i + 1]] - band[t[i]]);
+    EXPECT_GT(n.y, 0) << i;
+  }
+}
+
 // Who the sight check sees, by where the ship and others are (viewAngle 60: drawn ±30°, seen ±60°).
 TEST_F(FieldOfViewTest, SightCases) {
   struct Case {
