@@ -55,8 +55,8 @@ struct Snapshot {
   }
 };
 
-// Runs `scenario` with a fresh store in `dir` (run number `run`), dumping the objects that match
-// `watched` in every snapshot; the snapshots by name ("final" at the end).
+// Runs `scenario` with a fresh store in `dir` (run number `run`), after a tap on the start screen,
+// dumping the objects that match `watched` in every snapshot; the snapshots by name ("final" last).
 inline std::map<std::string, Snapshot> Play(nlohmann::json scenario, const nlohmann::json& watched, const std::filesystem::path& dir, int run) {
   namespace fs = std::filesystem;
   const fs::path file = dir / fmt::format("run{}.json", run);
@@ -64,6 +64,9 @@ inline std::map<std::string, Snapshot> Play(nlohmann::json scenario, const nlohm
   const fs::path data = dir / fmt::format("data{}", run);
   const fs::path out = dir / fmt::format("run{}.out.txt", run);
   scenario["objects"] = watched;
+  // The start screen takes the first touch: play begins with a tap on it, as a player's does.
+  if (!scenario.contains("steps")) scenario["steps"] = nlohmann::json::array();
+  scenario["steps"].insert(scenario["steps"].begin(), nlohmann::json{{"at", 0.05}, {"tap", "Dialogs/StartGameMenu/TapToStart"}});
   if (scenario.contains("steps"))
     for (nlohmann::json& step : scenario["steps"])
       if (step.contains("dump")) step["objects"] = watched;
