@@ -10,6 +10,7 @@
 #include "engine/core/scene.h"
 #include "engine/serialize/asset.h"
 #include "engine/serialize/json_text.h"
+#include "engine/serialize/content_checks.h"
 #include "engine/serialize/scene_manager.h"
 
 #include <fmt/format.h>
@@ -113,7 +114,8 @@ int RunSession::Start(std::ostream& err) {
     }
   }
 
-  if (!SceneManager::LoadSceneNow(path, errors)) {
+  ContentChecks::CheckScene(path, errors);
+  if (!errors.empty() || !SceneManager::LoadSceneNow(path, errors)) {
     PrintContentErrors(errors, err);
     return 1;
   }

@@ -50,6 +50,9 @@ def island(name, pos, size, seed, yaw, style, rng):
            "components": [
                {"type": "ProceduralMesh", "size": r(size), "seed": seed},
                {"type": "MeshRenderer", "materials": materials},
+               # The patterns recolour islands by their slot: rocky shores have a slot of their own.
+               {"type": "MatEditor::MaterialSetter", "index": 5 if style == "even" else 12,
+                "lable": "Art/Island::MeshRenderer" if style == "even" else "Game/RockyIsland::MeshRenderer"},
                {"type": "CapsuleCollider", "radius": round(radius, 2), "height": round(max(height, 2 * radius + 0.1), 2),
                 "direction": 0 if long_x else 2},
                {"type": "NavObstacle"}],
@@ -98,6 +101,9 @@ def layout(style, root_name, ports, islands, rocks, ship_at, shark_loops, shark_
                                "components": [{"type": "ProceduralMesh", "shape": "Box", "size": [1, 1, 1]},
                                               {"type": "MeshRenderer", "materials": ["Art/Materials/Coin.json"]}]},
                               {"name": "Right", "position": [0.62, 0, 5.6], "euler": [0, -50, 0], "scale": [0.45, 0.15, 1.9],
+                               "components": [{"type": "ProceduralMesh", "shape": "Box", "size": [1, 1, 1]},
+                                              {"type": "MeshRenderer", "materials": ["Art/Materials/Coin.json"]}]},
+                              {"name": "Stem", "position": [0, 0, 4.7], "scale": [0.4, 0.15, 2.6],
                                "components": [{"type": "ProceduralMesh", "shape": "Box", "size": [1, 1, 1]},
                                               {"type": "MeshRenderer", "materials": ["Art/Materials/Coin.json"]}]}]}]})
     sea_material = "Art/Materials/Sea.json"
@@ -163,7 +169,7 @@ def layout(style, root_name, ports, islands, rocks, ship_at, shark_loops, shark_
                   "gate": f"{ref}/Gate:BoxCollider", "gateVisual": f"{ref}/Gate/Boom",
                   "triggerRelocation": f"{ref}/Passage:BoxCollider",
                   "levelDataSO": f"Game/LevelData{'Even' if style == 'even' else 'Odd'}.json",
-                  "_orderController": f"{ref}:OrderController"}
+                  "_orderController": f"{ref}:OrderController", "_upgradeController": f"{ref}:UpgradeController"}
     links = {"type": "LevelLinks", "playerMoveController": f"{ref}/Ship:PlayerMoveController", "player": f"{ref}/Ship",
              "cargoContainer": f"{ref}/Ship:CargoContainer"}
     orders = {"type": "OrderController", "_compass": f"{ref}/Ship/CompassArrow:Compass",
@@ -171,7 +177,9 @@ def layout(style, root_name, ports, islands, rocks, ship_at, shark_loops, shark_
               "_player": f"{ref}/Ship", "levelController": f"{ref}:LevelController"}
     cataclysm = {"type": "CataclysmSettings", "sharksCellIsOpen": hazards["sharks"], "waveCataclysmIsStart": hazards["waves"],
                  "sharksCell": f"{ref}/SharkCell", "waveTargetCount": hazards["wave_count"], "waveSpawnDelay": hazards["wave_delay"]}
-    return {"objects": [{"name": root_name, "components": [controller, links, orders, cataclysm], "children": children}]}
+    shop = {"type": "UpgradeController", "_cargoContainer": f"{ref}/Ship:CargoContainer", "_fuel": f"{ref}/Ship:Fuel",
+            "_shipModelController": f"{ref}/Ship/Models:ShipModelController", "levelController": f"{ref}:LevelController"}
+    return {"objects": [{"name": root_name, "components": [controller, links, orders, cataclysm, shop], "children": children}]}
 
 
 def write(name, data):
