@@ -50,6 +50,9 @@ def island(name, pos, size, seed, yaw, style, rng):
            "components": [
                {"type": "ProceduralMesh", "size": r(size), "seed": seed},
                {"type": "MeshRenderer", "materials": materials},
+               # The patterns recolour islands by their slot: rocky shores have a slot of their own.
+               {"type": "MatEditor::MaterialSetter", "index": 5 if style == "even" else 12,
+                "lable": "Art/Island::MeshRenderer" if style == "even" else "Game/RockyIsland::MeshRenderer"},
                {"type": "CapsuleCollider", "radius": round(radius, 2), "height": round(max(height, 2 * radius + 0.1), 2),
                 "direction": 0 if long_x else 2},
                {"type": "NavObstacle"}],
