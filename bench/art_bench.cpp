@@ -35,6 +35,7 @@ std::string ArtHarbourText() {
                     {"type": "GradientSkyCamera", "gradient": ["#CDEBFA", "#7CC6F0"]},
                     {"type": "SceneLighting", "skyAmbient": "#7FA6C8", "groundAmbient": "#B8A57E", "fogStart": 40, "fogEnd": 110}]},
     {"name": "Sun", "euler": [50, 35, 0], "components": [{"type": "Light", "color": "#FFF4E0", "intensity": 0.85}]},
+    {"name": "Patterns", "components": [{"type": "MatEditor::MaterialSelector", "data": "Patterns/Patterns.json"}]},
     {"template": "Art/Models/Sea.json"})";
   auto place = [&](const char* model, float x, float z, float yaw, int n) {
     objs += fmt::format(R"(,
