@@ -219,7 +219,7 @@ EVEN = layout(
     # The first level: two slow sharks, one on each loop and always back on it, and one wave at a time
     # now and then, so that a player who steers round the cones delivers without loss.
     hazards={"sharks": True, "sharks_per_loop": [1, 1], "spawns_per_loop": [[0], [1]], "shark": "Game/Hazards/Shark.json",
-             "waves": True, "wave_count": 1, "wave_delay": 8})
+             "waves": True, "wave_count": 1, "wave_delay": 6})
 
 ODD = layout(
     "odd", "OddLevel",
@@ -239,9 +239,10 @@ ODD = layout(
     waves=[(-95, -70, 90), (95, -50, -90), (-95, 20, 90), (95, 60, -90), (-50, 95, 180), (60, -95, 0),
            (-25, -10, 100), (30, -10, 80)],
     seed=2025,
-    # Rougher water: four quicker sharks on three loops and up to three waves.
+    # Rougher water: four quicker sharks on three loops, coming back anywhere, and a wave every second
+    # and a half (a wave lives 1.7 s, so two may roll at once).
     hazards={"sharks": True, "sharks_per_loop": [1, 2, 1], "shark": "Game/Hazards/SharkQuick.json",
-             "waves": True, "wave_count": 3, "wave_delay": 5})
+             "waves": True, "wave_count": 2, "wave_delay": 1.5})
 
 if __name__ == "__main__":
     write("LevelEven.json", EVEN)
