@@ -3,6 +3,9 @@
 // the ports and their docks are), then writes a scenario that sails there, and reads the dumps.
 // Where an order's arrival is drawn at random, the test looks for a seed whose draw it can sail to
 // in a straight line, so the road does not depend on how many random numbers others draw.
+//
+// Sections: the compass and the mission label at the start · layouts by the stored level · a delivery
+// · a dry tank · the level's end through the passage.
 #include "engine/core/math.h"
 
 #include <fmt/format.h>
