@@ -54,10 +54,11 @@ def image(sprite=None, color=None, sliced=False, raycast=False, **extra):
     return c
 
 
-def label(text, size, color=WHITE, align="Center", valign="Middle", localize=True, bold=True):
+def label(text, size, color=WHITE, align="Center", valign="Middle", localize=True, bold=True, fit=True):
     c = {"type": "TextLabel", "text": ("<b>[%s]</b>" % text if bold else "[%s]" % text) if localize else text,
          "fontSize": size, "alignment": align, "verticalAlignment": valign, "color": color, "font": FONT}
-    return [c, {"type": "LocalizeText"}] if localize else [c]
+    extra = [{"type": "FitText", "minFontSize": max(12, size // 2)}] if fit else []
+    return ([c, {"type": "LocalizeText"}] if localize else [c]) + extra
 
 
 def text(name, key, size, r, color=WHITE, shadow=False, **kw):
@@ -100,11 +101,11 @@ def small_templates():
 def start_menu():
     return stretch("StartGameMenu", [{"type": "StartGameMenu"}], [
         stretch("TapToStart", [image(color="#0D22368C", raycast=True), {"type": "TapToStartButton", "onPointerDown": True}]),
-        node("Title", rect((0, 1), (1, 1), (0, -260), (-40, 150), (0.5, 1)), [image("UI/PanelDeepSliced.json", color="#1E4E79E6", sliced=True)], [
+        node("Title", rect((0, 1), (1, 1), (0, -330), (-40, 150), (0.5, 1)), [image("UI/PanelDeepSliced.json", color="#1E4E79E6", sliced=True)], [
             node("Ship", rect((0.5, 1), (0.5, 1), (0, 44), (120, 120), (0.5, 0.5)), [image("UI/Ship.png")]),
             text("Name", "<b>Harbor Run</b>", 58, rect((0, 0), (1, 1), (0, -14), (-20, -28)), localize=False, shadow=True),
         ]),
-        node("Stages", rect((0.5, 1), (0.5, 1), (0, -460), (500, 64)),
+        node("Stages", rect((0.5, 1), (0.5, 1), (0, -530), (500, 64)),
              [{"type": "LevelBar", "circleTemplate": "UI/LevelDot.json", "onSprite": "UI/DotOn.png", "offSprite": "UI/DotOff.png",
                "startMaxValue": 5}]),
         node("TapHint", rect((0.5, 0), (0.5, 0), (0, 230), (420, 96)),
@@ -237,7 +238,7 @@ def dialog(name, menu_type, title_key, body, buttons, extra_components=(), emoji
 def win_menu():
     m = "#EndGameWinMenu/Panel"
     panel = "/Next"
-    body = [text("Line", "ui.win0", 28, rect((0, 1), (1, 1), (0, -226), (-50, 90), (0.5, 1)), color=INK)]
+    body = [text("Line", "ui.win0", 28, rect((0, 1), (1, 1), (0, -226), (-50, 90), (0.5, 1)), color=INK, fit=False)]
     next_panel = node("Next", rect((0, 0), (1, 0), (0, 30), (-40, 200), (0.5, 0)),
                       [{"type": "NextLevelPanel", "DoubleButton": m + panel + "/Double", "NoThanksButton": m + panel + "/NoThanks",
                         "ContinueButton": m + panel + "/Continue", "enableAds": True}], [
