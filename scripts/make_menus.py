@@ -13,6 +13,7 @@ taller phones. Texts are language keys (LocalizeText), numbers are filled in by 
 import argparse
 import json
 import os
+import re
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
 UI_LAYER = 5
@@ -341,18 +342,24 @@ def place_into(scene_path, shop_active=True):
     scaler = next((c for c in canvas.get("components", []) if c["type"] == "CanvasScaler"), {"type": "CanvasScaler"})
     has_events = any(c.get("type") == "EventSystem" for o in objects if o.get("name") != "Economy" for c in o.get("components", []))
 
-    # What an earlier run put in goes first.
-    lines = [l for l in lines if not (l.startswith('  {"name": "Economy"') or l.startswith('  {"name": "Dialogs"')
-                                      or l.lstrip().startswith('{"template": "UI/Menus/'))]
+    # What an earlier run put in goes first: the two objects of our own, whole lines.
+    lines = [l for l in lines if not (l.startswith('  {"name": "Economy"') or l.startswith('  {"name": "Dialogs"'))]
     at = next(i for i, l in enumerate(lines) if l.startswith('  {"name": "Canvas"'))
     lines.insert(at, "  " + json.dumps(economy_object(not has_events), ensure_ascii=False) + ",")
     lines.insert(at + 1, "  " + json.dumps(dialogs_object(scaler), ensure_ascii=False) + ",")
     kids = next(i for i in range(at + 2, len(lines)) if lines[i].strip().startswith('"children": ['))
+    # On the scene's canvas a record may carry the scene's own additions (children, a place among
+    # the controls): an existing record only gets its rect renewed, a missing one goes first.
     for k, name in enumerate(ON_CANVAS):
         r = record(name)
         if name == "ShopPanel" and not shop_active:
             r["active"] = False
-        lines.insert(kids + 1 + k, "     " + json.dumps(r) + ",")
+        mark = '"template": "UI/Menus/%s.json"' % name
+        found = next((i for i, l in enumerate(lines) if mark in l), None)
+        if found is None:
+            lines.insert(kids + 1 + k, "     " + json.dumps(r) + ",")
+        else:
+            lines[found] = re.sub(r'"rect": \{[^{}]*\}', '"rect": ' + json.dumps(r["rect"]), lines[found], count=1)
     text = "\n".join(lines)
     # The coin pools, in the scene's pool list.
     mine = ('{"name": "CoinsPool", "template": "UI/ScreenCoin.json", "preload": 10, "parent": "%s"}, '
