@@ -1,6 +1,8 @@
 // The stack, the hold and the order loop on a harbour built in code: stacks as large as the hold,
 // loads and unloads spread over their time and their boxes, losses by share of the capacity, and
 // orders that never send the ship back where it came from.
+//
+// Sections: stacks · the hold · orders · compass · mission label.
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
