@@ -72,6 +72,9 @@ class PrefsStore {
   bool DeleteKey(std::string_view key);     // true also when the key was absent
   bool DeleteAll();
   std::vector<PrefEntry> All() const;       // every key, in byte order of the keys
+  // Counts the writes committed since this object was made: a caller that copies the file elsewhere
+  // (the browser's IndexedDB) knows from it whether there is anything new to copy.
+  uint64_t Revision() const { return revision_; }
 
  private:
   enum Statement { kGet, kSet, kHas, kDelete, kDeleteAll, kAll, kStatementCount };
@@ -86,6 +89,7 @@ class PrefsStore {
   sqlite3* db_ = nullptr;
   sqlite3_stmt* statements_[kStatementCount] = {};
   bool inMemory_ = false;
+  uint64_t revision_ = 0;
   std::filesystem::path filePath_;
 };
 

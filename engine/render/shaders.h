@@ -41,11 +41,13 @@ void main() {
 // camera, as a flipped back face does. High precision: these are world positions.
 inline constexpr const char* kLitFragment = R"(#version 300 es
 precision mediump float;
+// The block's members keep the vertex stage's (high) precision: WebGL refuses a program whose two
+// stages declare one uniform block member with different precisions.
 layout(std140) uniform Frame {
-  mat4 u_viewProj;
-  vec4 u_lightDir;
-  vec4 u_lightColor;
-  vec4 u_ambient;
+  highp mat4 u_viewProj;
+  highp vec4 u_lightDir;
+  highp vec4 u_lightColor;
+  highp vec4 u_ambient;
 };
 uniform sampler2D u_tex;
 uniform vec4 u_color;
