@@ -96,7 +96,7 @@ file(GLOB HARBOR_WEB_PAGE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/site/* ${CMA
 target_link_options(harbor-web PRIVATE ${HARBOR_WEB_LINK} -sENVIRONMENT=web -lidbfs.js
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/harbor_lib.js"
-  -sEXPORTED_FUNCTIONS=_main,_harbor_dump,_harbor_set_hidden,_free
+  -sEXPORTED_FUNCTIONS=_main,_harbor_dump,_harbor_set_hidden,_harbor_resize,_free
   -sEXPORTED_RUNTIME_METHODS=FS,ccall,UTF8ToString,addRunDependency,removeRunDependency)
 set_target_properties(harbor-web PROPERTIES OUTPUT_NAME harbor-run SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY ${HARBOR_WEB_OUT} LINK_DEPENDS "${HARBOR_CONTENT_FILES};${CMAKE_SOURCE_DIR}/web/harbor_lib.js;${HARBOR_WEB_PAGE}")

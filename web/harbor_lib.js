@@ -7,6 +7,9 @@ mergeInto(LibraryManager.library, {
   harbor_page_started: function () {
     window.harborPage.started();
   },
+  harbor_page_fit: function () {
+    window.harborPage.fit();
+  },
   harbor_page_persist: function () {
     window.harborPage.persist();
   },

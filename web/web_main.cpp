@@ -44,22 +44,26 @@ extern "C" {
 void harbor_page_error(const char* title, const char* text);  // a message over the canvas
 void harbor_page_started();                                   // the first frame is on screen
 void harbor_page_persist();                                   // copy the data folder to IndexedDB
+void harbor_page_fit();                                       // calls harbor_resize with the page's box
 void harbor_page_finished(int status, const char* summary);   // a scenario run ended
 }
 
 namespace {
 
+// On a phone the first finger down is the primary pointer (finger 0), as the mouse is on the
+// desktop; further fingers take the lowest free number. A mouse (a desktop browser) is finger 0
+// too, and a press while a finger holds 0 is ignored.
 struct FingerMap {
   std::map<SDL_FingerID, int> ids;
-  int Get(SDL_FingerID f) {
+  bool Taken(int n) const {
+    for (auto& [k, v] : ids)
+      if (v == n) return true;
+    return false;
+  }
+  int Get(SDL_FingerID f, bool mouseHeld) {
     if (auto it = ids.find(f); it != ids.end()) return it->second;
-    // Finger 0 is the mouse; touches take the lowest free number from 1, as on the desktop.
-    int n = 1;
-    for (bool taken = true; taken;) {
-      taken = false;
-      for (auto& [k, v] : ids)
-        if (v == n) { taken = true; ++n; break; }
-    }
+    int n = mouseHeld ? 1 : 0;
+    while (Taken(n)) ++n;
     ids[f] = n;
     return n;
   }
@@ -119,7 +123,7 @@ void PumpEvents() {
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseHeld();
         break;
       case SDL_MOUSEBUTTONDOWN:
-        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID && !r.fingers.Taken(0)) {
           r.mouseDown = true;
           r.mouseAt = PlatformWindow::WindowToRender(Vec2(e.button.x, e.button.y));
           Input::FeedPointer(0, r.mouseAt, TouchPhase::Began);
@@ -144,7 +148,7 @@ void PumpEvents() {
         int ww = 0, wh = 0;
         SDL_GetWindowSize(r.window, &ww, &wh);
         Vec2 p = PlatformWindow::WindowToRender(Vec2(e.tfinger.x * ww, e.tfinger.y * wh));
-        int id = r.fingers.Get(e.tfinger.fingerId);
+        int id = r.fingers.Get(e.tfinger.fingerId, r.mouseDown);
         TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
                            : e.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved;
         Input::FeedPointer(id, p, phase);
@@ -228,6 +232,14 @@ EMSCRIPTEN_KEEPALIVE char* harbor_dump() {
   return out;
 }
 
+// The box the game may fill changed (CSS pixels): the canvas follows, at the device's pixel ratio.
+EMSCRIPTEN_KEEPALIVE void harbor_resize(int width, int height) {
+  WebRun& r = Run();
+  if (!r.window || width <= 0 || height <= 0) return;
+  SDL_SetWindowSize(r.window, width, height);
+  ReportSize();
+}
+
 // A hidden tab pauses: no frames, held input let go, the store handed to IndexedDB.
 EMSCRIPTEN_KEEPALIVE void harbor_set_hidden(int hidden) {
   WebRun& r = Run();
@@ -285,6 +297,7 @@ int main(int argc, char** argv) {
   Graphics::SetMultisample(4);
   Graphics::Install();
   Input::SetScreen(Input::ScreenSize(), static_cast<float>(96 * emscripten_get_device_pixel_ratio()));
+  harbor_page_fit();
   ReportSize();
 
   r.session = std::make_unique<RunSession>(std::move(plan));

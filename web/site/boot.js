@@ -140,6 +140,21 @@
   });
   window.addEventListener('pagehide', persist);
 
+  // ---- the canvas fills the viewport's safe area -------------------------------------------------
+  const frame = document.getElementById('frame');
+  let sized = '';
+  function fit() {
+    if (!Module._harbor_resize || harbor.state === 'error') return;
+    const r = frame.getBoundingClientRect();
+    const size = Math.round(r.width) + 'x' + Math.round(r.height) + '@' + devicePixelRatio;
+    if (size === sized) return;
+    sized = size;
+    Module._harbor_resize(Math.round(r.width), Math.round(r.height));
+  }
+  window.addEventListener('resize', fit);
+  window.addEventListener('orientationchange', fit);
+  if (window.visualViewport) window.visualViewport.addEventListener('resize', fit);
+
   window.harborPage = {
     error: showError,
     started() {
@@ -148,6 +163,7 @@
       message.hidden = true;
     },
     persist,
+    fit,
     finished(status, summary) {
       harbor.state = 'finished';
       harbor.result = { status, summary };
