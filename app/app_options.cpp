@@ -60,15 +60,15 @@ ParsedOptions ParseAppOptions(int argc, const char* const* argv, const fs::path&
   std::string content, dataDir, scenario, dump, screenshot, seed, fps, seconds;
   app.add_flag("--headless", o.headless, "No window and no GL; every frame advances 1/fps seconds");
   app.add_option("--scene", o.scene, "Scene to start, by name (Sandbox) or path; default scene 0, the game")->type_name("NAME");
-  app.add_option("--content", content, "Content folder; default the one beside the executable, else the source tree's")->type_name("DIR");
-  app.add_option("--data-dir", dataDir,
+  auto* contentOpt = app.add_option("--content", content, "Content folder; default the one beside the executable, else the source tree's")->type_name("DIR");
+  auto* dataDirOpt = app.add_option("--data-dir", dataDir,
                  "Stored settings and captures; default $XDG_DATA_HOME/harbor-run, else ~/.local/share/harbor-run")->type_name("DIR");
   auto* seedOpt = app.add_option("--seed", seed, "Random seed; default the scenario's, else 1 (headless) or random")->type_name("N");
   auto* fpsOpt = app.add_option("--fps", fps, "Frames per second (1-1000): the headless frame time (default 60), the window's cap")->type_name("N");
-  app.add_option("--scenario", scenario, "Scenario JSON: timed taps, keys, stick moves, calls and dumps")->type_name("FILE");
+  auto* scenarioOpt = app.add_option("--scenario", scenario, "Scenario JSON: timed taps, keys, stick moves, calls and dumps")->type_name("FILE");
   auto* secondsOpt = app.add_option("--seconds", seconds, "Seconds of game time to run; default the scenario's \"until\", else 5 headless")->type_name("S");
-  app.add_option("--dump", dump, "Write snapshots of stored values, log and objects as JSON when the run ends")->type_name("FILE");
-  app.add_option("--screenshot", screenshot, "Render and write a PNG after --seconds (window mode)")->type_name("FILE");
+  auto* dumpOpt = app.add_option("--dump", dump, "Write snapshots of stored values, log and objects as JSON when the run ends")->type_name("FILE");
+  auto* screenshotOpt = app.add_option("--screenshot", screenshot, "Render and write a PNG after --seconds (window mode)")->type_name("FILE");
   app.add_flag("--check-content", o.checkContent, "Load every scene, template, asset and language file, list every problem");
 
   try {
@@ -107,6 +107,10 @@ ParsedOptions ParseAppOptions(int argc, const char* const* argv, const fs::path&
       return usage(fmt::format("--seconds expects seconds from 0 to {:.0f}, got \"{}\"", kMaxRunSeconds, seconds));
     o.seconds = value;
   }
+  // An empty folder or file (a script's unset variable) is a mistake, not a request for the default.
+  for (auto [opt, value] : {std::pair{contentOpt, &content}, {dataDirOpt, &dataDir}, {scenarioOpt, &scenario}, {dumpOpt, &dump},
+                            {screenshotOpt, &screenshot}})
+    if (*opt && value->empty()) return usage(fmt::format("{} was given an empty path", opt->get_name()));
   o.contentDir = content.empty() ? DefaultContentDir(exeDir) : fs::path(content);
   o.dataDir = dataDir.empty() ? engine::Application::DefaultDataDir() : fs::path(dataDir);
   o.scenario = scenario;
@@ -114,10 +118,13 @@ ParsedOptions ParseAppOptions(int argc, const char* const* argv, const fs::path&
   o.screenshot = screenshot;
 
   std::error_code ec;
-  if (!fs::is_directory(o.contentDir, ec)) return usage("the content folder " + o.contentDir.string() + " does not exist");
+  if (!fs::is_directory(o.contentDir, ec))
+    return usage("the content folder " + o.contentDir.string() + (fs::exists(o.contentDir, ec) ? " is not a folder" : " does not exist"));
   if (o.headless && !o.screenshot.empty())
     return usage("--screenshot draws the frame, so it needs the window: drop --headless");
   if (!o.scenario.empty() && !fs::is_regular_file(o.scenario, ec))
-    return usage("the scenario " + o.scenario.string() + " does not exist");
+    return usage("the scenario " + o.scenario.string() + (fs::is_directory(o.scenario, ec) ? " is a folder, not a file" : " does not exist"));
+  for (const fs::path* out : {&o.dump, &o.screenshot})
+    if (!out->empty() && fs::is_directory(*out, ec)) return usage(out->string() + " is a folder: --dump and --screenshot name a file");
   return result;
 }

@@ -1,12 +1,14 @@
 #include "app/dump.h"
 
 #include "engine/core/game_object.h"
+#include "engine/core/path_pattern.h"
 #include "engine/core/scene.h"
 #include "engine/prefs/prefs.h"
 #include "engine/serialize/json_visitors.h"
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -32,46 +34,26 @@ void TidyFloats(Json& j) {
 
 Json Vec3Json(const engine::Vec3& v) { return Json::array({Tidy(v.x), Tidy(v.y), Tidy(v.z)}); }
 
-std::vector<std::string_view> Split(std::string_view s) {
-  std::vector<std::string_view> out;
-  size_t start = 0;
-  while (true) {
-    size_t slash = s.find('/', start);
-    out.push_back(s.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
-    if (slash == std::string_view::npos) return out;
-    start = slash + 1;
+// The same value with its keys in the order they come.
+nlohmann::ordered_json Ordered(const Json& j) {
+  if (j.is_object()) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    for (auto& [k, v] : j.items()) out[k] = Ordered(v);
+    return out;
   }
-}
-
-bool SegmentMatches(std::string_view pattern, std::string_view text) {
-  // Iterative wildcard match with one backtrack point: linear enough for object names.
-  size_t p = 0, t = 0, star = std::string_view::npos, mark = 0;
-  while (t < text.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == text[t])) {
-      ++p;
-      ++t;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      star = p++;
-      mark = t;
-    } else if (star != std::string_view::npos) {
-      p = star + 1;
-      t = ++mark;
-    } else {
-      return false;
-    }
+  if (j.is_array()) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    for (const Json& e : j) out.push_back(Ordered(e));
+    return out;
   }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
-
-bool Match(const std::vector<std::string_view>& pat, size_t pi, const std::vector<std::string_view>& path, size_t si) {
-  if (pi == pat.size()) return si == path.size();
-  if (pat[pi] == "**") {
-    for (size_t k = si; k <= path.size(); ++k)
-      if (Match(pat, pi + 1, path, k)) return true;
-    return false;
+  switch (j.type()) {
+    case Json::value_t::string: return j.get_ref<const std::string&>();
+    case Json::value_t::boolean: return j.get<bool>();
+    case Json::value_t::number_integer: return j.get<int64_t>();
+    case Json::value_t::number_unsigned: return j.get<uint64_t>();
+    case Json::value_t::number_float: return j.get<double>();
+    default: return nullptr;
   }
-  return si < path.size() && SegmentMatches(pat[pi], path[si]) && Match(pat, pi + 1, path, si + 1);
 }
 
 // The file lists each record's keys in the order people read them (a snapshot's name before its long
@@ -79,9 +61,9 @@ bool Match(const std::vector<std::string_view>& pat, size_t pi, const std::vecto
 nlohmann::ordered_json InReadingOrder(const Json& j, std::initializer_list<const char*> first) {
   nlohmann::ordered_json out = nlohmann::ordered_json::object();
   for (const char* k : first)
-    if (auto it = j.find(k); it != j.end()) out[k] = nlohmann::ordered_json::parse(it->dump());
+    if (auto it = j.find(k); it != j.end()) out[k] = Ordered(*it);
   for (auto& [k, v] : j.items())
-    if (!out.contains(k)) out[k] = nlohmann::ordered_json::parse(v.dump());
+    if (!out.contains(k)) out[k] = Ordered(v);
   return out;
 }
 
@@ -109,7 +91,7 @@ nlohmann::ordered_json ForFile(const Json& result) {
 
 }  // namespace
 
-bool PathMatches(std::string_view pattern, std::string_view path) { return Match(Split(pattern), 0, Split(path), 0); }
+bool PathMatches(std::string_view pattern, std::string_view path) { return engine::PathPattern(pattern).Matches(path); }
 
 Json PrefsToJson() {
   Json prefs = Json::object();
@@ -163,16 +145,11 @@ void DumpRecorder::Snapshot(const std::string& name, double time, int64_t frame,
   for (const engine::LogEntry& e : log_) log.push_back({{"level", engine::LogLevelName(e.level)}, {"text", e.text}, {"context", e.context}});
   snap["log"] = std::move(log);
   Json objects = Json::array();
+  std::vector<engine::PathPattern> compiled(patterns.begin(), patterns.end());
   engine::Scene::Active().ForEachObject([&](engine::GameObject& g) {
-    if (!patterns.empty()) {
+    if (!compiled.empty()) {
       std::string path = g.Path();
-      bool wanted = false;
-      for (const std::string& p : patterns)
-        if (PathMatches(p, path)) {
-          wanted = true;
-          break;
-        }
-      if (!wanted) return;
+      if (std::none_of(compiled.begin(), compiled.end(), [&](const engine::PathPattern& p) { return p.Matches(path); })) return;
     }
     objects.push_back(ObjectToJson(g));
   });
@@ -199,7 +176,9 @@ bool DumpRecorder::Write(const std::filesystem::path& file, std::string& error) 
       error = fmt::format("cannot write the dump {}", tmp.string());
       return false;
     }
-    out << ForFile(result_).dump(2) << '\n';
+    // Texts come from language files, log lines and stored values, none of which promise UTF-8: what
+    // is not valid becomes U+FFFD, so the dump is always JSON a reader takes.
+    out << ForFile(result_).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
     out.flush();
     if (!out) {
       error = fmt::format("writing the dump {} failed", tmp.string());

@@ -9,6 +9,7 @@
 #include "engine/prefs/prefs.h"
 #include "engine/core/scene.h"
 #include "engine/serialize/asset.h"
+#include "engine/serialize/json_text.h"
 #include "engine/serialize/scene_manager.h"
 
 #include <fmt/format.h>
@@ -88,6 +89,9 @@ int RunSession::Start(std::ostream& err) {
     int index = SceneManager::IndexOf(o.scene);
     if (index >= 0) {
       path = list[static_cast<size_t>(index)];
+    } else if (std::string problem = ContentPathProblem(o.scene); !problem.empty()) {
+      err << fmt::format("harbor-run: --scene \"{}\": {}\n", o.scene, problem);
+      return 2;
     } else if (fs::is_regular_file(Application::ContentDir() / o.scene, ec)) {
       path = o.scene;  // a scene file that the list does not name yet
     } else {

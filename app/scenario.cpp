@@ -5,8 +5,10 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/core/type_registry.h"
 #include "engine/render/camera.h"
-#include "engine/serialize/type_registry.h"
+#include "engine/render/screen.h"
+#include "engine/serialize/json_text.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/joystick.h"
 #include "engine/ui/rect_transform.h"
@@ -54,9 +56,11 @@ struct Problems {
   }
 };
 
+bool IsFloat(const Json& j) { return j.is_number() && std::fabs(j.get<double>()) <= std::numeric_limits<float>::max(); }
+
 bool ReadVec2(const Json& j, engine::Vec2& out) {
-  if (!j.is_array() || j.size() != 2 || !IsFiniteNumber(j[0]) || !IsFiniteNumber(j[1])) return false;
-  out = engine::Vec2(j[0].get<float>(), j[1].get<float>());
+  if (!j.is_array() || j.size() != 2 || !IsFloat(j[0]) || !IsFloat(j[1])) return false;
+  out = engine::Vec2(static_cast<float>(j[0].get<double>()), static_cast<float>(j[1].get<double>()));
   return true;
 }
 
@@ -219,9 +223,12 @@ bool ParsePref(const std::string& key, const Json& v, engine::PrefEntry& e, Prob
     e.kind = engine::PrefKind::Int;
     e.intValue = v.get<int32_t>();
   } else if (v.is_number_float()) {
-    if (!std::isfinite(v.get<double>())) return p.Fail("prefs." + key, "expects a finite number");
+    // Beyond a float's range the store would hold an infinity (and the cast is undefined).
+    if (!(std::fabs(v.get<double>()) <= std::numeric_limits<float>::max()))
+      return p.Fail("prefs." + key, fmt::format("{} does not fit a stored float (at most {:g} either way)", v.dump(),
+                                                std::numeric_limits<float>::max()));
     e.kind = engine::PrefKind::Float;
-    e.floatValue = v.get<float>();
+    e.floatValue = static_cast<float>(v.get<double>());
   } else if (v.is_string()) {
     e.kind = engine::PrefKind::Text;
     e.textValue = v.get<std::string>();
@@ -229,12 +236,6 @@ bool ParsePref(const std::string& key, const Json& v, engine::PrefEntry& e, Prob
     return p.Fail("prefs." + key, fmt::format("expects an integer, a number, a text or true/false, got {}", KindOf(v)));
   }
   return true;
-}
-
-int LineOf(std::string_view text, size_t offset) {
-  int line = 1;
-  for (size_t i = 0; i < offset && i < text.size(); ++i) line += text[i] == '\n';
-  return line;
 }
 
 }  // namespace
@@ -249,12 +250,9 @@ bool ParseScenario(std::string_view text, const std::string& file, Scenario& out
   out = Scenario{};
   Problems p{file, {}};
   Json j;
-  try {
-    j = Json::parse(text.begin(), text.end());
-  } catch (const Json::parse_error& e) {
-    std::string what = e.what();
-    if (auto at = what.find("parse error"); at != std::string::npos) what = what.substr(at);
-    error = fmt::format("{}:{}: syntax error: {}", file, LineOf(text, e.byte > 0 ? e.byte - 1 : 0), what);
+  std::vector<engine::ContentError> errors;
+  if (!engine::ParseJsonText(text, file, j, errors)) {
+    error = errors.front().ToString();
     return false;
   }
   auto fail = [&] {
@@ -304,14 +302,13 @@ bool ParseScenario(std::string_view text, const std::string& file, Scenario& out
 }
 
 bool LoadScenarioFile(const std::filesystem::path& file, Scenario& out, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = fmt::format("{}: cannot be read", file.string());
+  std::string text;
+  std::vector<engine::ContentError> errors;
+  if (!engine::ReadTextFile(file, file.string(), text, errors)) {
+    error = errors.front().ToString();
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ParseScenario(ss.str(), file.string(), out, error);
+  return ParseScenario(text, file.string(), out, error);
 }
 
 void WriteScenarioPrefs(const Scenario& scenario) {
@@ -334,7 +331,7 @@ namespace {
 engine::Rect ComputedScreenRect(const engine::RectTransform& rt) {
   auto* parent = dynamic_cast<const engine::RectTransform*>(rt.Parent());
   if (!parent) {
-    engine::Vec2 screen = engine::Input::ScreenSize();
+    engine::Vec2 screen = engine::Screen::Size();
     return {0, 0, screen.x, screen.y};
   }
   return rt.ComputeRect(ComputedScreenRect(*parent));

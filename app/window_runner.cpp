@@ -159,7 +159,7 @@ int RunWindowed(const WindowOptions& options, std::function<void()> perFrameHook
   Graphics::Install();
   float ddpi = 0;
   if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) != 0 || ddpi <= 0) ddpi = 160;
-  Input::SetScreen(Input::ScreenSize(), ddpi);
+  Screen::SetSize(Screen::Size(), ddpi);
   ReportSize(window);
 
   FingerMap fingers;
@@ -282,7 +282,7 @@ int RunWindowed(const WindowOptions& options, std::function<void()> perFrameHook
       Log::Error(fmt::format("Window: nothing was rendered, no screenshot written to {}", options.screenshot));
       status = 1;
     } else if (!shot.WritePNG(options.screenshot)) {
-      status = 1;
+      status = 2;  // the file the command line named cannot be written: a usage problem, not the content's
     } else {
       Log::Info(fmt::format("Window: screenshot {}x{} written to {}", shot.width, shot.height, options.screenshot));
     }

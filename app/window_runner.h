@@ -24,6 +24,6 @@ struct WindowOptions {
 // may be empty), calls Input::BeginFrame (so input fed by the hook counts for this frame), runs
 // PlayerLoop::Frame (which renders through the Render stage, installed here) and presents.
 // The caller loads the scene before. Returns the process exit status: 0, Application's quit
-// status when the game asked to quit, 1 when no window or context could be made or the screenshot
-// could not be written (each with a log error saying why).
+// status when the game asked to quit, 1 when no window or context could be made or nothing was
+// rendered, 2 when the screenshot file could not be written (each with a log error saying why).
 int RunWindowed(const WindowOptions& options, std::function<void()> perFrameHook);

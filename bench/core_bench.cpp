@@ -1,9 +1,10 @@
 // Costs of the object model: the per-frame hook dispatch and Instantiate.
+#include "engine/core/field_visitor.h"
+#include "engine/core/path_pattern.h"
 #include "engine/core/player_loop.h"
 #include "engine/core/scene.h"
-#include "engine/serialize/field_visitor.h"
+#include "engine/core/type_registry.h"
 #include "engine/serialize/scene_file.h"
-#include "engine/serialize/type_registry.h"
 
 #include <benchmark/benchmark.h>
 
@@ -101,4 +102,17 @@ void BM_Instantiate50Objects100Components(benchmark::State& state) {
 BENCHMARK(BM_Instantiate50Objects100Components)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+// A pattern of many "**" against a deep path it does not match: a backtracking matcher takes time
+// exponential in the number of "**"; this one grows with the pattern's size times the path's.
+void BM_PathPatternManyDoubleStars(benchmark::State& state) {
+  const int stars = static_cast<int>(state.range(0));
+  std::string pattern, path;
+  for (int i = 0; i < stars; ++i) pattern += "**/a/";
+  pattern += "b";
+  for (int i = 0; i < 64; ++i) path += i ? "/a" : "a";
+  PathPattern compiled(pattern);
+  for (auto _ : state) benchmark::DoNotOptimize(compiled.Matches(path));
+}
+BENCHMARK(BM_PathPatternManyDoubleStars)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMicrosecond);
+
 }  // namespace engine

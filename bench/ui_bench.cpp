@@ -3,6 +3,7 @@
 #include "engine/core/application.h"
 #include "engine/core/scene.h"
 #include "engine/input/input.h"
+#include "engine/render/screen.h"
 #include "engine/render/ui_batch.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/font_asset.h"
@@ -32,7 +33,7 @@ GameObject& MakeUi(Scene& scene, const std::string& name, Transform* parent, Vec
 // A canvas of 100 panels in a 10 x 10 grid, each with 9 children: 1,000 elements with images, half
 // of them raycast targets, some rotated and scaled, on a phone screen with a scaler.
 void BuildCanvas(Scene& scene) {
-  Input::SetScreen(Vec2(540, 960), 160);
+  Screen::SetSize(Vec2(540, 960), 160);
   GameObject& root = MakeUi(scene, "Canvas", nullptr, {.5f, .5f}, {.5f, .5f}, {0, 0}, {100, 100});
   root.AddComponent<Canvas>();
   root.AddComponent<CanvasScaler>().SetReferenceResolution({1080, 1920});

@@ -1,4 +1,4 @@
-// Component: the unit of behaviour. The engine calls its hooks; see DESIGN.md for the order.
+// Component: the unit of behaviour. The engine calls its hooks; the order is in docs/design.md ("Frame order").
 //   OnCreate        once, when its object is first active (after the whole scene or copy is built)
 //   OnActivate      each time it becomes active and enabled;  OnDeactivate when it stops being so
 //   OnFirstFrame    once, before its first OnFrame

@@ -1,7 +1,8 @@
 #include "engine/core/scene.h"
 
 #include "engine/core/log.h"
-#include "engine/serialize/type_registry.h"
+#include "engine/core/path_pattern.h"
+#include "engine/core/type_registry.h"
 
 #include <algorithm>
 
@@ -413,49 +414,20 @@ std::vector<GameObject*> Scene::FindAllWithTag(std::string_view tag) const {
   return out;
 }
 
-static std::vector<std::string_view> SplitPath(std::string_view p) {
-  std::vector<std::string_view> parts;
-  while (!p.empty()) {
-    size_t s = p.find('/');
-    parts.push_back(p.substr(0, s));
-    if (s == std::string_view::npos) break;
-    p = p.substr(s + 1);
-  }
-  return parts;
-}
-
-// Segment match with '*' standing for any run of characters.
-static bool MatchName(std::string_view pat, std::string_view name) {
-  if (pat == "*") return true;
-  size_t star = pat.find('*');
-  if (star == std::string_view::npos) return pat == name;
-  std::string_view pre = pat.substr(0, star), rest = pat.substr(star + 1);
-  if (name.substr(0, pre.size()) != pre) return false;
-  for (size_t i = pre.size(); i <= name.size(); ++i)
-    if (MatchName(rest, name.substr(i))) return true;
-  return false;
-}
-
-static void MatchFrom(GameObject& g, const std::vector<std::string_view>& parts, size_t i, std::vector<GameObject*>& out) {
-  if (i >= parts.size()) return;
-  if (parts[i] == "**") {
-    MatchFrom(g, parts, i + 1, out);  // zero segments
-    for (Transform* c : g.transform().Children()) MatchFrom(c->gameObject(), parts, i, out);
-    return;
-  }
-  if (!MatchName(parts[i], g.Name())) return;
-  if (i + 1 == parts.size()) {
-    if (std::find(out.begin(), out.end(), &g) == out.end()) out.push_back(&g);
-    return;
-  }
-  for (Transform* c : g.transform().Children()) MatchFrom(c->gameObject(), parts, i + 1, out);
+// Depth first, each object once, in hierarchy order; a branch no name below can match is not entered.
+static void MatchFrom(GameObject& g, const PathPattern& pattern, const PathPattern::State& parent, std::vector<GameObject*>& out) {
+  PathPattern::State here = pattern.Step(parent, g.Name());
+  if (PathPattern::Dead(here)) return;
+  if (pattern.Accepts(here)) out.push_back(&g);
+  for (Transform* c : g.transform().Children()) MatchFrom(c->gameObject(), pattern, here, out);
 }
 
 std::vector<GameObject*> Scene::FindPaths(std::string_view pattern) const {
   std::vector<GameObject*> out;
-  auto parts = SplitPath(pattern);
-  if (parts.empty()) return out;
-  for (GameObject* r : roots_) MatchFrom(*r, parts, 0, out);
+  PathPattern compiled(pattern);
+  PathPattern::State start = compiled.Start();
+  if (start.empty()) return out;
+  for (GameObject* r : roots_) MatchFrom(*r, compiled, start, out);
   return out;
 }
 

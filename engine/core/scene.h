@@ -70,7 +70,8 @@ class Scene {
   GameObject* FindByName(std::string_view name) const;          // active objects only
   GameObject* FindWithTag(std::string_view tag) const;          // active objects only
   std::vector<GameObject*> FindAllWithTag(std::string_view tag) const;
-  // "Root/Child/Name"; inactive objects included. "**/Name" matches at any depth.
+  // "Root/Child/Name"; inactive objects included. Patterns as PathPattern has them ("**/Name" at any
+  // depth, "Canvas/*", "Box?"); FindPath gives the first match in hierarchy order.
   GameObject* FindPath(std::string_view path) const;
   std::vector<GameObject*> FindPaths(std::string_view pattern) const;
   void ForEachObject(const std::function<void(GameObject&)>& fn, bool includeInactive = true) const;

@@ -1,9 +1,9 @@
 #include "engine/core/transform.h"
 
+#include "engine/core/field_visitor.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
-#include "engine/serialize/field_visitor.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 

@@ -1,14 +1,14 @@
 #include "engine/debug/log_console.h"
 
+#include "engine/core/field_visitor.h"
 #include "engine/core/time.h"
+#include "engine/core/type_registry.h"
 #include "engine/debug/imgui_layer.h"
 #include "engine/input/input.h"
 #include "engine/render/graphics.h"
 #include "engine/render/platform_window.h"
 #include "engine/render/screen.h"
 #include "engine/render/ui_batch.h"
-#include "engine/serialize/field_visitor.h"
-#include "engine/serialize/type_registry.h"
 
 #if HARBOR_HAS_IMGUI
 #include <imgui.h>

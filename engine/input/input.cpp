@@ -21,8 +21,6 @@ struct State {
   std::vector<Touch> touches;
   std::vector<std::string> keysHeld;
   std::vector<std::string> keysDown;
-  Vec2 screen{540, 960};
-  float dpi = 160;
   Vec2 lastPointer{0};
   Vec2 pointerDelta{0};
   bool pointerDown = false, pointerHeld = false, pointerUp = false;
@@ -61,16 +59,9 @@ bool Input::KeyHeld(std::string_view key) {
   return std::find(h.begin(), h.end(), key) != h.end();
 }
 const std::vector<std::string>& Input::KeysDownThisFrame() { return S().keysDown; }
-Vec2 Input::ScreenSize() { return S().screen; }
-float Input::Dpi() { return S().dpi; }
 
 void Input::FeedPointer(int fingerId, Vec2 position, TouchPhase phase) { S().pendingPointer.push_back({fingerId, position, phase}); }
 void Input::FeedKey(const std::string& key, bool down) { S().pendingKeys.push_back({key, down}); }
-void Input::SetScreen(Vec2 sizePixels, float dpi) {
-  S().screen = sizePixels;
-  S().dpi = dpi > 0 ? dpi : 160;
-}
-
 void Input::SetScriptedStick(Vec2 direction) {
   float length = glm::length(direction);
   S().stick = length > 1.f ? direction / length : direction;
@@ -138,12 +129,6 @@ void Input::BeginFrame() {
   s.pendingKeys.clear();
 }
 
-void Input::Reset() {
-  Vec2 screen = S().screen;
-  float dpi = S().dpi;
-  S() = State{};
-  S().screen = screen;
-  S().dpi = dpi;
-}
+void Input::Reset() { S() = State{}; }
 
 }  // namespace engine

@@ -1,4 +1,5 @@
-// Input state for one frame: the pointer (the mouse acts as one touch), touches, keys, the screen.
+// Input state for one frame: the pointer (the mouse acts as one touch), touches, keys. The screen's
+// size and density belong to the renderer (engine/render/screen.h).
 // Devices (SDL in a window, the scenario runner headless) feed events; BeginFrame turns them into the
 // frame's down / held / up state. Screen positions are pixels from the bottom-left corner.
 #pragma once
@@ -37,13 +38,9 @@ class Input {
   static bool KeyHeld(std::string_view key);
   static const std::vector<std::string>& KeysDownThisFrame();
 
-  static Vec2 ScreenSize();  // pixels
-  static float Dpi();        // dots per inch
-
   // Feeding (devices and the scenario runner). Events queue until the next BeginFrame.
   static void FeedPointer(int fingerId, Vec2 position, TouchPhase phase);
   static void FeedKey(const std::string& key, bool down);
-  static void SetScreen(Vec2 sizePixels, float dpi);
   // A scripted joystick direction (scenario "stick" steps), length at most 1: the on-screen joystick
   // reports it while one is set. ClearScriptedStick gives the stick back to the player.
   static void SetScriptedStick(Vec2 direction);

@@ -1,13 +1,13 @@
 #include "engine/nav/nav_agent.h"
 
+#include "engine/core/field_visitor.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
+#include "engine/core/type_registry.h"
 #include "engine/nav/nav_world.h"
 #include "engine/nav/nav_world_impl.h"
-#include "engine/serialize/field_visitor.h"
-#include "engine/serialize/type_registry.h"
 
 #include <cmath>
 #include <limits>

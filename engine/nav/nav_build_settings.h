@@ -2,7 +2,7 @@
 // grid the walkable area is sampled on. A NavSurface carries these for its agent type.
 #pragma once
 
-#include "engine/serialize/field_visitor.h"
+#include "engine/core/field_visitor.h"
 
 namespace engine {
 

@@ -5,9 +5,9 @@
 // the closest place on a non-empty mesh, however far it is.
 #pragma once
 
+#include "engine/core/aabb.h"
 #include "engine/core/math.h"
 #include "engine/nav/nav_build_settings.h"
-#include "engine/physics/collider.h"  // Aabb
 
 #include <cstdint>
 #include <memory>

@@ -254,39 +254,27 @@ NavWorld::NavWorld(Scene& scene) : scene_(scene), impl_(std::make_unique<Impl>()
 NavWorld::~NavWorld() {
   PlayerLoop::Remove(loopId_);
   // Agents outlive the world only when a scene is torn down oddly; their handles go stale.
-  for (auto& s : impl_->slots)
-    if (s->live && s->agent) s->agent->world_ = nullptr, s->agent->slot_ = 0;
+  impl_->slots.ForEach([](uint32_t, AgentSlot& s) {
+    if (s.agent) s.agent->world_ = nullptr, s.agent->slot_ = 0;
+  });
 }
 
 void NavWorld::OnSceneCleared() {}
 
 NavWorld::AgentSlot* NavWorld::SlotOf(const NavAgent& agent) const {
-  if (agent.world_ != this || agent.slot_ == 0 || agent.slot_ > impl_->slots.size()) return nullptr;
-  AgentSlot* s = impl_->slots[agent.slot_ - 1].get();
-  return s->live && s->generation == agent.slotGeneration_ ? s : nullptr;
+  if (agent.world_ != this || agent.slot_ == 0) return nullptr;
+  return impl_->slots.Get(agent.slot_ - 1, agent.slotGeneration_);
 }
 
 void NavWorld::AddAgent(NavAgent& agent) {
   if (SlotOf(agent)) return;
-  uint32_t index;
-  if (!impl_->freeSlots.empty()) {
-    index = impl_->freeSlots.back();
-    impl_->freeSlots.pop_back();
-  } else {
-    impl_->slots.push_back(std::make_unique<AgentSlot>());
-    index = static_cast<uint32_t>(impl_->slots.size() - 1);
-  }
-  AgentSlot& s = *impl_->slots[index];
+  const uint32_t index = impl_->slots.Acquire();
+  AgentSlot& s = impl_->slots[index];
   s.agent = &agent;
-  s.live = true;
-  s.placed = s.planned = s.arrived = false;
-  s.status = NavPathStatus::Invalid;
-  s.velocity = Vec3(0);
   s.mesh = impl_->EntryIndex(agent.AgentType(), true);
   agent.world_ = this;
   agent.slot_ = index + 1;
-  agent.slotGeneration_ = s.generation;
-  ++impl_->liveAgents;
+  agent.slotGeneration_ = impl_->slots.Generation(index);
 
   NavMeshEntry& e = impl_->meshes[static_cast<size_t>(s.mesh)];
   if (!e.attempted) e.dirty = true;  // the first agent of a type asks for its mesh
@@ -298,14 +286,8 @@ void NavWorld::AddAgent(NavAgent& agent) {
 }
 
 void NavWorld::RemoveAgent(NavAgent& agent) {
-  AgentSlot* s = SlotOf(agent);
-  if (!s) return;
-  s->live = false;
-  s->agent = nullptr;
-  ++s->generation;
-  s->corridor.reset(0, F(Vec3(0)));
-  impl_->freeSlots.push_back(agent.slot_ - 1);
-  --impl_->liveAgents;
+  if (!SlotOf(agent)) return;
+  impl_->slots.Release(agent.slot_ - 1);
   agent.world_ = nullptr;
   agent.slot_ = 0;
 }
@@ -359,7 +341,7 @@ void NavWorld::ObstaclesChanged() {
     if (e.mesh || e.hadSurfaces) e.dirty = true;
 }
 
-int NavWorld::AgentCount() const { return impl_->liveAgents; }
+int NavWorld::AgentCount() const { return static_cast<int>(impl_->slots.Live()); }
 
 const NavMesh* NavWorld::Mesh(std::string_view agentType) const {
   for (auto& e : impl_->meshes)
@@ -439,9 +421,10 @@ bool NavWorld::Bake(std::string_view agentType) {
   e.mesh = std::move(result.mesh);
 
   // Every agent of the type starts again on the new mesh (old polygon references are gone).
-  for (auto& slot : impl_->slots) {
-    AgentSlot& s = *slot;
-    if (!s.live || s.mesh != index) continue;
+  for (uint32_t i = 0; i < impl_->slots.Capacity(); ++i) {
+    if (!impl_->slots.Used(i)) continue;
+    AgentSlot& s = impl_->slots[i];
+    if (s.mesh != index) continue;
     s.placed = s.planned = s.arrived = false;
     s.status = NavPathStatus::Invalid;
     s.velocity = Vec3(0);
@@ -470,8 +453,8 @@ void NavWorld::BakeIfNeeded() {
   for (size_t i = 0; i < impl_->meshes.size(); ++i) {
     NavMeshEntry& e = impl_->meshes[i];
     if (!e.dirty) continue;
-    bool hasAgents = std::any_of(impl_->slots.begin(), impl_->slots.end(),
-                                 [&](const auto& s) { return s->live && s->mesh == static_cast<int>(i); });
+    bool hasAgents = false;
+    impl_->slots.ForEach([&](uint32_t, const AgentSlot& s) { hasAgents |= s.mesh == static_cast<int>(i); });
     bool hasSurfaces = false;
     for (NavSurface* surface : scene_.FindAll<NavSurface>())
       if (surface->Enabled() && surface->AgentType() == e.type) hasSurfaces = true;
@@ -491,9 +474,9 @@ void NavWorld::Update(float dt) {
   if (scene_.Building()) return;
   BakeIfNeeded();
   // Index walk: an agent's transform write may switch another agent on or off.
-  for (size_t i = 0; i < impl_->slots.size(); ++i) {
-    AgentSlot& s = *impl_->slots[i];
-    if (!s.live) continue;
+  for (uint32_t i = 0; i < impl_->slots.Capacity(); ++i) {
+    if (!impl_->slots.Used(i)) continue;
+    AgentSlot& s = impl_->slots[i];
     NavMesh* mesh = impl_->MeshOf(s);
     if (mesh) Step(s, *mesh, dt);
   }

@@ -1,6 +1,7 @@
 // NavWorld's insides, shared by nav_world.cpp and nav_agent.cpp only.
 #pragma once
 
+#include "engine/core/slot_pool.h"
 #include "engine/nav/nav_mesh.h"
 #include "engine/nav/nav_world.h"
 
@@ -27,8 +28,6 @@ struct NavWorld::AgentSlot {
   static constexpr int kMaxPath = 512;  // polygons in a corridor; longer paths end partial
 
   NavAgent* agent = nullptr;
-  uint32_t generation = 1;
-  bool live = false;
   int mesh = -1;              // index into Impl::meshes
   dtPathCorridor corridor;
   bool placed = false;        // on the mesh, corridor started
@@ -46,9 +45,7 @@ struct NavWorld::AgentSlot {
 
 struct NavWorld::Impl {
   std::vector<NavMeshEntry> meshes;  // never shrinks: agents keep indices into it
-  std::vector<std::unique_ptr<AgentSlot>> slots;
-  std::vector<uint32_t> freeSlots;
-  int liveAgents = 0;
+  SlotPool<AgentSlot> slots;  // a freed slot's corridor is made anew for its next agent
 
   int EntryIndex(std::string_view type, bool create);
   NavMesh* MeshOf(const AgentSlot& s) const {

@@ -1,11 +1,11 @@
 #include "engine/physics/collider.h"
 
+#include "engine/core/field_visitor.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/serialize/field_visitor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,7 +31,8 @@ ColliderShape ScaledShape(const ColliderShape& s, const Vec3& scale) {
     case ColliderKind::Sphere:
       out.size.x = Positive(s.size.x * std::max({a.x, a.y, a.z}));
       break;
-    case ColliderKind::Capsule: {
+    case ColliderKind::Capsule:
+    case ColliderKind::Cylinder: {
       int axis = s.direction;
       float cross = axis == 0 ? std::max(a.y, a.z) : axis == 1 ? std::max(a.x, a.z) : std::max(a.x, a.y);
       out.size.x = Positive(s.size.x * cross);
@@ -72,6 +73,7 @@ ColliderShape Collider::Shape() const {
       }
       break;
     case ColliderKind::Capsule:
+    case ColliderKind::Cylinder:
       if (!(raw.size.x > 0)) {
         s.size.x = kMinSize;
         problems.push_back(fmt::format("radius {} clamped to {}", raw.size.x, kMinSize));

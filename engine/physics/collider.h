@@ -10,6 +10,7 @@
 // Bad sizes (zero or negative) are clamped to kMinSize with a warning that names the object.
 #pragma once
 
+#include "engine/core/aabb.h"
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 
@@ -21,23 +22,14 @@ namespace engine {
 class PhysicsWorld;
 class Rigidbody;
 
-enum class ColliderKind { Box, Sphere, Capsule, Mesh };
-
-// An axis-aligned box by its corners (the renderer's Bounds keeps centre and extents).
-struct Aabb {
-  Vec3 min{0}, max{0};
-  Vec3 Center() const { return (min + max) * 0.5f; }
-  Vec3 Size() const { return max - min; }
-  bool Contains(const Vec3& p) const { return glm::all(glm::lessThanEqual(min, p)) && glm::all(glm::lessThanEqual(p, max)); }
-  bool Intersects(const Aabb& o) const { return glm::all(glm::lessThanEqual(min, o.max)) && glm::all(glm::lessThanEqual(o.min, max)); }
-};
+enum class ColliderKind { Box, Sphere, Capsule, Mesh, Cylinder };
 
 // A shape in local units (before the transform's scale), already validated.
 struct ColliderShape {
   ColliderKind kind = ColliderKind::Box;
   Vec3 center{0};
-  Vec3 size{1};        // box: edge lengths; sphere: (radius, -, -); capsule: (radius, total height, -)
-  int direction = 1;   // capsule axis: 0 x, 1 y, 2 z
+  Vec3 size{1};        // box: edge lengths; sphere: (radius, -, -); capsule, cylinder: (radius, total height, -)
+  int direction = 1;   // capsule and cylinder axis: 0 x, 1 y, 2 z
   uint64_t meshVersion = 0;
   bool operator==(const ColliderShape&) const = default;
 };

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "engine/core/math.h"
-#include "engine/physics/ray.h"
+#include "engine/core/ray.h"
 #include "engine/physics/raycast_hit.h"
 
 #include <limits>

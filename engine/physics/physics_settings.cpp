@@ -1,13 +1,13 @@
 #include "engine/physics/physics_settings.h"
 
 #include "engine/core/application.h"
+#include "engine/core/field_visitor.h"
 #include "engine/core/layers.h"
 #include "engine/core/log.h"
+#include "engine/core/type_registry.h"
 #include "engine/serialize/content_checks.h"
 #include "engine/serialize/content_error.h"
-#include "engine/serialize/field_visitor.h"
 #include "engine/serialize/scene_manager.h"
-#include "engine/serialize/type_registry.h"
 
 #include <charconv>
 #include <filesystem>

@@ -71,10 +71,12 @@ PhysicsWorld::Impl::Impl(Scene& s) : scene(s) {
 }
 
 PhysicsWorld::Impl::~Impl() {
-  for (auto& b : bodies)
-    if (b && b->inWorld) world.removeRigidBody(b->body.get());
-  for (auto& c : colliders)
-    if (c && c->inWorld) world.removeCollisionObject(c->object.get());
+  bodies.ForEach([&](uint32_t, BodyEntry& b) {
+    if (b.inWorld) world.removeRigidBody(b.body.get());
+  });
+  colliders.ForEach([&](uint32_t, ColliderEntry& c) {
+    if (c.inWorld) world.removeCollisionObject(c.object.get());
+  });
 }
 
 PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene), impl_(std::make_unique<Impl>(scene)) {
@@ -91,10 +93,8 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene), impl_(std::make_unique
 PhysicsWorld::~PhysicsWorld() {
   PlayerLoop::Remove(loopId_);
   // Components outlive the world only when a scene is torn down oddly; their handles go stale.
-  for (auto& c : impl_->colliders)
-    if (c && c->live) c->collider->world_ = nullptr, c->collider->slot_ = 0;
-  for (auto& b : impl_->bodies)
-    if (b && b->live) b->rb->world_ = nullptr, b->rb->slot_ = 0;
+  impl_->colliders.ForEach([](uint32_t, ColliderEntry& c) { c.collider->world_ = nullptr, c.collider->slot_ = 0; });
+  impl_->bodies.ForEach([](uint32_t, BodyEntry& b) { b.rb->world_ = nullptr, b.rb->slot_ = 0; });
 }
 
 void PhysicsWorld::OnSceneCleared() { impl_->pairs.clear(); }
@@ -120,8 +120,8 @@ Vec3 PhysicsWorld::Gravity() const { return impl_->gravity; }
 void PhysicsWorld::SetGravity(const Vec3& gravity) {
   impl_->gravity = gravity;
   impl_->world.setGravity(Bt(gravity));
-  for (auto& b : impl_->bodies)
-    if (b && b->live) b->settingsApplied = false;  // bodies take the new gravity at the next sync
+  // Bodies take the new gravity at the next sync.
+  impl_->bodies.ForEach([](uint32_t, BodyEntry& b) { b.settingsApplied = false; });
   impl_->pending = true;
 }
 
@@ -130,12 +130,11 @@ void PhysicsWorld::SetQueriesHitTriggers(bool hit) { impl_->queriesHitTriggers =
 
 std::vector<Collider*> PhysicsWorld::Colliders() const {
   std::vector<Collider*> out;
-  for (auto& c : impl_->colliders)
-    if (c && c->live) out.push_back(c->collider);
+  impl_->colliders.ForEach([&](uint32_t, ColliderEntry& c) { out.push_back(c.collider); });
   return out;
 }
 
-int PhysicsWorld::BodyCount() const { return impl_->liveBodies; }
+int PhysicsWorld::BodyCount() const { return static_cast<int>(impl_->bodies.Live()); }
 
 std::vector<std::pair<Collider*, Collider*>> PhysicsWorld::TriggerPairs() const {
   std::vector<std::pair<Collider*, Collider*>> out;
@@ -147,15 +146,11 @@ std::vector<std::pair<Collider*, Collider*>> PhysicsWorld::TriggerPairs() const 
 // ---- slots ---------------------------------------------------------------------------------------
 
 ColliderEntry* PhysicsWorld::Impl::ColliderSlot(const Collider& c) const {
-  if (c.slot_ == 0 || c.slot_ > colliders.size()) return nullptr;
-  ColliderEntry* e = colliders[c.slot_ - 1].get();
-  return e && e->live && e->generation == c.slotGeneration_ ? e : nullptr;
+  return c.slot_ == 0 ? nullptr : const_cast<ColliderEntry*>(colliders.Get(c.slot_ - 1, c.slotGeneration_));
 }
 
 BodyEntry* PhysicsWorld::Impl::BodySlot(const Rigidbody& b) const {
-  if (b.slot_ == 0 || b.slot_ > bodies.size()) return nullptr;
-  BodyEntry* e = bodies[b.slot_ - 1].get();
-  return e && e->live && e->generation == b.slotGeneration_ ? e : nullptr;
+  return b.slot_ == 0 ? nullptr : const_cast<BodyEntry*>(bodies.Get(b.slot_ - 1, b.slotGeneration_));
 }
 
 Collider* PhysicsWorld::Impl::ColliderOf(const btCollisionObject* o, int childIndex) const {
@@ -165,7 +160,7 @@ Collider* PhysicsWorld::Impl::ColliderOf(const btCollisionObject* o, int childIn
   auto* b = static_cast<const BodyEntry*>(owner);
   if (b->children.empty()) return nullptr;
   size_t i = childIndex >= 0 && static_cast<size_t>(childIndex) < b->children.size() ? static_cast<size_t>(childIndex) : 0;
-  return colliders[b->children[i]]->collider;
+  return colliders[b->children[i]].collider;
 }
 
 btRigidBody* PhysicsWorld::BodyOf(const Rigidbody& b) const {
@@ -176,27 +171,16 @@ btRigidBody* PhysicsWorld::BodyOf(const Rigidbody& b) const {
 void PhysicsWorld::AddCollider(Collider& c) {
   if (impl_->ColliderSlot(c)) return;
   Impl& m = *impl_;
-  uint32_t slot;
-  if (!m.freeColliders.empty()) {
-    slot = m.freeColliders.back();
-    m.freeColliders.pop_back();
-  } else {
-    slot = static_cast<uint32_t>(m.colliders.size());
-    m.colliders.push_back(std::make_unique<ColliderEntry>());
-  }
-  ColliderEntry& e = *m.colliders[slot];
-  uint32_t generation = e.generation + 1;
-  e = ColliderEntry();
-  e.generation = generation;
+  const uint32_t slot = m.colliders.Acquire();
+  const uint32_t generation = m.colliders.Generation(slot);
+  ColliderEntry& e = m.colliders[slot];
   e.slot = slot;
-  e.live = true;
   e.collider = &c;
   e.go = &c.gameObject();
   e.layer = e.go->Layer();
   c.world_ = this;
   c.slot_ = slot + 1;
   c.slotGeneration_ = generation;
-  ++m.liveColliders;
   m.pending = true;
 }
 
@@ -207,41 +191,24 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
   c.slot_ = 0;
   if (!e) return;
   m.DetachCollider(*e);
-  e->live = false;
-  e->collider = nullptr;
-  e->btShape.reset();
-  e->meshArray.reset();
-  e->object.reset();
-  m.freeColliders.push_back(e->slot);
-  --m.liveColliders;
+  m.colliders.Release(e->slot);  // out of Bullet's world now: its shape and object may go
   m.EndPairsOf(c);
 }
 
 void PhysicsWorld::AddBody(Rigidbody& rb) {
   if (impl_->BodySlot(rb)) return;
   Impl& m = *impl_;
-  uint32_t slot;
-  if (!m.freeBodies.empty()) {
-    slot = m.freeBodies.back();
-    m.freeBodies.pop_back();
-  } else {
-    slot = static_cast<uint32_t>(m.bodies.size());
-    m.bodies.push_back(std::make_unique<BodyEntry>());
-  }
-  BodyEntry& b = *m.bodies[slot];
-  uint32_t generation = b.generation + 1;
-  b = BodyEntry();
+  const uint32_t slot = m.bodies.Acquire();
+  const uint32_t generation = m.bodies.Generation(slot);
+  BodyEntry& b = m.bodies[slot];
   b.isBody = true;
-  b.generation = generation;
   b.slot = slot;
-  b.live = true;
   b.rb = &rb;
   b.go = &rb.gameObject();
   b.layer = b.go->Layer();
   rb.world_ = this;
   rb.slot_ = slot + 1;
   rb.slotGeneration_ = generation;
-  ++m.liveBodies;
   ++m.structureSerial;
   m.pending = true;
 }
@@ -264,17 +231,11 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb) {
   m.RemoveBodyFromWorld(*b);
   // Its colliders stand alone from the next sync on; their overlaps go on.
   for (uint32_t c : b->children) {
-    ColliderEntry& e = *m.colliders[c];
+    ColliderEntry& e = m.colliders[c];
     e.body = -1;
     e.built = false;
   }
-  b->children.clear();
-  b->body.reset();
-  b->compound.reset();
-  b->live = false;
-  b->rb = nullptr;
-  m.freeBodies.push_back(b->slot);
-  --m.liveBodies;
+  m.bodies.Release(b->slot);
   ++m.structureSerial;
   m.pending = true;
 }
@@ -309,7 +270,7 @@ void PhysicsWorld::Impl::InsertStandalone(ColliderEntry& e) {
 void PhysicsWorld::Impl::DetachCollider(ColliderEntry& e) {
   RemoveStandalone(e);
   if (e.body >= 0) {
-    BodyEntry& b = *bodies[static_cast<size_t>(e.body)];
+    BodyEntry& b = bodies[static_cast<uint32_t>(e.body)];
     // The compound points at this collider's shape: take the body out before the shape goes.
     RemoveBodyFromWorld(b);
     b.children.erase(std::remove(b.children.begin(), b.children.end(), e.slot), b.children.end());
@@ -342,6 +303,12 @@ std::unique_ptr<btCollisionShape> MakeShape(ColliderEntry& e, const ColliderShap
       if (s.direction == 0) return std::make_unique<btCapsuleShapeX>(r, cyl);
       if (s.direction == 2) return std::make_unique<btCapsuleShapeZ>(r, cyl);
       return std::make_unique<btCapsuleShape>(r, cyl);
+    }
+    case ColliderKind::Cylinder: {
+      float r = s.size.x, h = std::max(Collider::kMinSize, s.size.y * 0.5f);
+      if (s.direction == 0) return std::make_unique<btCylinderShapeX>(btVector3(h, r, r));
+      if (s.direction == 2) return std::make_unique<btCylinderShapeZ>(btVector3(r, r, h));
+      return std::make_unique<btCylinderShape>(btVector3(r, h, r));
     }
     case ColliderKind::Mesh: {
       auto* mesh = static_cast<MeshCollider*>(e.collider);
@@ -404,7 +371,7 @@ void PhysicsWorld::Impl::BuildCollider(ColliderEntry& e) {
   int body = DesiredBody(e);
   if (body >= 0) {
     e.object.reset();
-    BodyEntry& b = *bodies[static_cast<size_t>(body)];
+    BodyEntry& b = bodies[static_cast<uint32_t>(body)];
     RemoveBodyFromWorld(b);
     e.body = body;
     b.children.push_back(e.slot);
@@ -454,7 +421,7 @@ void PhysicsWorld::Impl::RebuildBody(BodyEntry& b) {
   b.scale = t.LossyScale();
   auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.children.size()));
   for (uint32_t slot : b.children) {
-    ColliderEntry& e = *colliders[slot];
+    ColliderEntry& e = colliders[slot];
     Vec3 center = ScaledShape(e.shape, e.scale).center;
     compound->addChildShape(btTransform(btQuaternion::getIdentity(), Bt(center)), e.btShape.get());
   }
@@ -556,31 +523,30 @@ void PhysicsWorld::Impl::TeleportBody(BodyEntry& b) {
 }
 
 void PhysicsWorld::Impl::ReinsertAll() {
-  for (auto& b : bodies)
-    if (b && b->live && b->inWorld) {
-      RemoveBodyFromWorld(*b);
-      InsertBody(*b);
-    }
-  for (auto& c : colliders)
-    if (c && c->live && c->inWorld) {
-      RemoveStandalone(*c);
-      InsertStandalone(*c);
-    }
+  bodies.ForEach([&](uint32_t, BodyEntry& b) {
+    if (!b.inWorld) return;
+    RemoveBodyFromWorld(b);
+    InsertBody(b);
+  });
+  colliders.ForEach([&](uint32_t, ColliderEntry& c) {
+    if (!c.inWorld) return;
+    RemoveStandalone(c);
+    InsertStandalone(c);
+  });
 }
 
 void PhysicsWorld::Impl::SyncAll(bool inStep) {
   // Bodies first: a new scale rebuilds their colliders' shapes.
-  for (auto& bp : bodies) {
-    if (!bp || !bp->live || !bp->body) continue;
-    BodyEntry& b = *bp;
+  bodies.ForEach([&](uint32_t, BodyEntry& b) {
+    if (!b.body) return;
     const Transform& t = b.rb->transform();
     if (t.Version() != b.version && t.LossyScale() != b.scale) {
-      for (uint32_t c : b.children) colliders[c]->built = false;
+      for (uint32_t c : b.children) colliders[c].built = false;
     }
-  }
-  for (auto& cp : colliders) {
-    if (!cp || !cp->live) continue;
-    ColliderEntry& e = *cp;
+  });
+  for (uint32_t slot = 0; slot < colliders.Capacity(); ++slot) {
+    if (!colliders.Used(slot)) continue;
+    ColliderEntry& e = colliders[slot];
     Collider& c = *e.collider;
     if (e.built) {
       if (e.trigger != c.IsTrigger() || !(e.shape == c.Shape())) e.built = false;
@@ -601,9 +567,9 @@ void PhysicsWorld::Impl::SyncAll(bool inStep) {
     }
     if (e.object && c.transform().Version() != e.version) PoseStandalone(e);
   }
-  for (auto& bp : bodies) {
-    if (!bp || !bp->live) continue;
-    BodyEntry& b = *bp;
+  for (uint32_t slot = 0; slot < bodies.Capacity(); ++slot) {
+    if (!bodies.Used(slot)) continue;
+    BodyEntry& b = bodies[slot];
     if (b.dirty || !b.body) RebuildBody(b);
     else ApplySettings(b, false);
     if (b.go->Layer() != b.layer) {
@@ -633,9 +599,9 @@ void PhysicsWorld::Impl::SyncAll(bool inStep) {
 }
 
 void PhysicsWorld::Impl::WriteBack() {
-  for (auto& bp : bodies) {
-    if (!bp || !bp->live || !bp->inWorld) continue;
-    BodyEntry& b = *bp;
+  for (uint32_t slot = 0; slot < bodies.Capacity(); ++slot) {
+    if (!bodies.Used(slot) || !bodies[slot].inWorld) continue;
+    BodyEntry& b = bodies[slot];
     const btTransform& pose = b.body->getWorldTransform();
     Vec3 p = Gl(pose.getOrigin());
     Quat r = Gl(pose.getRotation());

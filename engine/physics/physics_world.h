@@ -91,6 +91,7 @@ class PhysicsWorld : public SceneSystem {
 
  private:
   friend class Collider;
+  friend class FanQuery;
   friend class Rigidbody;
   struct Impl;
 

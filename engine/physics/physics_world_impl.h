@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/game_object.h"
+#include "engine/core/slot_pool.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
@@ -31,8 +32,6 @@ struct Owner {
 
 struct ColliderEntry : Owner {
   Collider* collider = nullptr;
-  uint32_t generation = 0;
-  bool live = false;
   bool built = false;         // false: (re)build at the next sync
   ColliderShape shape;        // as built (local units)
   ColliderShape scaled;       // as built, in world units (what queries test against)
@@ -59,8 +58,6 @@ struct BodySettings {
 
 struct BodyEntry : Owner {
   Rigidbody* rb = nullptr;
-  uint32_t generation = 0;
-  bool live = false;
   bool dirty = true;  // compound to rebuild
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btRigidBody> body;
@@ -99,6 +96,13 @@ struct QueryFilter {
   }
 };
 
+// Standalone boxes, spheres, capsules and cylinders: the shapes that ray queries solve in closed form.
+bool Primitive(const Owner* owner);
+// The closed-form ray test of such a collider, in world space: entry distance `t` along the unit
+// direction `dir` from `origin` and the outward normal there. A ray that starts inside misses.
+bool RayPrimitive(const ColliderEntry& e, const btCollisionObject* o, const Vec3& origin, const Vec3& dir, float& t,
+                  Vec3& normal);
+
 struct TriggerPair {
   uint64_t key = 0;           // the two colliders' object ids, smaller first
   Ref<Collider> first, second;  // the trigger side first
@@ -125,11 +129,9 @@ struct PhysicsWorld::Impl {
   bool queriesHitTriggers = true;
   Vec3 gravity{0, -9.81f, 0};
 
-  std::vector<std::unique_ptr<physics_detail::ColliderEntry>> colliders;
-  std::vector<uint32_t> freeColliders;
-  std::vector<std::unique_ptr<physics_detail::BodyEntry>> bodies;
-  std::vector<uint32_t> freeBodies;
-  int liveColliders = 0, liveBodies = 0;
+  // Bullet's objects point at these records (their user pointer): the slot tables keep them in place.
+  SlotPool<physics_detail::ColliderEntry> colliders;
+  SlotPool<physics_detail::BodyEntry> bodies;
 
   uint64_t structureSerial = 1;  // bumps when a body joins or leaves: colliders re-check their body
   bool pending = true;           // something waits for the next sync

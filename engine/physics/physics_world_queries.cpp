@@ -28,11 +28,18 @@ bool Segment(const Vec3& origin, const Vec3& direction, float maxDistance, Vec3&
   return true;
 }
 
+}  // namespace
+
+namespace physics_detail {
+
 bool Primitive(const Owner* owner) {
   if (owner->isBody) return false;
   ColliderKind k = static_cast<const ColliderEntry*>(owner)->scaled.kind;
-  return k == ColliderKind::Box || k == ColliderKind::Sphere || k == ColliderKind::Capsule;
+  return k == ColliderKind::Box || k == ColliderKind::Sphere || k == ColliderKind::Capsule ||
+         k == ColliderKind::Cylinder;
 }
+
+namespace {
 
 // ---- closed-form ray tests, in the shape's own frame (centred, unit-length direction) ----------
 // Each gives the entry distance t > 0 and the outward normal there; a ray that starts inside (or on)
@@ -110,6 +117,48 @@ bool RayCapsule(const Vec3& o, const Vec3& d, int axis, float half, float r, flo
   return hit;
 }
 
+// A flat-ended cylinder along `axis`, its ends at ±half: the earliest of its side and its two ends.
+bool RayCylinder(const Vec3& o, const Vec3& d, int axis, float half, float r, float& t, Vec3& n) {
+  Vec3 a(0);
+  a[axis] = 1;
+  float oa = o[axis];
+  Vec3 po = o - a * oa, pd = d - a * d[axis];  // across the axis
+  float rr = r * r;
+  if (std::abs(oa) <= half && glm::dot(po, po) <= rr) return false;  // starts inside
+  bool hit = false;
+  float best = INFINITY;
+  float A = glm::dot(pd, pd);
+  if (A > 1e-12f) {
+    float B = glm::dot(po, pd), C = glm::dot(po, po) - rr;
+    float disc = B * B - A * C;
+    if (disc >= 0) {
+      float tc = (-B - std::sqrt(disc)) / A;
+      float along = oa + d[axis] * tc;
+      if (tc > 0 && along >= -half && along <= half) {
+        hit = true;
+        best = tc;
+        n = (po + pd * tc) / r;
+      }
+    }
+  }
+  if (std::abs(d[axis]) > 1e-12f) {
+    for (float end : {-half, half}) {
+      float te = (end - oa) / d[axis];
+      if (!(te > 0) || te >= best) continue;
+      Vec3 q = po + pd * te;
+      if (glm::dot(q, q) <= rr) {
+        hit = true;
+        best = te;
+        n = a * (end > 0 ? 1.f : -1.f);
+      }
+    }
+  }
+  t = best;
+  return hit;
+}
+
+}  // namespace
+
 // The closed-form test of a standalone primitive, in world space; t along `dir` from `origin`.
 bool RayPrimitive(const ColliderEntry& e, const btCollisionObject* o, const Vec3& origin, const Vec3& dir, float& t,
                   Vec3& normal) {
@@ -126,11 +175,16 @@ bool RayPrimitive(const ColliderEntry& e, const btCollisionObject* o, const Vec3
     case ColliderKind::Capsule:
       hit = RayCapsule(lo, ld, s.direction, std::max(0.f, s.size.y * 0.5f - s.size.x), s.size.x, t, ln);
       break;
+    case ColliderKind::Cylinder: hit = RayCylinder(lo, ld, s.direction, s.size.y * 0.5f, s.size.x, t, ln); break;
     case ColliderKind::Mesh: break;
   }
   if (hit) normal = glm::normalize(Gl(basis * Bt(ln)));
   return hit;
 }
+
+}  // namespace physics_detail
+
+namespace {
 
 // ---- ray casts ---------------------------------------------------------------------------------
 
@@ -162,7 +216,9 @@ struct RayCandidates : btBroadphaseRayCallback {
       m_rayDirectionInverse[i] = d[i] == 0 ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / d[i];
       m_signs[i] = m_rayDirectionInverse[i] < 0;
     }
-    m_lambda_max = len;
+    // A hair beyond the end: the tree cuts at its boxes' faces with a strict test, which would drop a
+    // hit lying exactly at the end of the ray; Add cuts at the length itself.
+    m_lambda_max = len * (1 + 1e-5f) + 1e-5f;
     best.distance = len;
   }
 
@@ -234,6 +290,15 @@ bool SphereTouchesPrimitive(const ColliderEntry& e, const btCollisionObject* o, 
       q[s.direction] = std::clamp(lc[s.direction], -half, half);
       float r = s.size.x + radius;
       return glm::dot(lc - q, lc - q) <= r * r;
+    }
+    case ColliderKind::Cylinder: {
+      int axis = s.direction;
+      Vec3 q = lc;
+      q[axis] = 0;
+      float across = glm::length(q);
+      if (across > s.size.x) q *= s.size.x / across;
+      q[axis] = std::clamp(lc[axis], -s.size.y * 0.5f, s.size.y * 0.5f);
+      return glm::dot(lc - q, lc - q) <= radius * radius;
     }
     case ColliderKind::Mesh: break;
   }

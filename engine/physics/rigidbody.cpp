@@ -1,11 +1,11 @@
 #include "engine/physics/rigidbody.h"
 
+#include "engine/core/field_visitor.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
+#include "engine/core/type_registry.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/physics_world_impl.h"
-#include "engine/serialize/field_visitor.h"
-#include "engine/serialize/type_registry.h"
 
 namespace engine {
 

@@ -1,8 +1,8 @@
 #include "engine/physics/sphere_collider.h"
 
+#include "engine/core/field_visitor.h"
+#include "engine/core/type_registry.h"
 #include "engine/physics/shape_triangles.h"
-#include "engine/serialize/field_visitor.h"
-#include "engine/serialize/type_registry.h"
 
 namespace engine {
 

@@ -2,8 +2,8 @@
 
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
+#include "engine/core/type_registry.h"
 #include "engine/pool/pools.h"
-#include "engine/serialize/type_registry.h"
 
 namespace engine {
 

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "engine/core/component.h"
-#include "engine/serialize/field_visitor.h"
+#include "engine/core/field_visitor.h"
 #include "engine/serialize/scene_file.h"
 
 #include <string>

@@ -76,8 +76,12 @@ std::optional<PrefEntry> ReadValue(sqlite3_stmt* stmt, int col) {
     e.kind = PrefKind::Int;
     e.intValue = static_cast<int32_t>(v);
   } else if (kind == static_cast<int>(PrefKind::Float) && (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
+    // Another tool may have put a double beyond a float's range there: not a float we wrote (and
+    // the cast would be undefined). Infinities are floats, and stay.
+    double v = sqlite3_column_double(stmt, col);
+    if (std::isfinite(v) && std::fabs(v) > std::numeric_limits<float>::max()) return std::nullopt;
     e.kind = PrefKind::Float;
-    e.floatValue = static_cast<float>(sqlite3_column_double(stmt, col));
+    e.floatValue = static_cast<float>(v);
   } else if (kind == static_cast<int>(PrefKind::Text) && type == SQLITE_TEXT) {
     e.kind = PrefKind::Text;
     auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
@@ -228,6 +232,7 @@ const char* PrefKindName(PrefKind kind) {
 
 bool PrefsStore::Open(const fs::path& dataDir, PrefsSync sync) {
   Close();
+  openBusyTimeoutMs_ = 1000;
   std::error_code ec;
   fs::create_directories(dataDir, ec);
   if (ec || !fs::is_directory(dataDir, ec)) {
@@ -260,14 +265,27 @@ bool PrefsStore::Open(const fs::path& dataDir, PrefsSync sync) {
 
   // The file cannot be written (read-only folder or file, locked by another process, ...): keep
   // whatever it holds for this session so the player still sees their progress.
-  Log::Error(fmt::format("Prefs: cannot write {} ({}); settings are kept in memory for this session only",
-                         file.string(), problem));
+  bool busy = openBusy_ && !corrupt;
+  if (busy)
+    Log::Error(fmt::format("Prefs: {} is locked by another process ({}); settings are kept in memory and written to it "
+                           "once it is free",
+                           file.string(), problem));
+  else
+    Log::Error(fmt::format("Prefs: cannot write {} ({}); settings are kept in memory for this session only",
+                           file.string(), problem));
   FallBackToMemory(corrupt ? std::vector<PrefEntry>{} : ReadWithoutWriting(file));
+  if (busy && inMemory_) {
+    lockedFile_ = file;
+    lockedSync_ = sync;
+    openBusyTimeoutMs_ = 0;  // the tries to go back to it must not stall a frame
+    nextReattach_ = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  }
   return false;
 }
 
 bool PrefsStore::OpenFile(const fs::path& file, PrefsSync sync, std::string& problem, bool& corrupt) {
   corrupt = false;
+  openBusy_ = false;
   problem = HeaderProblem(file);
   if (!problem.empty()) {
     corrupt = true;
@@ -278,12 +296,13 @@ bool PrefsStore::OpenFile(const fs::path& file, PrefsSync sync, std::string& pro
   auto fail = [&](std::string why, bool isCorrupt) {
     problem = std::move(why);
     corrupt = isCorrupt;
+    openBusy_ = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
     sqlite3_close_v2(db);
     return false;
   };
   if (rc != SQLITE_OK) return fail(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), false);
   sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, 1000);  // another copy of the game finishing a write
+  sqlite3_busy_timeout(db, openBusyTimeoutMs_);  // another copy of the game finishing a write
 
   std::string check;
   rc = ForEachRow(db, "PRAGMA quick_check", [&](sqlite3_stmt* s) {
@@ -328,9 +347,10 @@ bool PrefsStore::OpenFile(const fs::path& file, PrefsSync sync, std::string& pro
   filePath_ = file;
   if (!Prepare()) {
     problem = sqlite3_errmsg(db_);
-    Close();
+    CloseHandles();
     return false;
   }
+  sqlite3_busy_timeout(db_, 1000);
   return true;
 }
 
@@ -351,7 +371,7 @@ bool PrefsStore::FallBackToMemory(const std::vector<PrefEntry>& keep) {
   inMemory_ = true;
   filePath_.clear();
   if (!Prepare()) {
-    Close();
+    CloseHandles();
     return false;
   }
   for (const auto& e : keep) {
@@ -373,6 +393,29 @@ bool PrefsStore::Prepare() {
 }
 
 void PrefsStore::Close() {
+  if (db_ && UnsavedCount() > 0) {
+    // The last chance: wait for a lock as long as a write would, then say what is lost.
+    if (!lockedFile_.empty()) {
+      openBusyTimeoutMs_ = 1000;
+      ReattachFile();
+    } else {
+      FlushUnsaved(1000);
+    }
+    if (UnsavedCount() > 0) {
+      std::string keys = unsavedDeleteAll_ ? "(the deletion of every key)" : "";
+      for (const auto& [key, u] : unsaved_) keys += fmt::format("{}\"{}\"", keys.empty() ? "" : ", ", key);
+      Log::Error(fmt::format("Prefs: {} could not be written to {} and {} lost: {}",
+                             UnsavedCount() == 1 ? "a setting" : fmt::format("{} settings", UnsavedCount()),
+                             (lockedFile_.empty() ? filePath_ : lockedFile_).string(), UnsavedCount() == 1 ? "is" : "are", keys));
+    }
+  }
+  unsaved_.clear();
+  unsavedDeleteAll_ = false;
+  lockedFile_.clear();
+  CloseHandles();
+}
+
+void PrefsStore::CloseHandles() {
   for (auto*& stmt : statements_) {
     sqlite3_finalize(stmt);
     stmt = nullptr;
@@ -392,7 +435,18 @@ sqlite3_stmt* PrefsStore::Begin(Statement which, std::string_view key) const {
   return stmt;
 }
 
+const PrefsStore::Unsaved* PrefsStore::FindUnsaved(std::string_view key) const {
+  auto it = unsaved_.find(key);
+  if (it != unsaved_.end()) return &it->second;
+  if (unsavedDeleteAll_) {
+    static const Unsaved kDeleted{true, {}};
+    return &kDeleted;
+  }
+  return nullptr;
+}
+
 int32_t PrefsStore::GetInt(std::string_view key, int32_t fallback) const {
+  if (const Unsaved* u = FindUnsaved(key)) return !u->deleted && u->entry.kind == PrefKind::Int ? u->entry.intValue : fallback;
   StatementReset guard{Begin(kGet, key)};
   if (!guard.stmt || sqlite3_step(guard.stmt) != SQLITE_ROW) return fallback;
   auto e = ReadValue(guard.stmt, 1);
@@ -400,6 +454,7 @@ int32_t PrefsStore::GetInt(std::string_view key, int32_t fallback) const {
 }
 
 float PrefsStore::GetFloat(std::string_view key, float fallback) const {
+  if (const Unsaved* u = FindUnsaved(key)) return !u->deleted && u->entry.kind == PrefKind::Float ? u->entry.floatValue : fallback;
   StatementReset guard{Begin(kGet, key)};
   if (!guard.stmt || sqlite3_step(guard.stmt) != SQLITE_ROW) return fallback;
   auto e = ReadValue(guard.stmt, 1);
@@ -407,6 +462,8 @@ float PrefsStore::GetFloat(std::string_view key, float fallback) const {
 }
 
 std::string PrefsStore::GetString(std::string_view key, std::string_view fallback) const {
+  if (const Unsaved* u = FindUnsaved(key))
+    return !u->deleted && u->entry.kind == PrefKind::Text ? u->entry.textValue : std::string(fallback);
   StatementReset guard{Begin(kGet, key)};
   if (!guard.stmt || sqlite3_step(guard.stmt) != SQLITE_ROW) return std::string(fallback);
   auto e = ReadValue(guard.stmt, 1);
@@ -414,6 +471,7 @@ std::string PrefsStore::GetString(std::string_view key, std::string_view fallbac
 }
 
 bool PrefsStore::HasKey(std::string_view key) const {
+  if (const Unsaved* u = FindUnsaved(key)) return !u->deleted;
   StatementReset guard{Begin(kHas, key)};
   return guard.stmt && sqlite3_step(guard.stmt) == SQLITE_ROW;
 }
@@ -434,6 +492,17 @@ std::vector<PrefEntry> PrefsStore::All() const {
     e->key = std::move(name);
     out.push_back(std::move(*e));
   }
+  if (UnsavedCount() == 0) return out;
+  // What waits to be written wins over the file; the result stays in byte order of the keys.
+  std::map<std::string, PrefEntry> merged;
+  if (!unsavedDeleteAll_)
+    for (auto& e : out) merged[e.key] = std::move(e);
+  for (const auto& [key, u] : unsaved_) {
+    if (u.deleted) merged.erase(key);
+    else merged[key] = u.entry;
+  }
+  out.clear();
+  for (auto& [key, e] : merged) out.push_back(std::move(e));
   return out;
 }
 
@@ -443,7 +512,7 @@ bool PrefsStore::WarnIfClosed(std::string_view what, std::string_view key) const
   return true;
 }
 
-bool PrefsStore::Write(Statement which, std::string_view key, PrefKind kind, const void* value) {
+bool PrefsStore::Step(Statement which, std::string_view key, PrefKind kind, const void* value, int& rc) {
   StatementReset guard{Begin(which, key)};
   if (which == kSet) {
     sqlite3_bind_int(guard.stmt, 2, static_cast<int>(kind));
@@ -457,12 +526,138 @@ bool PrefsStore::Write(Statement which, std::string_view key, PrefKind kind, con
       }
     }
   }
-  if (sqlite3_step(guard.stmt) == SQLITE_DONE) {
-    ++revision_;
+  rc = sqlite3_step(guard.stmt);
+  if (rc != SQLITE_DONE) return false;
+  ++revision_;
+  return true;
+}
+
+void PrefsStore::KeepUnsaved(Statement which, std::string_view key, PrefKind kind, const void* value) {
+  if (which == kDeleteAll) {
+    unsaved_.clear();
+    unsavedDeleteAll_ = true;
+    return;
+  }
+  Unsaved u;
+  u.deleted = which == kDelete;
+  u.entry.key = std::string(key);
+  u.entry.kind = kind;
+  if (which == kSet) {
+    switch (kind) {
+      case PrefKind::Int: u.entry.intValue = *static_cast<const int32_t*>(value); break;
+      case PrefKind::Float: u.entry.floatValue = *static_cast<const float*>(value); break;
+      case PrefKind::Text: u.entry.textValue = std::string(*static_cast<const std::string_view*>(value)); break;
+    }
+  }
+  unsaved_.insert_or_assign(std::string(key), std::move(u));
+}
+
+bool PrefsStore::FlushUnsaved(int busyTimeoutMs) {
+  if (UnsavedCount() == 0) return true;
+  if (!db_ || inMemory_) return false;
+  sqlite3_busy_timeout(db_, busyTimeoutMs);
+  int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  bool ok = rc == SQLITE_OK;
+  if (ok && unsavedDeleteAll_) ok = Step(kDeleteAll, "", PrefKind::Int, nullptr, rc);
+  for (auto it = unsaved_.begin(); ok && it != unsaved_.end(); ++it) {
+    const PrefEntry& e = it->second.entry;
+    if (it->second.deleted) {
+      ok = Step(kDelete, e.key, e.kind, nullptr, rc);
+      continue;
+    }
+    std::string_view text = e.textValue;
+    const void* value = e.kind == PrefKind::Int ? static_cast<const void*>(&e.intValue)
+                        : e.kind == PrefKind::Float ? static_cast<const void*>(&e.floatValue)
+                                                    : static_cast<const void*>(&text);
+    ok = Step(kSet, e.key, e.kind, value, rc);
+  }
+  if (ok) ok = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (!ok) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+  }
+  Log::Info(fmt::format("Prefs: {} takes writes again; {} waiting write{} stored", filePath_.string(), UnsavedCount(),
+                        UnsavedCount() == 1 ? "" : "s"));
+  unsaved_.clear();
+  unsavedDeleteAll_ = false;
+  sqlite3_busy_timeout(db_, 1000);
+  return true;
+}
+
+bool PrefsStore::ReattachFile() {
+  nextReattach_ = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  sqlite3* memory = db_;
+  sqlite3_stmt* memoryStatements[kStatementCount];
+  std::copy(std::begin(statements_), std::end(statements_), memoryStatements);
+  std::fill(std::begin(statements_), std::end(statements_), nullptr);
+  db_ = nullptr;
+  std::string problem;
+  bool corrupt = false;
+  bool opened = OpenFile(lockedFile_, lockedSync_, problem, corrupt);
+  if (!opened) {
+    db_ = memory;
+    std::copy(std::begin(memoryStatements), std::end(memoryStatements), statements_);
+    inMemory_ = true;
+    filePath_.clear();
+    if (corrupt) {
+      Log::Error(fmt::format("Prefs: {} is no longer a readable settings store ({}); settings stay in memory for this "
+                             "session only",
+                             lockedFile_.string(), problem));
+      unsaved_.clear();
+      unsavedDeleteAll_ = false;
+      lockedFile_.clear();
+    }
+    return false;
+  }
+  for (auto* stmt : memoryStatements) sqlite3_finalize(stmt);
+  sqlite3_close_v2(memory);
+  Log::Info(fmt::format("Prefs: {} is free again; the settings of this session go into it", lockedFile_.string()));
+  lockedFile_.clear();
+  FlushUnsaved(1000);
+  return true;
+}
+
+bool PrefsStore::RetryUnsaved() {
+  if (UnsavedCount() == 0) return true;
+  if (!lockedFile_.empty()) ReattachFile();
+  else FlushUnsaved(0);
+  return UnsavedCount() == 0;
+}
+
+bool PrefsStore::Write(Statement which, std::string_view key, PrefKind kind, const void* value) {
+  int rc = SQLITE_OK;
+  if (!lockedFile_.empty()) {
+    // The memory store stands in for a locked file: the value lives there and waits for the file.
+    if (!Step(which, key, kind, value, rc)) {
+      Log::Error(fmt::format("Prefs: could not write \"{}\" to the in-memory store: {}", key, sqlite3_errmsg(db_)));
+      return false;
+    }
+    KeepUnsaved(which, key, kind, value);
+    if (std::chrono::steady_clock::now() >= nextReattach_) ReattachFile();
     return true;
   }
-  Log::Error(fmt::format("Prefs: could not write \"{}\" to {}: {}", key,
-                         inMemory_ ? std::string("the in-memory store") : filePath_.string(), sqlite3_errmsg(db_)));
+  if (UnsavedCount() > 0 && !FlushUnsaved(0)) {
+    // The file still refuses: this write waits with the others, and reads see it meanwhile.
+    bool known = which == kDeleteAll || unsaved_.count(key);
+    KeepUnsaved(which, key, kind, value);
+    if (!known)
+      Log::Error(fmt::format("Prefs: could not write \"{}\" to {} ({}); kept, and written once the file takes writes "
+                             "again",
+                             key, filePath_.string(), sqlite3_errmsg(db_)));
+    return false;
+  }
+  if (Step(which, key, kind, value, rc)) return true;
+  std::string reason = sqlite3_errmsg(db_);
+  if (inMemory_) {
+    Log::Error(fmt::format("Prefs: could not write \"{}\" to the in-memory store: {}", key, reason));
+    return false;
+  }
+  // A held lock or a full disk: keep the value and try again before the next write; until then a
+  // try must not wait, or every coin would stall a frame.
+  KeepUnsaved(which, key, kind, value);
+  sqlite3_busy_timeout(db_, 0);
+  Log::Error(fmt::format("Prefs: could not write \"{}\" to {} ({}); kept, and written once the file takes writes again",
+                         which == kDeleteAll ? std::string("every key (a deletion)") : std::string(key), filePath_.string(), reason));
   return false;
 }
 

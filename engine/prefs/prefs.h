@@ -10,11 +10,20 @@
 // cannot be written, the store keeps its values in memory for this session only (an Error says so)
 // and the game plays on.
 //
+// A write the file refuses for a while — another process holds its write lock, the disk is full —
+// is not dropped: the value is kept (reads see it) and written together with every later write once
+// the file takes writes again; the same goes for a file that was locked when the store opened, which
+// the store goes back to as soon as it is free. Each such refusal is logged as an Error naming the
+// key, and what is still unwritten when the store closes is logged as lost, key by key.
+//
 // Main thread only.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,15 +84,31 @@ class PrefsStore {
   // Counts the writes committed since this object was made: a caller that copies the file elsewhere
   // (the browser's IndexedDB) knows from it whether there is anything new to copy.
   uint64_t Revision() const { return revision_; }
+  // Writes that the file refused and that wait to be written again (0 when all is on disk).
+  size_t UnsavedCount() const { return unsaved_.size() + (unsavedDeleteAll_ ? 1 : 0); }
+  // Tries now to write what waits (also done before every write); true when nothing waits any more.
+  bool RetryUnsaved();
 
  private:
   enum Statement { kGet, kSet, kHas, kDelete, kDeleteAll, kAll, kStatementCount };
 
+  // A write the file has not taken yet: the value, or a deletion.
+  struct Unsaved {
+    bool deleted = false;
+    PrefEntry entry;
+  };
+
   bool OpenFile(const std::filesystem::path& file, PrefsSync sync, std::string& problem, bool& corrupt);
+  void CloseHandles();
   bool FallBackToMemory(const std::vector<PrefEntry>& keep);
   bool Prepare();
   sqlite3_stmt* Begin(Statement which, std::string_view key) const;  // reset, key bound as ?1
   bool Write(Statement which, std::string_view key, PrefKind kind, const void* value);
+  bool Step(Statement which, std::string_view key, PrefKind kind, const void* value, int& rc);
+  void KeepUnsaved(Statement which, std::string_view key, PrefKind kind, const void* value);
+  bool FlushUnsaved(int busyTimeoutMs);
+  bool ReattachFile();
+  const Unsaved* FindUnsaved(std::string_view key) const;
   bool WarnIfClosed(std::string_view what, std::string_view key) const;
 
   sqlite3* db_ = nullptr;
@@ -91,6 +116,13 @@ class PrefsStore {
   bool inMemory_ = false;
   uint64_t revision_ = 0;
   std::filesystem::path filePath_;
+  std::map<std::string, Unsaved, std::less<>> unsaved_;
+  bool unsavedDeleteAll_ = false;              // a DeleteAll waits, before the entries above
+  std::filesystem::path lockedFile_;           // in memory because this file was locked at open
+  PrefsSync lockedSync_ = PrefsSync::Normal;
+  std::chrono::steady_clock::time_point nextReattach_{};
+  bool openBusy_ = false;        // the last OpenFile failed on another process's lock
+  int openBusyTimeoutMs_ = 1000;
 };
 
 // The game's one store, reachable from anywhere. Before Open (or after Close) reads give the

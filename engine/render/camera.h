@@ -5,11 +5,11 @@
 // clear mode is Sky, else the background colour (SolidColor), only depth, or nothing.
 #pragma once
 
+#include "engine/core/camera_math.h"
 #include "engine/core/component.h"
+#include "engine/core/field_visitor.h"
 #include "engine/core/math.h"
-#include "engine/render/camera_math.h"
-#include "engine/serialize/field_visitor.h"
-#include "engine/ui/rect_transform.h"  // Rect
+#include "engine/core/rect.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #include "engine/render/gradient_sky_camera.h"
 
+#include "engine/core/field_visitor.h"
+#include "engine/core/type_registry.h"
 #include "engine/render/texture.h"
-#include "engine/serialize/field_visitor.h"
-#include "engine/serialize/type_registry.h"
 
 namespace engine {
 

@@ -1,10 +1,10 @@
 #include "engine/render/light.h"
 
+#include "engine/core/field_visitor.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
+#include "engine/core/type_registry.h"
 #include "engine/render/render_system.h"
-#include "engine/serialize/field_visitor.h"
-#include "engine/serialize/type_registry.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 #include "engine/render/material.h"
 
-#include "engine/serialize/type_registry.h"
+#include "engine/core/type_registry.h"
 
 namespace engine {
 

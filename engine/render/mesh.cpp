@@ -1,10 +1,10 @@
 #include "engine/render/mesh.h"
 
+#include "engine/core/field_visitor.h"
 #include "engine/core/log.h"
 #include "engine/render/gl.h"
 #include "engine/render/graphics.h"
 #include "engine/render/mesh_builder.h"
-#include "engine/serialize/field_visitor.h"
 
 #include <algorithm>
 
@@ -27,7 +27,8 @@ Mesh::Mesh(const Mesh& other)
       dynamic_(other.dynamic_),
       shape_(other.shape_),
       size_(other.size_),
-      segments_(other.segments_) {}
+      segments_(other.segments_),
+      seed_(other.seed_) {}
 
 Mesh::~Mesh() { gl::ReleaseMesh(gpu_.vao, gpu_.vbo, gpu_.ibo, gpu_.context); }
 
@@ -35,6 +36,7 @@ void Mesh::Visit(FieldVisitor& v) {
   v.Field("shape", shape_);
   v.Field("size", size_);
   v.Field("segments", segments_);
+  v.Field("seed", seed_);
   v.Field("positions", positions_);
   v.Field("normals", normals_);
   v.Field("uvs", uvs_);
@@ -43,7 +45,7 @@ void Mesh::Visit(FieldVisitor& v) {
 
 void Mesh::OnLoaded() {
   if (shape_ != MeshShape::None) {
-    MeshBuilder::Build(*this, shape_, size_, segments_);
+    MeshBuilder::Build(*this, shape_, size_, segments_, seed_);
     return;
   }
   if (subMeshes_.empty()) subMeshes_.resize(1);

@@ -5,7 +5,7 @@
 // MeshBuilder shapes, or from its listed "positions"/"triangles".
 #pragma once
 
-#include "engine/render/bounds.h"
+#include "engine/core/bounds.h"
 #include "engine/serialize/asset.h"
 
 #include <cstdint>
@@ -23,11 +23,16 @@ struct BlendShape {
 };
 
 // The built-in shapes a Mesh asset can name (see mesh_builder.h for what each looks like).
-enum class MeshShape { None, Box, Cylinder, Plane, ShipHull, Fin, Wave, Sphere };
+enum class MeshShape {
+  None, Box, Cylinder, Plane, ShipHull, Fin, Wave, Sphere,
+  Island, Rock, PalmTree, Bush, Tree, Quay, Crane, Shed, CargoBox, Coin, Cabin, Funnel, SharkBody, SharkTail
+};
 template <>
 struct EnumNames<MeshShape> {
   static std::vector<std::string_view> Get() {
-    return {"None", "Box", "Cylinder", "Plane", "ShipHull", "Fin", "Wave", "Sphere"};
+    return {"None",  "Box",  "Cylinder", "Plane",    "ShipHull", "Fin",  "Wave",   "Sphere",
+            "Island", "Rock", "PalmTree", "Bush",    "Tree",     "Quay", "Crane",  "Shed",
+            "CargoBox", "Coin", "Cabin",  "Funnel",  "SharkBody", "SharkTail"};
   }
 };
 
@@ -105,6 +110,7 @@ class Mesh : public Asset {
   MeshShape shape_ = MeshShape::None;
   Vec3 size_{1, 1, 1};
   int segments_ = 0;  // 0 = the shape's default
+  uint32_t seed_ = 0;  // seeded shapes (islands, rocks, plants) vary with it
 };
 
 }  // namespace engine

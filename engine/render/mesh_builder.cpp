@@ -1,5 +1,7 @@
 #include "engine/render/mesh_builder.h"
 
+#include "engine/render/flat_builder.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -7,89 +9,113 @@
 
 namespace engine {
 
+namespace mesh_detail {
+
+void AddBox(FlatBuilder& b, Vec3 lo, Vec3 hi) {
+  Vec3 c = (lo + hi) * 0.5f, h = (hi - lo) * 0.5f;
+  for (int axis = 0; axis < 3; ++axis) {
+    for (int sign : {-1, 1}) {
+      Vec3 n(0);
+      n[axis] = static_cast<float>(sign);
+      int u = (axis + 1) % 3, v = (axis + 2) % 3;
+      auto corner = [&](float su, float sv) {
+        Vec3 p = c;
+        p[axis] += h[axis] * sign;
+        p[u] += h[u] * su;
+        p[v] += h[v] * sv;
+        return p;
+      };
+      b.Quad(corner(-1, -1), corner(1, -1), corner(1, 1), corner(-1, 1), n);
+    }
+  }
+}
+
+void JoinRings(FlatBuilder& b, const std::vector<Vec3>& lower, const std::vector<Vec3>& upper, float up) {
+  size_t n = std::min(lower.size(), upper.size());
+  for (size_t i = 0; i < n; ++i) {
+    size_t j = (i + 1) % n;
+    Vec3 mid = (lower[i] + lower[j] + upper[i] + upper[j]) * 0.25f;
+    Vec3 out(mid.x, 0, mid.z);
+    float len = glm::length(out);
+    out = (len > 1e-6f ? out / len : Vec3(0)) + Vec3(0, up, 0);
+    b.Quad(lower[i], lower[j], upper[j], upper[i], out);
+  }
+}
+
+void CapRing(FlatBuilder& b, const std::vector<Vec3>& ring, Vec3 apex, Vec3 outward) {
+  for (size_t i = 0; i < ring.size(); ++i) b.Tri(apex, ring[i], ring[(i + 1) % ring.size()], outward);
+}
+
+void AddPrism(FlatBuilder& b, Vec3 base, float height, float r0, float r1, int sides, bool caps) {
+  AddStrut(b, base, base + Vec3(0, height, 0), r0, r1, sides);
+  if (!caps) return;
+  std::vector<Vec3> top, bottom;
+  for (int i = 0; i < sides; ++i) {
+    float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(sides);
+    top.push_back(base + Vec3(std::sin(a) * r1, height, std::cos(a) * r1));
+    bottom.push_back(base + Vec3(std::sin(a) * r0, 0, std::cos(a) * r0));
+  }
+  if (r1 > 0) CapRing(b, top, base + Vec3(0, height, 0), {0, 1, 0});
+  if (r0 > 0) CapRing(b, bottom, base, {0, -1, 0});
+}
+
+void AddStrut(FlatBuilder& b, Vec3 a, Vec3 c, float r0, float r1, int sides) {
+  sides = std::clamp(sides, 3, 64);
+  Vec3 axis = c - a;
+  float len = glm::length(axis);
+  if (len < 1e-6f) return;
+  axis /= len;
+  // Any two directions across the axis.
+  Vec3 side = std::abs(axis.y) < 0.9f ? glm::normalize(glm::cross(axis, Vec3(0, 1, 0)))
+                                      : glm::normalize(glm::cross(axis, Vec3(1, 0, 0)));
+  Vec3 other = glm::cross(side, axis);
+  auto dir = [&](int i) {
+    float ang = 2 * kPi * static_cast<float>(i % sides) / static_cast<float>(sides);
+    return side * std::sin(ang) + other * std::cos(ang);
+  };
+  for (int i = 0; i < sides; ++i) {
+    Vec3 d0 = dir(i), d1 = dir(i + 1);
+    b.Quad(a + d0 * r0, a + d1 * r0, c + d1 * r1, c + d0 * r1, d0 + d1);
+  }
+}
+
+void IcoSphere(int subdivisions, std::vector<Vec3>& v, std::vector<std::array<uint32_t, 3>>& f) {
+  subdivisions = std::clamp(subdivisions, 0, 3);
+  const float t = (1 + std::sqrt(5.f)) / 2;
+  v = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
+       {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+  for (auto& p : v) p = glm::normalize(p);
+  f = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11}, {1, 5, 9},  {5, 11, 4},
+       {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6},  {3, 6, 8},
+       {3, 8, 9},  {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
+  for (int s = 0; s < subdivisions; ++s) {
+    std::map<std::pair<uint32_t, uint32_t>, uint32_t> mids;
+    auto mid = [&](uint32_t a, uint32_t c) {
+      auto key = std::minmax(a, c);
+      auto it = mids.find(key);
+      if (it != mids.end()) return it->second;
+      v.push_back(glm::normalize(v[a] + v[c]));
+      return mids[key] = static_cast<uint32_t>(v.size() - 1);
+    };
+    std::vector<std::array<uint32_t, 3>> next;
+    for (auto& tri : f) {
+      uint32_t a = mid(tri[0], tri[1]), c = mid(tri[1], tri[2]), d = mid(tri[2], tri[0]);
+      next.push_back({tri[0], a, d});
+      next.push_back({tri[1], c, a});
+      next.push_back({tri[2], d, c});
+      next.push_back({a, c, d});
+    }
+    f = std::move(next);
+  }
+}
+
+}  // namespace mesh_detail
+
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+using namespace mesh_detail;
 
-// Collects flat faces: every face gets its own vertices and its face normal, so the light shows each
-// facet. Winding is fixed from an outward direction, which keeps the builders free of winding slips.
-struct FlatBuilder {
-  std::vector<Vec3> pos, nrm;
-  std::vector<Vec2> uv;
-  std::vector<std::vector<uint32_t>> subs{1};
-  int sub = 0;
-
-  void Use(int s) {
-    sub = s;
-    if (subs.size() <= static_cast<size_t>(s)) subs.resize(static_cast<size_t>(s) + 1);
-  }
-  // Front-face normal of a counter-clockwise-from-front triangle in our left-handed space.
-  static Vec3 FaceNormal(Vec3 a, Vec3 b, Vec3 c) { return glm::cross(c - a, b - a); }
-
-  void Tri(Vec3 a, Vec3 b, Vec3 c, Vec3 outward, Vec2 ua = {0, 0}, Vec2 ub = {1, 0}, Vec2 uc = {0, 1}) {
-    Vec3 n = FaceNormal(a, b, c);
-    if (glm::dot(n, n) < 1e-14f) return;  // degenerate: nothing to draw
-    if (glm::dot(n, outward) < 0) {
-      std::swap(b, c);
-      std::swap(ub, uc);
-      n = -n;
-    }
-    n = glm::normalize(n);
-    uint32_t base = static_cast<uint32_t>(pos.size());
-    for (auto [p, t] : {std::pair{a, ua}, std::pair{b, ub}, std::pair{c, uc}}) {
-      pos.push_back(p);
-      nrm.push_back(n);
-      uv.push_back(t);
-    }
-    for (uint32_t i = 0; i < 3; ++i) subs[static_cast<size_t>(sub)].push_back(base + i);
-  }
-
-  // A quad a-b-c-d around its edge. A flat quad is one facet with four vertices; a bent one (the
-  // wave's tapering ends, the hull's flare) becomes two facets, each with its own normal, which is
-  // the low-poly look anyway. A corner collapsed into a point leaves one triangle.
-  void Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 outward, Vec2 ua = {0, 0}, Vec2 ub = {1, 0}, Vec2 uc = {1, 1},
-            Vec2 ud = {0, 1}) {
-    Vec3 n1 = FaceNormal(a, b, c), n2 = FaceNormal(a, c, d);
-    bool ok1 = glm::dot(n1, n1) > 1e-14f, ok2 = glm::dot(n2, n2) > 1e-14f;
-    if (ok1 && ok2 && glm::dot(glm::normalize(n1), glm::normalize(n2)) > 0.9999f) {
-      Vec3 n = n1 + n2;
-      if (glm::dot(n, outward) < 0) {
-        std::swap(b, d);
-        std::swap(ub, ud);
-        n = -n;
-      }
-      n = glm::normalize(n);
-      uint32_t base = static_cast<uint32_t>(pos.size());
-      for (auto [p, t] : {std::pair{a, ua}, std::pair{b, ub}, std::pair{c, uc}, std::pair{d, ud}}) {
-        pos.push_back(p);
-        nrm.push_back(n);
-        uv.push_back(t);
-      }
-      subs[static_cast<size_t>(sub)].insert(subs[static_cast<size_t>(sub)].end(),
-                                            {base + 0, base + 1, base + 2, base + 0, base + 2, base + 3});
-      return;
-    }
-    // Both halves face the side the whole quad faces, so a bent quad cannot flip one half.
-    Vec3 facing = glm::cross(d - b, c - a);
-    if (glm::dot(facing, outward) < 0) facing = -facing;
-    if (ok1 || ok2) {
-      Tri(a, b, c, facing, ua, ub, uc);
-      Tri(a, c, d, facing, ua, uc, ud);
-    }
-  }
-
-  void Into(Mesh& m) {
-    m.Clear();
-    m.SetVertices(std::move(pos));
-    m.SetNormals(std::move(nrm));
-    m.SetUvs(std::move(uv));
-    m.SetSubMeshCount(static_cast<int>(subs.size()));
-    for (size_t i = 0; i < subs.size(); ++i) m.SetTriangles(std::move(subs[i]), static_cast<int>(i));
-    m.RecalculateBounds();
-  }
-};
-
-std::shared_ptr<Mesh> Make(FlatBuilder& b) {
+std::shared_ptr<Mesh> MakeMesh(FlatBuilder& b) {
   auto m = std::make_shared<Mesh>();
   b.Into(*m);
   return m;
@@ -166,34 +192,9 @@ void BuildPlane(FlatBuilder& b, Vec2 size, int segments, float roughness) {
 }
 
 void BuildSphere(FlatBuilder& b, float radius, int subdivisions) {
-  subdivisions = std::clamp(subdivisions, 0, 3);
-  const float t = (1 + std::sqrt(5.f)) / 2;
-  std::vector<Vec3> v = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
-                         {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
-  for (auto& p : v) p = glm::normalize(p);
-  std::vector<std::array<uint32_t, 3>> f = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11},
-                                            {1, 5, 9},  {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
-                                            {3, 9, 4},  {3, 4, 2},  {3, 2, 6},   {3, 6, 8},  {3, 8, 9},
-                                            {4, 9, 5},  {2, 4, 11}, {6, 2, 10},  {8, 6, 7},  {9, 8, 1}};
-  for (int s = 0; s < subdivisions; ++s) {
-    std::map<std::pair<uint32_t, uint32_t>, uint32_t> mids;
-    auto mid = [&](uint32_t a, uint32_t c) {
-      auto key = std::minmax(a, c);
-      auto it = mids.find(key);
-      if (it != mids.end()) return it->second;
-      v.push_back(glm::normalize(v[a] + v[c]));
-      return mids[key] = static_cast<uint32_t>(v.size() - 1);
-    };
-    std::vector<std::array<uint32_t, 3>> next;
-    for (auto& tri : f) {
-      uint32_t a = mid(tri[0], tri[1]), c = mid(tri[1], tri[2]), d = mid(tri[2], tri[0]);
-      next.push_back({tri[0], a, d});
-      next.push_back({tri[1], c, a});
-      next.push_back({tri[2], d, c});
-      next.push_back({a, c, d});
-    }
-    f = std::move(next);
-  }
+  std::vector<Vec3> v;
+  std::vector<std::array<uint32_t, 3>> f;
+  IcoSphere(subdivisions, v, f);
   for (auto& tri : f) {
     Vec3 a = v[tri[0]] * radius, c = v[tri[1]] * radius, d = v[tri[2]] * radius;
     auto uvOf = [](Vec3 p) {
@@ -338,25 +339,25 @@ void BuildWave(Mesh& m, float length, float width, float height, int segments) {
 std::shared_ptr<Mesh> MeshBuilder::Box(Vec3 size) {
   FlatBuilder b;
   BuildBox(b, size);
-  return Make(b);
+  return MakeMesh(b);
 }
 
 std::shared_ptr<Mesh> MeshBuilder::Cylinder(float radius, float height, int sides) {
   FlatBuilder b;
   BuildCylinder(b, radius, height, sides);
-  return Make(b);
+  return MakeMesh(b);
 }
 
 std::shared_ptr<Mesh> MeshBuilder::Plane(Vec2 size, int segments, float roughness) {
   FlatBuilder b;
   BuildPlane(b, size, segments, roughness);
-  return Make(b);
+  return MakeMesh(b);
 }
 
 std::shared_ptr<Mesh> MeshBuilder::Sphere(float radius, int subdivisions) {
   FlatBuilder b;
   BuildSphere(b, radius, subdivisions);
-  return Make(b);
+  return MakeMesh(b);
 }
 
 std::shared_ptr<Mesh> MeshBuilder::ShipHull(float length, float width, float height) {
@@ -364,13 +365,13 @@ std::shared_ptr<Mesh> MeshBuilder::ShipHull(float length, float width, float hei
   b.Use(2);
   b.Use(0);
   BuildShipHull(b, length, width, height);
-  return Make(b);
+  return MakeMesh(b);
 }
 
 std::shared_ptr<Mesh> MeshBuilder::Fin(float length, float height, float thickness) {
   FlatBuilder b;
   BuildFin(b, length, height, thickness);
-  return Make(b);
+  return MakeMesh(b);
 }
 
 std::shared_ptr<Mesh> MeshBuilder::Wave(float length, float width, float height, int segments) {
@@ -379,19 +380,43 @@ std::shared_ptr<Mesh> MeshBuilder::Wave(float length, float width, float height,
   return m;
 }
 
-void MeshBuilder::Build(Mesh& into, MeshShape shape, Vec3 size, int segments) {
+void MeshBuilder::Build(Mesh& into, MeshShape shape, Vec3 size, int segments, uint32_t seed) {
   FlatBuilder b;
+  auto subMeshes = [&b](int n) {  // every sub-mesh exists even when a size leaves one empty
+    b.Use(n - 1);
+    b.Use(0);
+  };
   switch (shape) {
     case MeshShape::None: into.Clear(); return;
     case MeshShape::Box: BuildBox(b, size); break;
     case MeshShape::Cylinder: BuildCylinder(b, size.x * 0.5f, size.y, segments > 0 ? segments : 12); break;
     case MeshShape::Plane: BuildPlane(b, Vec2(size.x, size.z), segments > 0 ? segments : 1, size.y); break;
     case MeshShape::Sphere: BuildSphere(b, size.x * 0.5f, segments > 0 ? segments : 1); break;
-    case MeshShape::ShipHull: b.Use(2); b.Use(0); BuildShipHull(b, size.z, size.x, size.y); break;
+    case MeshShape::ShipHull: subMeshes(3); BuildShipHull(b, size.z, size.x, size.y); break;
     case MeshShape::Fin: BuildFin(b, size.z, size.y, size.x); break;
     case MeshShape::Wave: BuildWave(into, size.x, size.z, size.y, segments > 0 ? segments : 8); return;
+    case MeshShape::Island: subMeshes(2); BuildIsland(b, size, segments, seed); break;
+    case MeshShape::Rock: subMeshes(2); BuildRock(b, size, seed); break;
+    case MeshShape::PalmTree: subMeshes(2); BuildPalmTree(b, size, segments, seed); break;
+    case MeshShape::Bush: BuildBush(b, size, seed); break;
+    case MeshShape::Tree: subMeshes(2); BuildTree(b, size, seed); break;
+    case MeshShape::Quay: subMeshes(3); BuildQuay(b, size, segments, seed); break;
+    case MeshShape::Crane: subMeshes(3); BuildCrane(b, size); break;
+    case MeshShape::Shed: subMeshes(3); BuildShed(b, size); break;
+    case MeshShape::CargoBox: subMeshes(2); BuildCargoBox(b, size); break;
+    case MeshShape::Coin: subMeshes(2); BuildCoin(b, size, segments); break;
+    case MeshShape::Cabin: subMeshes(3); BuildCabin(b, size); break;
+    case MeshShape::Funnel: subMeshes(2); BuildFunnel(b, size, segments); break;
+    case MeshShape::SharkBody: subMeshes(2); BuildSharkBody(b, size); break;
+    case MeshShape::SharkTail: BuildSharkTail(b, size); break;
   }
   b.Into(into);
+}
+
+std::shared_ptr<Mesh> MeshBuilder::Make(MeshShape shape, Vec3 size, int segments, uint32_t seed) {
+  auto m = std::make_shared<Mesh>();
+  Build(*m, shape, size, segments, seed);
+  return m;
 }
 
 }  // namespace engine

@@ -32,11 +32,35 @@ struct MeshBuilder {
   // flat (weight 100 = flat, 0 = the full wave).
   static std::shared_ptr<Mesh> Wave(float length = 4, float width = 2, float height = 1, int segments = 8);
 
-  // Builds the asset shape `shape` with a size and segment count (0 = default) as a Mesh asset does:
-  // Box size; Cylinder diameter x, height y; Plane x by z with roughness y; Sphere diameter x;
-  // ShipHull width x, height y, length z; Fin thickness x, height y, length z; Wave length x,
-  // height y, width z.
-  static void Build(Mesh& into, MeshShape shape, Vec3 size, int segments);
+  // Builds the named shape into `into`, as a Mesh asset or a ProceduralMesh does. `segments` 0 is
+  // the shape's default; `seed` varies the seeded shapes. What `size` means, and the sub-meshes
+  // (one material each, in this order):
+  //   Box        size; 1 sub-mesh
+  //   Cylinder   diameter x, height y; side, caps
+  //   Plane      x by z, roughness y; 1 sub-mesh
+  //   Sphere     diameter x; 1 sub-mesh
+  //   ShipHull   width x, height y, length z; hull, deck, gunwale trim
+  //   Fin        thickness x, height y, length z; 1 sub-mesh
+  //   Wave       length x, height y, width z; water, foam crest (blend shape "Flatten")
+  //   Island     footprint x by z, top height y; seeded outline; segments = points round the coast
+  //              (24); sand (skirt to -1.2, shore at 0.08, beach), grass
+  //   Rock       extents x, y (top above y = 0), z; seeded; the foot goes 0.43 y below 0; rock, wet band
+  //   PalmTree   frond span x, height y; seeded lean; segments = trunk pieces (5); trunk, fronds
+  //   Bush       extents, on y = 0; seeded; 1 sub-mesh
+  //   Tree       canopy width x and z, height y; seeded; trunk, canopy
+  //   Quay       width x, deck top y, depth z (seaward edge +z); segments = planks; seeded plank
+  //              heights; deck, posts and stringers, bollards
+  //   Crane      portal width x, top y, jib reach z (over +z); steel, machine house, cable/hook/weight
+  //   Shed       width x, wall height y, depth z (ridge along z, roof 0.35 x higher); walls, roof,
+  //              door and windows
+  //   CargoBox   size, centred; body, frame
+  //   Coin       diameter x, thickness z, facing ±z; segments round (14); face, rim
+  //   Cabin      size, standing on y = 0; walls, windows, roof
+  //   Funnel     base x by z, height y, raked back; segments sides (8); stack, top band
+  //   SharkBody  width x, height y, length z (nose +z), centred; back, belly
+  //   SharkTail  thickness x, height y, length z back from its root at z = 0; 1 sub-mesh
+  static void Build(Mesh& into, MeshShape shape, Vec3 size, int segments, uint32_t seed = 0);
+  static std::shared_ptr<Mesh> Make(MeshShape shape, Vec3 size, int segments = 0, uint32_t seed = 0);
 };
 
 }  // namespace engine

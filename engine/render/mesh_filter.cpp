@@ -1,8 +1,8 @@
 #include "engine/render/mesh_filter.h"
 
+#include "engine/core/field_visitor.h"
 #include "engine/core/game_object.h"
 #include "engine/render/mesh_renderer.h"
-#include "engine/serialize/field_visitor.h"
 
 namespace engine {
 

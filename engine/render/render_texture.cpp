@@ -1,9 +1,9 @@
 #include "engine/render/render_texture.h"
 
 #include "engine/core/log.h"
+#include "engine/core/type_registry.h"
 #include "engine/render/gl.h"
 #include "engine/render/graphics.h"
-#include "engine/serialize/type_registry.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,10 +1,10 @@
 #include "engine/render/renderer.h"
 
+#include "engine/core/field_visitor.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/render/mesh.h"
 #include "engine/render/render_system.h"
-#include "engine/serialize/field_visitor.h"
 
 namespace engine {
 

@@ -5,8 +5,8 @@
 // active and enabled.
 #pragma once
 
+#include "engine/core/bounds.h"
 #include "engine/core/component.h"
-#include "engine/render/bounds.h"
 #include "engine/render/material.h"
 
 #include <memory>

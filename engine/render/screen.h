@@ -1,7 +1,6 @@
 // Screen: the rendering resolution, which may differ from the window's size (slow devices draw
 // fewer pixels and the window shows them scaled up). Everything the game sees in pixels (input
-// positions, UI layout, world-to-screen points) is in the rendering resolution. Input::ScreenSize()
-// always equals (Width(), Height()).
+// positions, UI layout, world-to-screen points) is in the rendering resolution, and Size() is it.
 #pragma once
 
 #include "engine/core/math.h"
@@ -12,6 +11,11 @@ class Screen {
  public:
   static int Width();   // rendering width, pixels
   static int Height();  // rendering height, pixels
+  static Vec2 Size();   // (Width(), Height()) as floats
+  static float Dpi();   // dots per inch; 160 (the usual phone) until a device reports it
+  // Sets the rendering size and the density directly, as a device or a headless run reports them
+  // (a dpi of 0 or less reads as 160). It does not count as SetResolution: the window still rules.
+  static void SetSize(Vec2 sizePixels, float dpi);
   // Sets the rendering resolution; it then holds until the next call or ResetResolution, whatever the
   // window does. Sizes below 1 are refused with a log error.
   static void SetResolution(int width, int height);

@@ -1,7 +1,7 @@
 #include "engine/render/skinned_mesh_renderer.h"
 
+#include "engine/core/field_visitor.h"
 #include "engine/core/log.h"
-#include "engine/serialize/field_visitor.h"
 
 #include <algorithm>
 

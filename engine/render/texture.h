@@ -4,9 +4,9 @@
 // ".png", ".jpg" and ".tga" files in content load as Texture assets.
 #pragma once
 
+#include "engine/core/rect.h"
 #include "engine/render/image.h"
 #include "engine/serialize/asset.h"
-#include "engine/ui/rect_transform.h"  // Rect
 
 #include <cstdint>
 #include <memory>

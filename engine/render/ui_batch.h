@@ -11,7 +11,7 @@
 #pragma once
 
 #include "engine/core/math.h"
-#include "engine/ui/rect_transform.h"  // Rect
+#include "engine/core/rect.h"
 
 #include <cstdint>
 #include <span>

@@ -5,7 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/rx/object_bindings.h"
 #include "engine/rx/scheduler_detail.h"
-#include "engine/rx/slot_pool.h"
+#include "engine/core/slot_pool.h"
 
 #include <algorithm>
 #include <vector>

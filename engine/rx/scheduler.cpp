@@ -14,7 +14,7 @@
 #include "engine/rx/object_bindings.h"
 #include "engine/rx/observable.h"
 #include "engine/rx/scheduler_detail.h"
-#include "engine/rx/slot_pool.h"
+#include "engine/core/slot_pool.h"
 
 #include <algorithm>
 

@@ -2,10 +2,11 @@
 
 #include "engine/core/application.h"
 #include "engine/core/log.h"
+#include "engine/core/type_registry.h"
 #include "engine/serialize/content_error.h"
+#include "engine/serialize/json_text.h"
 #include "engine/serialize/json_visitors.h"
 #include "engine/serialize/scene_file.h"
-#include "engine/serialize/type_registry.h"
 
 #include <fmt/format.h>
 
@@ -32,29 +33,10 @@ AssetState& S() {
 
 const std::string& Asset::TypeName() const { return Types::NameOf(typeid(*this)); }
 
-int LineOfOffset(const std::string& text, size_t offset) {
-  int line = 1;
-  for (size_t i = 0; i < offset && i < text.size(); ++i) line += text[i] == '\n';
-  return line;
-}
-
-bool ParseJsonText(const std::string& text, const std::string& file, Json& out, std::vector<ContentError>& errors) {
-  try {
-    out = Json::parse(text);
-    return true;
-  } catch (const Json::parse_error& e) {
-    std::string what = e.what();
-    // nlohmann's message starts with "[json.exception.parse_error.101] parse error at line L, column C: ..."
-    if (auto p = what.find("parse error"); p != std::string::npos) what = what.substr(p);
-    errors.push_back({file, LineOfOffset(text, e.byte > 0 ? e.byte - 1 : 0), "", "syntax error: " + what});
-    return false;
-  }
-}
-
 static std::shared_ptr<Asset> LoadUncached(const std::string& path, std::vector<ContentError>& errors) {
   std::filesystem::path rel(path);
-  if (path.empty() || rel.is_absolute() || path.find("..") != std::string::npos) {
-    errors.push_back({path, 0, "", "an asset path must be relative to the content folder"});
+  if (std::string problem = ContentPathProblem(path); !problem.empty()) {
+    errors.push_back({path, 0, "", "an asset path must be relative to the content folder and stay inside it"});
     return nullptr;
   }
   std::filesystem::path file = Application::ContentDir() / rel;
@@ -70,19 +52,17 @@ static std::shared_ptr<Asset> LoadUncached(const std::string& path, std::vector<
       errors.push_back({path, 0, "", "file not found"});
       return nullptr;
     }
+    if (std::filesystem::is_directory(file, ec)) {
+      errors.push_back({path, 0, "", "is a folder, not a file"});
+      return nullptr;
+    }
     std::string error;
     auto a = it->second(file, error);
     if (!a) errors.push_back({path, 0, "", error.empty() ? "could not be loaded" : error});
     return a;
   }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    errors.push_back({path, 0, "", "file not found"});
-    return nullptr;
-  }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::string text = ss.str();
+  std::string text;
+  if (!ReadTextFile(file, path, text, errors)) return nullptr;
   Json j;
   if (!ParseJsonText(text, path, j, errors)) return nullptr;
   if (j.is_object() && j.contains("objects")) {

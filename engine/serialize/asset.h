@@ -2,8 +2,8 @@
 // (relative to the content folder) and shared.
 #pragma once
 
+#include "engine/core/field_visitor.h"
 #include "engine/core/object.h"
-#include "engine/serialize/field_visitor.h"
 
 #include <filesystem>
 #include <functional>

@@ -2,8 +2,8 @@
 // copy in the same order; references into the copied tree are remapped on the way.
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/core/type_registry.h"
 #include "engine/serialize/scene_file.h"
-#include "engine/serialize/type_registry.h"
 
 #include <unordered_map>
 #include <variant>
@@ -14,81 +14,44 @@ namespace {
 using Cell = std::variant<bool, int32_t, int64_t, uint32_t, float, double, std::string, Vec2, Vec3, Vec4, Quat, Color, Gradient,
                           AnimationCurve, LayerMask, Object*, std::shared_ptr<Asset>, size_t>;
 
-class Capture final : public FieldVisitor {
+class Capture final : public TypedFieldVisitor<Capture> {
  public:
   explicit Capture(std::vector<Cell>& tape) : tape_(tape) {}
   bool IsLoading() const override { return false; }
-  void Value(std::string_view, bool& v) override { tape_.emplace_back(v); }
-  void Value(std::string_view, int32_t& v) override { tape_.emplace_back(v); }
-  void Value(std::string_view, int64_t& v) override { tape_.emplace_back(v); }
-  void Value(std::string_view, uint32_t& v) override { tape_.emplace_back(v); }
-  void Value(std::string_view, float& v) override { tape_.emplace_back(v); }
-  void Value(std::string_view, double& v) override { tape_.emplace_back(v); }
-  void Value(std::string_view, std::string& v) override { tape_.emplace_back(v); }
-  void Value(std::string_view, Vec2& v) override { tape_.emplace_back(v); }
-  void Value(std::string_view, Vec3& v) override { tape_.emplace_back(v); }
-  void Value(std::string_view, Vec4& v) override { tape_.emplace_back(v); }
-  void Value(std::string_view, Quat& v) override { tape_.emplace_back(v); }
-  void Value(std::string_view, Color& v) override { tape_.emplace_back(v); }
-  void Value(std::string_view, Gradient& v) override { tape_.emplace_back(v); }
-  void Value(std::string_view, AnimationCurve& v) override { tape_.emplace_back(v); }
-  void Value(std::string_view, LayerMask& v) override { tape_.emplace_back(v); }
-  void Enum(std::string_view, int& v, const std::vector<std::string_view>&) override { tape_.emplace_back(v); }
-  void Reference(std::string_view, Object*& t, const RefType&) override { tape_.emplace_back(t); }
-  void AssetReference(std::string_view, std::shared_ptr<Asset>& a, const AssetType&) override { tape_.emplace_back(a); }
-  bool BeginRecord(std::string_view) override { return true; }
-  void EndRecord() override {}
+  template <class T>
+  void Any(std::string_view, T& v) {
+    tape_.emplace_back(v);
+  }
   bool BeginList(std::string_view, size_t& count) override {
     tape_.emplace_back(count);
     return true;
   }
-  void EndList() override {}
 
  private:
   std::vector<Cell>& tape_;
 };
 
-class Apply final : public FieldVisitor {
+class Apply final : public TypedFieldVisitor<Apply> {
  public:
   Apply(const std::vector<Cell>& tape, const std::unordered_map<Object*, Object*>& remap) : tape_(tape), remap_(remap) {}
   bool IsLoading() const override { return true; }
   template <class T>
-  void Take(T& v) {
+  void Any(std::string_view, T& v) {
     // The copy has the same Visit list as the original, so the tape lines up cell by cell.
     if (pos_ < tape_.size())
       if (auto* p = std::get_if<T>(&tape_[pos_])) v = *p;
     ++pos_;
   }
-  void Value(std::string_view, bool& v) override { Take(v); }
-  void Value(std::string_view, int32_t& v) override { Take(v); }
-  void Value(std::string_view, int64_t& v) override { Take(v); }
-  void Value(std::string_view, uint32_t& v) override { Take(v); }
-  void Value(std::string_view, float& v) override { Take(v); }
-  void Value(std::string_view, double& v) override { Take(v); }
-  void Value(std::string_view, std::string& v) override { Take(v); }
-  void Value(std::string_view, Vec2& v) override { Take(v); }
-  void Value(std::string_view, Vec3& v) override { Take(v); }
-  void Value(std::string_view, Vec4& v) override { Take(v); }
-  void Value(std::string_view, Quat& v) override { Take(v); }
-  void Value(std::string_view, Color& v) override { Take(v); }
-  void Value(std::string_view, Gradient& v) override { Take(v); }
-  void Value(std::string_view, AnimationCurve& v) override { Take(v); }
-  void Value(std::string_view, LayerMask& v) override { Take(v); }
-  void Enum(std::string_view, int& v, const std::vector<std::string_view>&) override { Take(v); }
-  void Reference(std::string_view, Object*& t, const RefType&) override {
+  void Reference(std::string_view name, Object*& t, const RefType&) override {
     Object* o = nullptr;
-    Take(o);
+    Any(name, o);
     auto it = remap_.find(o);
     t = it != remap_.end() ? it->second : o;
   }
-  void AssetReference(std::string_view, std::shared_ptr<Asset>& a, const AssetType&) override { Take(a); }
-  bool BeginRecord(std::string_view) override { return true; }
-  void EndRecord() override {}
-  bool BeginList(std::string_view, size_t& count) override {
-    Take(count);
+  bool BeginList(std::string_view name, size_t& count) override {
+    Any(name, count);
     return true;
   }
-  void EndList() override {}
 
  private:
   const std::vector<Cell>& tape_;

@@ -13,6 +13,16 @@ namespace engine {
 
 // ---- colours -------------------------------------------------------------------------------------
 
+// A JSON number as a float: false when it is no number or lies beyond a float's range (casting such
+// a double is undefined, and an infinity in a field is never what a file meant).
+static bool ToFloat(const Json& j, float& out) {
+  if (!j.is_number()) return false;
+  double d = j.get<double>();
+  if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max()))) return false;
+  out = static_cast<float>(d);
+  return true;
+}
+
 static int Byte(float f) { return static_cast<int>(std::lround(std::clamp(f, 0.f, 1.f) * 255.f)); }
 
 std::string ColorToHex(const Color& c) {
@@ -33,9 +43,10 @@ bool ParseColor(const Json& j, Color& out) {
     return true;
   }
   if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
-    for (auto& e : j)
-      if (!e.is_number()) return false;
-    out = Color(j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1.f);
+    float c[4] = {0, 0, 0, 1};
+    for (size_t i = 0; i < j.size(); ++i)
+      if (!ToFloat(j[i], c[i])) return false;
+    out = Color(c[0], c[1], c[2], c[3]);
     return true;
   }
   return false;
@@ -66,6 +77,16 @@ static const char* KindOf(const Json& j) {
     case Json::value_t::number_float: return "a number";
     default: return "something else";
   }
+}
+
+// An optional number key of a small record (a gradient or curve key): "" when absent or a number in
+// a float's range, else what is wrong ("alpha: expects a number, got a text").
+static std::string NumberKey(const Json& record, const char* key, float& out) {
+  auto it = record.find(key);
+  if (it == record.end()) return {};
+  if (!it->is_number()) return fmt::format("{}: expects a number, got {}", key, KindOf(*it));
+  if (!ToFloat(*it, out)) return fmt::format("{}: {} is out of a float's range", key, it->dump());
+  return {};
 }
 
 JsonFieldReader::JsonFieldReader(const Json& record, std::string file, std::string where, std::vector<ContentError>& errors,
@@ -104,20 +125,26 @@ template <class T>
 static std::string ReadInteger(const Json& j, T& v) {
   if (!j.is_number_integer() && !j.is_number_unsigned()) {
     if (j.is_number_float() && std::floor(j.get<double>()) == j.get<double>()) {
-      v = static_cast<T>(j.get<double>());
+      // 3e9 is a whole number too, but casting it into a 32-bit field is undefined: check first.
+      double d = j.get<double>();
+      // max + 1 is a power of two, exact as a double.
+      if (!(d >= static_cast<double>(std::numeric_limits<T>::min()) && d < static_cast<double>(std::numeric_limits<T>::max()) + 1.0))
+        return fmt::format("{} is out of range ({} to {})", j.dump(), std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
+      v = static_cast<T>(d);
       return {};
     }
     return fmt::format("expects an integer, got {}", KindOf(j));
   }
   if (j.is_number_unsigned()) {
     uint64_t u = j.get<uint64_t>();
-    if (u > static_cast<uint64_t>(std::numeric_limits<T>::max())) return fmt::format("{} is out of range", u);
+    if (u > static_cast<uint64_t>(std::numeric_limits<T>::max()))
+      return fmt::format("{} is out of range ({} to {})", u, std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
     v = static_cast<T>(u);
     return {};
   }
   int64_t i = j.get<int64_t>();
   if (i < static_cast<int64_t>(std::numeric_limits<T>::min()) || i > static_cast<int64_t>(std::numeric_limits<T>::max()))
-    return fmt::format("{} is out of range", i);
+    return fmt::format("{} is out of range ({} to {})", i, std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
   v = static_cast<T>(i);
   return {};
 }
@@ -126,8 +153,10 @@ template <size_t N, class V>
 static std::string ReadVector(const Json& j, V& v) {
   if (!j.is_array() || j.size() != N) return fmt::format("expects an array of {} numbers, got {}", N, KindOf(j));
   for (size_t i = 0; i < N; ++i) {
+    float f = 0;
     if (!j[i].is_number()) return fmt::format("expects an array of {} numbers", N);
-    v[static_cast<int>(i)] = j[i].get<float>();
+    if (!ToFloat(j[i], f)) return fmt::format("element {} ({}) is out of a float's range", i, j[i].dump());
+    v[static_cast<int>(i)] = f;
   }
   return {};
 }
@@ -145,7 +174,7 @@ void JsonFieldReader::Value(std::string_view name, uint32_t& v) { Read(name, [&]
 void JsonFieldReader::Value(std::string_view name, float& v) {
   Read(name, [&](const Json& j) -> std::string {
     if (!j.is_number()) return fmt::format("expects a number, got {}", KindOf(j));
-    v = j.get<float>();
+    if (!ToFloat(j, v)) return fmt::format("{} is out of a float's range", j.dump());
     return {};
   });
 }
@@ -198,18 +227,25 @@ void JsonFieldReader::Value(std::string_view name, Gradient& v) {
     if (auto it = j.find("colorKeys"); it != j.end()) {
       g.colorKeys.clear();
       if (!it->is_array()) return "colorKeys must be an array";
-      for (auto& k : *it) {
+      for (size_t i = 0; i < it->size(); ++i) {
+        const Json& k = (*it)[i];
         Color c;
-        if (!k.is_object() || !k.contains("color") || !ParseColor(k["color"], c)) return "a colour key needs a colour";
-        g.colorKeys.push_back({c, k.value("time", 0.f)});
+        float time = 0;
+        if (!k.is_object() || !k.contains("color") || !ParseColor(k["color"], c)) return fmt::format("colorKeys[{}] needs a colour", i);
+        if (std::string p = NumberKey(k, "time", time); !p.empty()) return fmt::format("colorKeys[{}].{}", i, p);
+        g.colorKeys.push_back({c, time});
       }
     }
     if (auto it = j.find("alphaKeys"); it != j.end()) {
       g.alphaKeys.clear();
       if (!it->is_array()) return "alphaKeys must be an array";
-      for (auto& k : *it) {
-        if (!k.is_object()) return "an alpha key must be an object";
-        g.alphaKeys.push_back({k.value("alpha", 1.f), k.value("time", 0.f)});
+      for (size_t i = 0; i < it->size(); ++i) {
+        const Json& k = (*it)[i];
+        float alpha = 1, time = 0;
+        if (!k.is_object()) return fmt::format("alphaKeys[{}] must be an object {{\"alpha\", \"time\"}}", i);
+        if (std::string p = NumberKey(k, "alpha", alpha); !p.empty()) return fmt::format("alphaKeys[{}].{}", i, p);
+        if (std::string p = NumberKey(k, "time", time); !p.empty()) return fmt::format("alphaKeys[{}].{}", i, p);
+        g.alphaKeys.push_back({alpha, time});
       }
     }
     v = g;
@@ -226,22 +262,19 @@ void JsonFieldReader::Value(std::string_view name, AnimationCurve& v) {
     }
     if (!keys->is_array()) return fmt::format("expects a curve, got {}", KindOf(j));
     AnimationCurve c;
-    for (auto& k : *keys) {
+    for (size_t i = 0; i < keys->size(); ++i) {
+      const Json& k = (*keys)[i];
       AnimationCurve::Key key;
-      if (k.is_array() && k.size() >= 2) {
-        for (auto& e : k)
-          if (!e.is_number()) return "curve keys are [time, value, inTangent, outTangent]";
-        key.time = k[0].get<float>();
-        key.value = k[1].get<float>();
-        if (k.size() > 2) key.inTangent = k[2].get<float>();
-        if (k.size() > 3) key.outTangent = k[3].get<float>();
+      float* parts[] = {&key.time, &key.value, &key.inTangent, &key.outTangent};
+      if (k.is_array() && k.size() >= 2 && k.size() <= 4) {
+        for (size_t e = 0; e < k.size(); ++e)
+          if (!ToFloat(k[e], *parts[e])) return fmt::format("keys[{}]: curve keys are [time, value, inTangent, outTangent] in a float's range", i);
       } else if (k.is_object()) {
-        key.time = k.value("time", 0.f);
-        key.value = k.value("value", 0.f);
-        key.inTangent = k.value("inTangent", 0.f);
-        key.outTangent = k.value("outTangent", 0.f);
+        const char* names[] = {"time", "value", "inTangent", "outTangent"};
+        for (size_t e = 0; e < 4; ++e)
+          if (std::string p = NumberKey(k, names[e], *parts[e]); !p.empty()) return fmt::format("keys[{}].{}", i, p);
       } else {
-        return "curve keys are [time, value, inTangent, outTangent]";
+        return fmt::format("keys[{}]: curve keys are [time, value, inTangent, outTangent]", i);
       }
       c.keys.push_back(key);
     }
@@ -251,15 +284,17 @@ void JsonFieldReader::Value(std::string_view name, AnimationCurve& v) {
 }
 void JsonFieldReader::Value(std::string_view name, LayerMask& v) {
   Read(name, [&](const Json& j) -> std::string {
-    if (j.is_number_integer() || j.is_number_unsigned()) {
-      v.value = static_cast<uint32_t>(j.get<int64_t>());
+    if (j.is_number_integer()) {
+      if (!j.is_number_unsigned() || j.get<uint64_t>() > UINT32_MAX)
+        return fmt::format("{} is not a layer mask (0 to {})", j.dump(), UINT32_MAX);
+      v.value = static_cast<uint32_t>(j.get<uint64_t>());
       return {};
     }
     if (!j.is_array()) return fmt::format("expects a layer mask (an integer or a list of layers), got {}", KindOf(j));
     uint32_t m = 0;
     for (auto& e : j) {
       int layer = -1;
-      if (e.is_number_integer()) layer = e.get<int>();
+      if (e.is_number_unsigned() && e.get<uint64_t>() < 32) layer = static_cast<int>(e.get<uint64_t>());
       else if (e.is_string()) layer = Layers::IndexOf(e.get<std::string>());
       if (layer < 0 || layer >= 32) return fmt::format("{} is not a layer", e.dump());
       m |= 1u << layer;
@@ -271,7 +306,12 @@ void JsonFieldReader::Value(std::string_view name, LayerMask& v) {
 void JsonFieldReader::Enum(std::string_view name, int& v, const std::vector<std::string_view>& names) {
   Read(name, [&](const Json& j) -> std::string {
     if (j.is_number_integer()) {
-      v = j.get<int>();
+      // A number beyond the names is a value the code behind the field never handles.
+      int64_t most = names.empty() ? std::numeric_limits<int>::max() : static_cast<int64_t>(names.size()) - 1;
+      int64_t least = names.empty() ? std::numeric_limits<int>::min() : 0;
+      if (j.is_number_unsigned() ? j.get<uint64_t>() > static_cast<uint64_t>(most) : j.get<int64_t>() < least || j.get<int64_t>() > most)
+        return fmt::format("{} is not a value of the field (it takes {} to {})", j.dump(), least, most);
+      v = static_cast<int>(j.get<int64_t>());
       return {};
     }
     if (j.is_string()) {
@@ -372,7 +412,18 @@ void JsonFieldReader::ReportUnknownKeys(const std::vector<std::string>& ignore) 
 
 // ---- writer --------------------------------------------------------------------------------------
 
-JsonFieldWriter::JsonFieldWriter(Namer namer) : namer_(std::move(namer)) { stack_.push_back(Json::object()); }
+JsonFieldWriter::JsonFieldWriter(Namer namer, bool forFile) : namer_(std::move(namer)), forFile_(forFile) {
+  stack_.push_back(Json::object());
+}
+
+Json JsonFieldWriter::ColorJson(const Color& c) const {
+  if (forFile_) {
+    // "#RRGGBB" only holds whole bytes from 0 to 1; a file keeps every other colour as it is.
+    for (float f : {c.r, c.g, c.b, c.a})
+      if (!(f >= 0 && f <= 1) || static_cast<float>(Byte(f)) / 255.f != f) return Json::array({c.r, c.g, c.b, c.a});
+  }
+  return ColorToHex(c);
+}
 
 void JsonFieldWriter::Put(std::string_view name, Json value) {
   Json& top = stack_.back();
@@ -388,10 +439,10 @@ void JsonFieldWriter::Value(std::string_view name, Quat& v) {
   auto r = [](float f) { return std::round(f * 1000.f) / 1000.f; };
   Put(name, Json::array({r(e.x), r(e.y), r(e.z)}));
 }
-void JsonFieldWriter::Value(std::string_view name, Color& v) { Put(name, ColorToHex(v)); }
+void JsonFieldWriter::Value(std::string_view name, Color& v) { Put(name, ColorJson(v)); }
 void JsonFieldWriter::Value(std::string_view name, Gradient& v) {
   Json ck = Json::array(), ak = Json::array();
-  for (auto& k : v.colorKeys) ck.push_back({{"color", ColorToHex(k.color)}, {"time", k.time}});
+  for (auto& k : v.colorKeys) ck.push_back({{"color", ColorJson(k.color)}, {"time", k.time}});
   for (auto& k : v.alphaKeys) ak.push_back({{"alpha", k.alpha}, {"time", k.time}});
   Put(name, {{"colorKeys", ck}, {"alphaKeys", ak}});
 }

@@ -6,8 +6,8 @@
 // references "#Path/To/Object" or "#Path/To/Object:Type"; assets by their content path.
 #pragma once
 
+#include "engine/core/field_visitor.h"
 #include "engine/serialize/content_error.h"
-#include "engine/serialize/field_visitor.h"
 
 #include <nlohmann/json.hpp>
 
@@ -71,21 +71,22 @@ class JsonFieldReader final : public FieldVisitor {
   Resolver resolve_;
 };
 
-class JsonFieldWriter final : public FieldVisitor {
+class JsonFieldWriter final : public TypedFieldVisitor<JsonFieldWriter> {
  public:
   // `name` turns a referenced object into its text ("#Path:Type" in files, "Path:Type" in dumps).
+  // `forFile`: the result becomes a scene file, which must read back as what was written (colours
+  // that are not whole bytes stay exact, stored values stay out).
   using Namer = std::function<Json(Object*)>;
-  explicit JsonFieldWriter(Namer namer);
+  explicit JsonFieldWriter(Namer namer, bool forFile = false);
   Json& Result() { return stack_.front(); }
 
   bool IsLoading() const override { return false; }
-  void Value(std::string_view name, bool& v) override { Put(name, v); }
-  void Value(std::string_view name, int32_t& v) override { Put(name, v); }
-  void Value(std::string_view name, int64_t& v) override { Put(name, v); }
-  void Value(std::string_view name, uint32_t& v) override { Put(name, v); }
-  void Value(std::string_view name, float& v) override { Put(name, v); }
-  void Value(std::string_view name, double& v) override { Put(name, v); }
-  void Value(std::string_view name, std::string& v) override { Put(name, v); }
+  bool WritesFile() const override { return forFile_; }
+  // Numbers, truth values and texts go as they are; every other kind has its own form below.
+  template <class T>
+  void Any(std::string_view name, T& v) {
+    if constexpr (std::is_arithmetic_v<T> || std::is_same_v<T, std::string>) Put(name, v);
+  }
   void Value(std::string_view name, Vec2& v) override;
   void Value(std::string_view name, Vec3& v) override;
   void Value(std::string_view name, Vec4& v) override;
@@ -104,9 +105,11 @@ class JsonFieldWriter final : public FieldVisitor {
 
  private:
   void Put(std::string_view name, Json value);
+  Json ColorJson(const Color& c) const;
   std::vector<Json> stack_;
   std::vector<std::string> names_;
   Namer namer_;
+  bool forFile_ = false;
 };
 
 // JSON text of a colour: "#RRGGBB" or "#RRGGBBAA".

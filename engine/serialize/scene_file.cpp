@@ -4,23 +4,64 @@
 #include "engine/core/layers.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/core/type_registry.h"
+#include "engine/serialize/json_text.h"
 #include "engine/serialize/json_visitors.h"
-#include "engine/serialize/type_registry.h"
-#include "engine/ui/rect_transform.h"
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <fstream>
+#include <typeindex>
 #include <sstream>
 
 namespace engine {
 
-bool ParseJsonText(const std::string& text, const std::string& file, Json& out, std::vector<ContentError>& errors);
-
 namespace {
 
-const std::vector<std::string> kObjectKeys = {"name", "tag", "layer", "active", "position", "euler", "scale", "rect", "components", "children"};
-const std::vector<std::string> kRectKeys = {"anchorMin", "anchorMax", "pivot", "anchoredPosition", "sizeDelta"};
+// Deeper than any scene needs, and shallow enough that the recursive walks over a tree stay far
+// from the end of the stack.
+constexpr int kMaxObjectDepth = 64;
+
+const std::vector<std::string> kObjectKeys = {"name", "tag", "layer", "active", "position", "euler", "scale", "components", "children", "template"};
+
+std::vector<TransformKind>& Kinds() {
+  static std::vector<TransformKind> kinds;
+  return kinds;
+}
+const TransformKind* KindByKey(std::string_view key) {
+  for (const TransformKind& k : Kinds())
+    if (k.key == key) return &k;
+  return nullptr;
+}
+const TransformKind* KindOf(const Transform& t) {
+  for (const TransformKind& k : Kinds())
+    if (k.type == std::type_index(typeid(t))) return &k;
+  return nullptr;
+}
+const TransformKind* KindByType(std::type_index type) {
+  for (const TransformKind& k : Kinds())
+    if (k.type == type) return &k;
+  return nullptr;
+}
+std::string KindKeyList() {
+  std::string out;
+  for (const TransformKind& k : Kinds()) out += "/" + k.key;
+  return out;
+}
+// The transform kind an object record asks for (the first registered key it holds), or none.
+const TransformKind* KindOfRecord(const Json& j) {
+  for (const TransformKind& k : Kinds())
+    if (j.contains(k.key)) return &k;
+  return nullptr;
+}
+
+// Template files being built right now, innermost last: a template that places itself, directly or
+// through another, would otherwise recurse until the stack runs out.
+std::vector<std::string>& TemplatesInProgress() {
+  static std::vector<std::string> paths;
+  return paths;
+}
 
 struct PendingFields {
   Component* component;
@@ -33,7 +74,12 @@ class Builder {
  public:
   Builder(std::string file, std::vector<ContentError>& errors) : file_(std::move(file)), errors_(errors) {}
 
-  std::unique_ptr<GameObject> Build(const Json& j, const std::string& parentPath, size_t index) {
+  std::unique_ptr<GameObject> Build(const Json& j, const std::string& parentPath, size_t index, int depth = 1) {
+    if (depth > kMaxObjectDepth) {
+      // Building, copying and destroying a tree all recurse through it.
+      Error(parentPath, fmt::format("children nest deeper than {} levels", kMaxObjectDepth));
+      return nullptr;
+    }
     if (!j.is_object()) {
       Error(parentPath, fmt::format("object {} must be a JSON object", index));
       return nullptr;
@@ -45,17 +91,32 @@ class Builder {
     }
     std::string path = parentPath.empty() ? name : parentPath + "/" + name;
     for (auto& [k, v] : j.items())
-      if (std::find(kObjectKeys.begin(), kObjectKeys.end(), k) == kObjectKeys.end()) Error(path, fmt::format("unknown key \"{}\"", k));
+      if (std::find(kObjectKeys.begin(), kObjectKeys.end(), k) == kObjectKeys.end() && !KindByKey(k))
+        Error(path, fmt::format("unknown key \"{}\"", k));
 
-    std::unique_ptr<Transform> transform;
-    if (j.contains("rect")) transform = std::make_unique<RectTransform>();
-    auto g = std::make_unique<GameObject>(name, std::move(transform));
+    std::unique_ptr<GameObject> g;
+    if (auto it = j.find("template"); it != j.end()) {
+      // A placed copy of a template: the record's keys override the copy's root (its name only when
+      // given), its components patch the root's components of the same type (or are added), and its
+      // children come after the template's own.
+      g = Instantiated(*it, path);
+      if (!g) return nullptr;
+      if (j.contains("name")) g->SetName(name);
+      path = parentPath.empty() ? g->Name() : parentPath + "/" + g->Name();
+      if (const TransformKind* kind = KindOfRecord(j); kind && KindOf(g->transform()) != kind)
+        Error(path, fmt::format("\"{}\" is given but the template's root has no {} transform", kind->key, kind->key));
+    } else {
+      std::unique_ptr<Transform> transform;
+      if (const TransformKind* kind = KindOfRecord(j)) transform = kind->create();
+      g = std::make_unique<GameObject>(name, std::move(transform));
+    }
     if (auto it = j.find("tag"); it != j.end()) {
       if (it->is_string()) g->SetTag(it->get<std::string>());
       else Error(path, "\"tag\" must be a text");
     }
     if (auto it = j.find("layer"); it != j.end()) {
-      if (it->is_number_integer() && it->get<int>() >= 0 && it->get<int>() < 32) g->SetLayer(it->get<int>());
+      // As a 64-bit value: 4294967301 read as an int would wrap round to layer 5.
+      if (it->is_number_unsigned() && it->get<uint64_t>() < 32) g->SetLayer(static_cast<int>(it->get<uint64_t>()));
       else if (it->is_string() && Layers::IndexOf(it->get<std::string>()) >= 0) g->SetLayer(Layers::IndexOf(it->get<std::string>()));
       else Error(path, fmt::format("\"layer\" must be 0-31 or a layer name, got {}", it->dump()));
     }
@@ -82,11 +143,16 @@ class Builder {
             Error(where, fmt::format("unknown component type \"{}\"", type));
             continue;
           }
-          if (type == "Transform" || type == "RectTransform") {
-            Error(where, "the transform is set by the object's position/euler/scale/rect keys");
+          if (info->type == std::type_index(typeid(Transform)) || KindByType(info->type)) {
+            Error(where, fmt::format("the transform is set by the object's position/euler/scale{} keys", KindKeyList()));
             continue;
           }
-          Component& c = g->AddComponent(Types::Create(*info));
+          Component* patched = nullptr;
+          if (j.contains("template")) {
+            for (size_t k = 1; k < g->Components().size() && !patched; ++k)
+              if (std::type_index(typeid(*g->Components()[k])) == info->type) patched = g->Components()[k].get();
+          }
+          Component& c = patched ? *patched : g->AddComponent(Types::Create(*info));
           if (auto en = cj.find("enabled"); en != cj.end()) {
             if (en->is_boolean()) c.SetEnabled(en->get<bool>());
             else Error(where + ".enabled", "expects true or false");
@@ -100,7 +166,7 @@ class Builder {
         Error(path, "\"children\" must be an array");
       } else {
         for (size_t i = 0; i < it->size(); ++i)
-          if (auto child = Build((*it)[i], path, i)) g->AddChild(std::move(child));
+          if (auto child = Build((*it)[i], path, i, depth + 1)) g->AddChild(std::move(child));
       }
     }
     return g;
@@ -115,12 +181,14 @@ class Builder {
         if (auto it = p.object->find("position"); it != p.object->end()) t["position"] = *it;
         if (auto it = p.object->find("euler"); it != p.object->end()) t["rotation"] = *it;
         if (auto it = p.object->find("scale"); it != p.object->end()) t["scale"] = *it;
-        if (auto it = p.object->find("rect"); it != p.object->end()) {
-          if (!it->is_object()) {
-            Error(p.where, "\"rect\" must be an object");
+        if (const TransformKind* kind = KindOfRecord(*p.object)) {
+          const Json& kj = (*p.object)[kind->key];
+          if (!kj.is_object()) {
+            Error(p.where, fmt::format("\"{}\" must be an object", kind->key));
           } else {
-            for (auto& [k, v] : it->items()) {
-              if (std::find(kRectKeys.begin(), kRectKeys.end(), k) == kRectKeys.end()) Error(p.where + ".rect", fmt::format("unknown key \"{}\"", k));
+            for (auto& [k, v] : kj.items()) {
+              if (std::find(kind->fields.begin(), kind->fields.end(), k) == kind->fields.end())
+                Error(p.where + "." + kind->key, fmt::format("unknown key \"{}\"", k));
               else t[k] = v;
             }
           }
@@ -175,6 +243,32 @@ class Builder {
     return nullptr;
   }
 
+  // A copy of the template root at `ref` ("Game/Ship.json"), or null with an error.
+  std::unique_ptr<GameObject> Instantiated(const Json& ref, const std::string& path) {
+    if (!ref.is_string() || ref.get_ref<const std::string&>().empty()) {
+      Error(path, fmt::format("\"template\" expects the path of a template file, got {}", ref.dump()));
+      return nullptr;
+    }
+    const std::string file = ref.get<std::string>();
+    auto& inProgress = TemplatesInProgress();
+    if (file == file_ || std::find(inProgress.begin(), inProgress.end(), file) != inProgress.end()) {
+      Error(path, fmt::format("template \"{}\" places itself (directly or through another template)", file));
+      return nullptr;
+    }
+    inProgress.push_back(file_);
+    std::vector<ContentError> inner;
+    auto asset = Assets::Load(file, &inner);
+    inProgress.pop_back();
+    for (auto& e : inner) errors_.push_back(e);
+    auto* t = dynamic_cast<Template*>(asset.get());
+    if (!t || !t->Root()) {
+      Error(path, inner.empty() ? fmt::format("\"{}\" is not a template file", file)
+                                : fmt::format("template \"{}\" could not be read (see above)", file));
+      return nullptr;
+    }
+    return CloneTree(*t->Root());
+  }
+
   void Error(const std::string& where, const std::string& what) { errors_.push_back({file_, 0, where, what}); }
 
   std::string file_;
@@ -183,15 +277,11 @@ class Builder {
 };
 
 bool ReadFile(const std::string& path, std::string& text, std::vector<ContentError>& errors) {
-  std::ifstream in(Application::ContentDir() / path, std::ios::binary);
-  if (!in) {
-    errors.push_back({path, 0, "", "file not found"});
+  if (std::string problem = ContentPathProblem(path); !problem.empty()) {
+    errors.push_back({path, 0, "", problem});
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  text = ss.str();
-  return true;
+  return ReadTextFile(Application::ContentDir() / path, path, text, errors);
 }
 
 }  // namespace
@@ -242,6 +332,15 @@ bool SceneFile::LoadInto(Scene& scene, const std::string& path, std::vector<Cont
   return true;
 }
 
+void SceneFile::RegisterTransformKind(TransformKind kind) {
+  for (TransformKind& k : Kinds())
+    if (k.key == kind.key) {
+      k = std::move(kind);
+      return;
+    }
+  Kinds().push_back(std::move(kind));
+}
+
 std::string SceneFile::Write(const std::vector<const GameObject*>& roots) {
   auto namer = [](Object* o) -> Json {
     std::string p = ReferencePath(o);
@@ -253,21 +352,21 @@ std::string SceneFile::Write(const std::vector<const GameObject*>& roots) {
     if (g.Tag() != "Untagged") j["tag"] = g.Tag();
     if (g.Layer() != 0) j["layer"] = g.Layer();
     if (!g.ActiveSelf()) j["active"] = false;
-    JsonFieldWriter tw(namer);
+    JsonFieldWriter tw(namer, true);
     g.transform().Visit(tw);
     Json t = tw.Result();
     j["position"] = t["position"];
     j["euler"] = t["rotation"];
     j["scale"] = t["scale"];
-    if (dynamic_cast<const RectTransform*>(&g.transform())) {
-      Json rect;
-      for (auto& k : kRectKeys) rect[k] = t[k];
-      j["rect"] = rect;
+    if (const TransformKind* kind = KindOf(g.transform())) {
+      Json fields;
+      for (auto& k : kind->fields) fields[k] = t[k];
+      j[kind->key] = fields;
     }
     Json comps = Json::array();
     for (size_t i = 1; i < g.Components().size(); ++i) {
       Component& c = *g.Components()[i];
-      JsonFieldWriter w(namer);
+      JsonFieldWriter w(namer, true);
       c.Visit(w);
       Json cj = w.Result();
       cj["type"] = c.TypeName();

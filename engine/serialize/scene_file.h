@@ -13,8 +13,10 @@
 #include "engine/serialize/asset.h"
 #include "engine/serialize/content_error.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 namespace engine {
@@ -31,8 +33,21 @@ class Template : public Asset {
   std::unique_ptr<GameObject> root_;
 };
 
+// A kind of transform other than the plain one, chosen by a key of the object record (the UI's
+// "rect"). The module that owns the kind registers it, so that serialize knows no transform but the
+// core one: the key's object holds the kind's own fields by name.
+struct TransformKind {
+  std::string key;                  // the object record's key, e.g. "rect"
+  std::vector<std::string> fields;  // the keys its object may hold (fields of the transform's Visit)
+  std::type_index type{typeid(void)};
+  std::function<std::unique_ptr<Transform>()> create;
+};
+
 class SceneFile {
  public:
+  // Registered from static initialisers; a second kind under the same key replaces the first.
+  static void RegisterTransformKind(TransformKind kind);
+
   // Reads a scene or template file into free object trees; nothing is adopted by a scene and no hook
   // runs. On any error the result is empty and `errors` says why (nothing half-built escapes).
   static std::vector<std::unique_ptr<GameObject>> Read(const std::string& path, std::vector<ContentError>& errors);

@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/core/player_loop.h"
 #include "engine/core/scene.h"
+#include "engine/serialize/json_text.h"
 #include "engine/serialize/json_visitors.h"
 #include "engine/serialize/scene_file.h"
 
@@ -12,8 +13,6 @@
 #include <sstream>
 
 namespace engine {
-
-bool ParseJsonText(const std::string& text, const std::string& file, Json& out, std::vector<ContentError>& errors);
 
 namespace {
 
@@ -49,15 +48,15 @@ void SceneManager::AddContentReadHook(std::function<void()> hook) { ContentReadH
 
 bool SceneManager::ReadSceneList(std::vector<ContentError>& errors) {
   const std::string file = "scenes.json";
-  std::ifstream in(Application::ContentDir() / file, std::ios::binary);
-  if (!in) {
+  std::error_code ec;
+  if (!std::filesystem::exists(Application::ContentDir() / file, ec)) {
     errors.push_back({file, 0, "", "the scene list is missing"});
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
+  std::string text;
+  if (!ReadTextFile(Application::ContentDir() / file, file, text, errors)) return false;
   Json j;
-  if (!ParseJsonText(ss.str(), file, j, errors)) return false;
+  if (!ParseJsonText(text, file, j, errors)) return false;
   if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
     errors.push_back({file, 0, "", "expects {\"scenes\": [\"Scenes/Game.json\", ...]}"});
     return false;

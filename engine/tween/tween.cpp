@@ -4,7 +4,7 @@
 #include "engine/core/player_loop.h"
 #include "engine/core/time.h"
 #include "engine/rx/scheduler_detail.h"
-#include "engine/rx/slot_pool.h"
+#include "engine/core/slot_pool.h"
 #include "engine/ui/rect_transform.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "engine/ui/button.h"
 
+#include "engine/core/field_visitor.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
-#include "engine/serialize/field_visitor.h"
-#include "engine/serialize/type_registry.h"
+#include "engine/core/type_registry.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 

@@ -1,10 +1,11 @@
 #include "engine/ui/canvas.h"
 
+#include "engine/core/field_visitor.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
+#include "engine/core/type_registry.h"
 #include "engine/input/input.h"
-#include "engine/serialize/field_visitor.h"
-#include "engine/serialize/type_registry.h"
+#include "engine/render/screen.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_system.h"
 
@@ -31,7 +32,7 @@ void Canvas::Visit(FieldVisitor& v) {
 void Canvas::OnActivate() {
   if (Scene* s = gameObject().GetScene()) s->System<UiSystem>().Register(this);
   // Lay out at once, so that elements placed before the first frame see the screen's rect.
-  if (IsRootCanvas()) Layout(Input::ScreenSize());
+  if (IsRootCanvas()) Layout(Screen::Size());
 }
 
 void Canvas::OnDeactivate() {

@@ -1,10 +1,10 @@
 #include "engine/ui/event_system.h"
 
+#include "engine/core/field_visitor.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
+#include "engine/core/type_registry.h"
 #include "engine/input/input.h"
-#include "engine/serialize/field_visitor.h"
-#include "engine/serialize/type_registry.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_system.h"
 

@@ -2,9 +2,9 @@
 
 #include "engine/core/application.h"
 #include "engine/core/log.h"
+#include "engine/core/type_registry.h"
 #include "engine/render/texture.h"
 #include "engine/serialize/content_error.h"
-#include "engine/serialize/type_registry.h"
 
 #include <fmt/format.h>
 

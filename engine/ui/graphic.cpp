@@ -1,7 +1,7 @@
 #include "engine/ui/graphic.h"
 
+#include "engine/core/field_visitor.h"
 #include "engine/core/game_object.h"
-#include "engine/serialize/field_visitor.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine {

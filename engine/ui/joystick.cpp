@@ -1,8 +1,8 @@
 #include "engine/ui/joystick.h"
 
+#include "engine/core/field_visitor.h"
 #include "engine/core/game_object.h"
-#include "engine/serialize/field_visitor.h"
-#include "engine/serialize/type_registry.h"
+#include "engine/core/type_registry.h"
 
 #include <cmath>
 

@@ -1,12 +1,27 @@
 #include "engine/ui/rect_transform.h"
 
-#include "engine/serialize/field_visitor.h"
+#include "engine/core/field_visitor.h"
+#include "engine/core/type_registry.h"
+#include "engine/serialize/scene_file.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace engine {
+
+ENGINE_REGISTER_COMPONENT(RectTransform);
+
+namespace {
+// An object record with a "rect" key gets a RectTransform; the key's object holds its layout fields.
+[[maybe_unused]] const bool kRectKindRegistered = [] {
+  SceneFile::RegisterTransformKind({"rect",
+                                    {"anchorMin", "anchorMax", "pivot", "anchoredPosition", "sizeDelta"},
+                                    typeid(RectTransform),
+                                    [] { return std::make_unique<RectTransform>(); }});
+  return true;
+}();
+}  // namespace
 
 bool Affine2::Invert(Affine2& out) const {
   float det = x.x * y.y - y.x * x.y;

@@ -1,7 +1,7 @@
 #include "engine/ui/sprite.h"
 
 #include "engine/core/log.h"
-#include "engine/serialize/type_registry.h"
+#include "engine/core/type_registry.h"
 
 #include <fmt/format.h>
 

@@ -1,11 +1,11 @@
 #include "engine/ui/text_label.h"
 
+#include "engine/core/field_visitor.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/type_registry.h"
 #include "engine/render/texture.h"
 #include "engine/render/ui_batch.h"
-#include "engine/serialize/field_visitor.h"
-#include "engine/serialize/type_registry.h"
 #include "engine/ui/rect_transform.h"
 
 #include <fmt/format.h>

@@ -1,9 +1,9 @@
 #include "engine/ui/ui_image.h"
 
+#include "engine/core/field_visitor.h"
 #include "engine/core/game_object.h"
+#include "engine/core/type_registry.h"
 #include "engine/render/image.h"
-#include "engine/serialize/field_visitor.h"
-#include "engine/serialize/type_registry.h"
 #include "engine/ui/rect_transform.h"
 
 #include <algorithm>

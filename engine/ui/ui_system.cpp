@@ -2,6 +2,7 @@
 
 #include "engine/input/input.h"
 #include "engine/render/graphics.h"
+#include "engine/render/screen.h"
 #include "engine/ui/canvas.h"
 
 #include <algorithm>
@@ -38,7 +39,7 @@ std::vector<Canvas*> UiSystem::Canvases() const {
 }
 
 void UiSystem::Layout() {
-  Vec2 screen = Input::ScreenSize();
+  Vec2 screen = Screen::Size();
   for (Canvas* c : Canvases()) c->Layout(screen);
 }
 

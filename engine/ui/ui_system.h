@@ -20,7 +20,7 @@ class UiSystem : public SceneSystem {
   void Register(Canvas* canvas);
   void Unregister(Canvas* canvas);
 
-  // Lays out every root canvas for the current screen (Input::ScreenSize()).
+  // Lays out every root canvas for the current screen (Screen::Size()).
   void Layout();
   // Root canvases, lowest sorting order first (drawing order).
   std::vector<Canvas*> Canvases() const;

@@ -2,8 +2,8 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
+#include "engine/core/type_registry.h"
 #include "engine/render/gradient_sky_camera.h"
-#include "engine/serialize/type_registry.h"
 
 ENGINE_REGISTER_ASSET(ArtInstaller);
 

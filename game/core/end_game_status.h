@@ -1,7 +1,7 @@
 // How a game ended.
 #pragma once
 
-#include "engine/serialize/field_visitor.h"
+#include "engine/core/field_visitor.h"
 
 struct EndGameStatus {
   bool win = false;  // true for a won game, false for a lost one

@@ -1,11 +1,11 @@
 #include "game/core/eventable_component.h"
 
-#include "engine/serialize/field_visitor.h"
+#include "engine/core/field_visitor.h"
 
 namespace {
 
 // Reads a component's field list and keeps only its own PriorityEvent fields.
-class EventGatherer final : public engine::FieldVisitor {
+class EventGatherer final : public engine::TypedFieldVisitor<EventGatherer> {
  public:
   explicit EventGatherer(std::vector<EventableComponent::EventField>& out) : out_(out) {}
 
@@ -13,30 +13,11 @@ class EventGatherer final : public engine::FieldVisitor {
   void Opaque(std::string_view name, void* field, const std::type_info& type) override {
     if (auto dispose = event_types::Find(type)) out_.push_back({std::string(name), field, dispose});
   }
-
-  void Value(std::string_view, bool&) override {}
-  void Value(std::string_view, int32_t&) override {}
-  void Value(std::string_view, int64_t&) override {}
-  void Value(std::string_view, uint32_t&) override {}
-  void Value(std::string_view, float&) override {}
-  void Value(std::string_view, double&) override {}
-  void Value(std::string_view, std::string&) override {}
-  void Value(std::string_view, engine::Vec2&) override {}
-  void Value(std::string_view, engine::Vec3&) override {}
-  void Value(std::string_view, engine::Vec4&) override {}
-  void Value(std::string_view, engine::Quat&) override {}
-  void Value(std::string_view, engine::Color&) override {}
-  void Value(std::string_view, engine::Gradient&) override {}
-  void Value(std::string_view, engine::AnimationCurve&) override {}
-  void Value(std::string_view, engine::LayerMask&) override {}
-  void Enum(std::string_view, int&, const std::vector<std::string_view>&) override {}
-  void Reference(std::string_view, engine::Object*&, const engine::RefType&) override {}
-  void AssetReference(std::string_view, std::shared_ptr<engine::Asset>&, const engine::AssetType&) override {}
+  template <class T>
+  void Any(std::string_view, T&) {}
   // Only the component's own fields count, not those of records or lists it holds.
   bool BeginRecord(std::string_view) override { return false; }
-  void EndRecord() override {}
   bool BeginList(std::string_view, size_t&) override { return false; }
-  void EndList() override {}
 
  private:
   std::vector<EventableComponent::EventField>& out_;

@@ -2,11 +2,8 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
-#include "engine/serialize/type_registry.h"
+#include "engine/core/type_registry.h"
 #include "game/core/event_manager.h"
-#include "game/menus/end_game_lose_menu.h"
-#include "game/menus/end_game_win_menu.h"
-#include "game/menus/gui_manager.h"
 
 ENGINE_REGISTER_COMPONENT(GameManager);
 
@@ -31,8 +28,5 @@ void GameManager::OnFirstFrame() {
 
 void GameManager::OnDestroy() { EventManager::Reset(); }
 
-void GameManager::OnEndGame(EndGameStatus status) {
-  status_ = status;
-  if (status_.win) Menus::GUIManager::Open<EndGameWinMenu>(false);
-  else Menus::GUIManager::Open<EndGameLoseMenu>(false);
-}
+// The matching end-of-game menu is opened by the menu manager, which hears the same event.
+void GameManager::OnEndGame(EndGameStatus status) { status_ = status; }

@@ -1,9 +1,9 @@
-// GameManager: the scene's one holder of the three settings assets, the record of how the last game
-// ended, and the opener of the matching end-of-game menu. It empties the game-wide events when its
+// GameManager: the scene's one holder of the three settings assets and the record of how the last game
+// ended (the menu manager opens the matching end-of-game menu from the same event). It empties the game-wide events when its
 // scene goes away, so that no handler of a destroyed component survives into the next scene.
 #pragma once
 
-#include "engine/serialize/field_visitor.h"
+#include "engine/core/field_visitor.h"
 #include "game/core/art_installer.h"
 #include "game/core/data_installer.h"
 #include "game/core/end_game_status.h"

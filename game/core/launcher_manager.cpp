@@ -1,9 +1,9 @@
 #include "game/core/launcher_manager.h"
 
+#include "engine/core/field_visitor.h"
 #include "engine/core/log.h"
+#include "engine/core/type_registry.h"
 #include "engine/rx/observable.h"
-#include "engine/serialize/field_visitor.h"
-#include "engine/serialize/type_registry.h"
 
 ENGINE_REGISTER_COMPONENT(LauncherManager);
 

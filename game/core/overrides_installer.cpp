@@ -1,6 +1,6 @@
 #include "game/core/overrides_installer.h"
 
-#include "engine/serialize/type_registry.h"
+#include "engine/core/type_registry.h"
 
 ENGINE_REGISTER_ASSET(OverridesInstaller);
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/core/action.h"
-#include "engine/serialize/field_visitor.h"
+#include "engine/core/field_visitor.h"
 
 #include <string>
 #include <string_view>

@@ -10,11 +10,25 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace {
 
 using Json = nlohmann::json;
+
+// An integer from `lo` to `hi`, read as 64 bits: 4294967300 read as an int would wrap round to 4.
+bool IntIn(const Json& j, int64_t lo, int64_t hi) {
+  if (!j.is_number_integer()) return false;
+  if (j.is_number_unsigned()) {
+    uint64_t u = j.get<uint64_t>();
+    return hi >= 0 && u <= static_cast<uint64_t>(hi) && (lo <= 0 || u >= static_cast<uint64_t>(lo));
+  }
+  return j.get<int64_t>() >= lo && j.get<int64_t>() <= hi;
+}
+// A number a float can hold (casting a larger double is undefined).
+bool IsFloat(const Json& j) { return j.is_number() && std::fabs(j.get<double>()) <= std::numeric_limits<float>::max(); }
+
 
 bool ParseColor(const Json& j, engine::Color& out) {
   if (!j.is_string()) return false;
@@ -60,19 +74,19 @@ bool ParseShape(const Json& j, FlagShape& shape, std::string& error) {
   }
   if (j.contains("at")) {
     const Json& at = j["at"];
-    if (!at.is_array() || at.size() != 2 || !at[0].is_number() || !at[1].is_number()) {
+    if (!at.is_array() || at.size() != 2 || !IsFloat(at[0]) || !IsFloat(at[1])) {
       error = "\"at\" needs [x, y] in fractions of the flag";
       return false;
     }
-    shape.at = engine::Vec2(at[0].get<float>(), at[1].get<float>());
+    shape.at = engine::Vec2(static_cast<float>(at[0].get<double>()), static_cast<float>(at[1].get<double>()));
   }
   const char* sizeKey = shape.kind == FlagShape::Kind::Disc ? "r" : shape.kind == FlagShape::Kind::Cross ? "w" : "inset";
   if (j.contains(sizeKey)) {
-    if (!j[sizeKey].is_number()) {
+    if (!IsFloat(j[sizeKey])) {
       error = fmt::format("\"{}\" needs a number", sizeKey);
       return false;
     }
-    shape.size = j[sizeKey].get<float>();
+    shape.size = static_cast<float>(j[sizeKey].get<double>());
   }
   return true;
 }
@@ -105,8 +119,7 @@ bool ParseFlagSheet(std::string_view text, FlagSheetSpec& out, std::string& erro
   out = FlagSheetSpec{};
   if (j.contains("cell")) {
     const Json& c = j["cell"];
-    if (!c.is_array() || c.size() != 2 || !c[0].is_number_integer() || !c[1].is_number_integer() || c[0].get<int>() < 4 ||
-        c[1].get<int>() < 4 || c[0].get<int>() > 512 || c[1].get<int>() > 512) {
+    if (!c.is_array() || c.size() != 2 || !IntIn(c[0], 4, 512) || !IntIn(c[1], 4, 512)) {
       error = "cell: needs [width, height] in pixels, 4 to 512 each";
       return false;
     }
@@ -114,7 +127,7 @@ bool ParseFlagSheet(std::string_view text, FlagSheetSpec& out, std::string& erro
     out.cellHeight = c[1].get<int>();
   }
   if (j.contains("columns")) {
-    if (!j["columns"].is_number_integer() || j["columns"].get<int>() < 1 || j["columns"].get<int>() > 64) {
+    if (!IntIn(j["columns"], 1, 64)) {
       error = "columns: needs a whole number from 1 to 64";
       return false;
     }

@@ -2,7 +2,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/log.h"
-#include "engine/serialize/type_registry.h"
+#include "engine/core/type_registry.h"
 #include "game/localization/device_language.h"
 
 #include <fmt/format.h>

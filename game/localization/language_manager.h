@@ -4,7 +4,7 @@
 // Broken files or lines are skipped with a log line naming the file and the line; the rest loads.
 #pragma once
 
-#include "engine/serialize/field_visitor.h"
+#include "engine/core/field_visitor.h"
 #include "game/core/art_installer.h"
 #include "game/core/overrides_installer.h"
 #include "game/core/singleton.h"

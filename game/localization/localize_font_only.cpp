@@ -1,7 +1,7 @@
 #include "game/localization/localize_font_only.h"
 
 #include "engine/core/game_object.h"
-#include "engine/serialize/type_registry.h"
+#include "engine/core/type_registry.h"
 #include "game/localization/language_manager.h"
 
 ENGINE_REGISTER_COMPONENT(LocalizeFontOnly);

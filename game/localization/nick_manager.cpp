@@ -2,7 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/random.h"
-#include "engine/serialize/type_registry.h"
+#include "engine/core/type_registry.h"
 #include "game/core/extensions.h"
 
 #include <fmt/format.h>

@@ -2,7 +2,7 @@
 // scene, and picks flags as "<sprite=N>" tags of the labels' font (20 flags, see flag_sheet.h).
 #pragma once
 
-#include "engine/serialize/field_visitor.h"
+#include "engine/core/field_visitor.h"
 #include "game/core/data_installer.h"
 #include "game/core/singleton.h"
 

@@ -1,7 +1,7 @@
 // When a MaterialSetter dresses its object in the selected pattern.
 #pragma once
 
-#include "engine/serialize/field_visitor.h"
+#include "engine/core/field_visitor.h"
 
 namespace MatEditor {
 

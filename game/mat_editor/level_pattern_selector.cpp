@@ -1,7 +1,7 @@
 #include "game/mat_editor/level_pattern_selector.h"
 
 #include "engine/core/log.h"
-#include "engine/serialize/type_registry.h"
+#include "engine/core/type_registry.h"
 #include "game/core/extensions.h"
 #include "game/mat_editor/material_selector.h"
 

@@ -1,6 +1,6 @@
 #include "game/mat_editor/material_installer_data.h"
 
-#include "engine/serialize/type_registry.h"
+#include "engine/core/type_registry.h"
 #include "game/mat_editor/material_setter.h"
 
 #include <algorithm>

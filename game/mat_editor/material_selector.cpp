@@ -3,7 +3,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
-#include "engine/serialize/type_registry.h"
+#include "engine/core/type_registry.h"
 
 #include <algorithm>
 

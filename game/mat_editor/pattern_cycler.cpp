@@ -1,7 +1,7 @@
 #include "game/mat_editor/pattern_cycler.h"
 
+#include "engine/core/type_registry.h"
 #include "engine/input/input.h"
-#include "engine/serialize/type_registry.h"
 #include "game/mat_editor/material_selector.h"
 
 namespace MatEditor {

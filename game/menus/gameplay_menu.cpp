@@ -1,5 +1,5 @@
 #include "game/menus/gameplay_menu.h"
 
-#include "engine/serialize/type_registry.h"
+#include "engine/core/type_registry.h"
 
 ENGINE_REGISTER_COMPONENT(GameplayMenu);

@@ -1,11 +1,14 @@
 #include "game/menus/gui_manager.h"
 
 #include "engine/core/application.h"
+#include "engine/core/field_visitor.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
-#include "engine/serialize/field_visitor.h"
-#include "engine/serialize/type_registry.h"
+#include "engine/core/type_registry.h"
+#include "game/core/event_manager.h"
+#include "game/menus/end_game_lose_menu.h"
+#include "game/menus/end_game_win_menu.h"
 
 #include <algorithm>
 
@@ -49,6 +52,17 @@ void GUIManager::AwakeSingletone() {
     // The first menu of a class wins the lookup by class; later ones are reachable by name only.
     cashedUIListTyped.try_emplace(std::type_index(typeid(*menu)), MenuRef(menu));
   }
+}
+
+void GUIManager::OnFirstFrame() {
+  EventManager::OnEndGame().Subscribe(GlobalEvent<EndGameStatus>::Callback(this, &GUIManager::OnEndGame), 0);
+}
+
+void GUIManager::OnDestroy() { EventManager::OnEndGame().Unsubscribe(GlobalEvent<EndGameStatus>::Callback(this, &GUIManager::OnEndGame)); }
+
+void GUIManager::OnEndGame(EndGameStatus status) {
+  if (status.win) Open<EndGameWinMenu>(false);
+  else Open<EndGameLoseMenu>(false);
 }
 
 void GUIManager::RegisterMenu(IUIMenu* menu) {

@@ -1,7 +1,8 @@
 // GUIManager: the scene's one menu manager. It knows every menu by name and by exact class, opens and
 // closes them (calling their hooks), keeps at most one selected menu with a stack of the menus
 // selected before it, can bring the selected menu to the front of its siblings, and tells subscribers
-// when a menu was opened, closed or selected.
+// when a menu was opened, closed or selected. When a game ends (EventManager::OnEndGame, heard from
+// its first frame at priority 0) it opens EndGameWinMenu or EndGameLoseMenu without selecting it.
 //
 //   Menus::GUIManager::Open<EndGameWinMenu>(false);
 //   Menus::GUIManager::Close<StartGameMenu>();
@@ -13,6 +14,7 @@
 
 #include "engine/core/action.h"
 #include "engine/core/object.h"
+#include "game/core/end_game_status.h"
 #include "game/core/singleton.h"
 #include "game/menus/menu_interfaces.h"
 
@@ -36,6 +38,8 @@ class GUIManager : public ::Singleton<GUIManager> {
   void Visit(engine::FieldVisitor& v) override;
   // Builds the caches from prebakeCashedListUI. Runs once, when the singleton is bound.
   void AwakeSingletone() override;
+  void OnFirstFrame() override;  // listens to EventManager::OnEndGame, priority 0
+  void OnDestroy() override;
 
   // Notifications. Raised after a menu was opened / closed, and after the selection changed (with the
   // new selection, possibly none).
@@ -92,6 +96,7 @@ class GUIManager : public ::Singleton<GUIManager> {
   };
 
   static IUIMenu* GetByType(std::type_index type);
+  void OnEndGame(EndGameStatus status);
   void RegisterMenu(IUIMenu* menu);
   void Enqueue(IUIMenu* menu);
   void BringToFront(IUIMenu& menu);

@@ -1,5 +1,5 @@
 #include "game/menus/start_game_menu.h"
 
-#include "engine/serialize/type_registry.h"
+#include "engine/core/type_registry.h"
 
 ENGINE_REGISTER_COMPONENT(StartGameMenu);

@@ -1,7 +1,7 @@
 #include "game/menus/ui_menu.h"
 
+#include "engine/core/field_visitor.h"
 #include "engine/core/game_object.h"
-#include "engine/serialize/field_visitor.h"
 #include "engine/ui/rect_transform.h"
 #include "game/menus/gui_manager.h"
 

@@ -1,7 +1,7 @@
 #include "game/sandbox/sandbox_bobber.h"
 
 #include "engine/core/time.h"
-#include "engine/serialize/type_registry.h"
+#include "engine/core/type_registry.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,8 +1,8 @@
 #include "game/sandbox/sandbox_pointer_logger.h"
 
 #include "engine/core/log.h"
+#include "engine/core/type_registry.h"
 #include "engine/input/input.h"
-#include "engine/serialize/type_registry.h"
 
 ENGINE_REGISTER_COMPONENT(SandboxPointerLogger);
 

@@ -2,9 +2,9 @@
 
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/core/type_registry.h"
 #include "engine/input/input.h"
 #include "engine/serialize/scene_manager.h"
-#include "engine/serialize/type_registry.h"
 #include "game/sandbox/sandbox_session_clock.h"
 
 ENGINE_REGISTER_COMPONENT(SandboxReloader).Method("Reload", &SandboxReloader::Reload);

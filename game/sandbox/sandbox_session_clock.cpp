@@ -2,7 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/time.h"
-#include "engine/serialize/type_registry.h"
+#include "engine/core/type_registry.h"
 
 ENGINE_REGISTER_COMPONENT(SandboxSessionClock);
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
-#include "engine/serialize/type_registry.h"
+#include "engine/core/type_registry.h"
 
 ENGINE_REGISTER_COMPONENT(SandboxSpawner).Method("SpawnOne", &SandboxSpawner::SpawnOne);
 

@@ -2,8 +2,8 @@
 
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/core/type_registry.h"
 #include "engine/input/input.h"
-#include "engine/serialize/type_registry.h"
 
 ENGINE_REGISTER_COMPONENT(SandboxTicker)
     .Method("Tick", &SandboxTicker::Tick)

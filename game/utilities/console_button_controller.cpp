@@ -1,9 +1,9 @@
 #include "game/utilities/console_button_controller.h"
 
+#include "engine/core/field_visitor.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
-#include "engine/serialize/field_visitor.h"
-#include "engine/serialize/type_registry.h"
+#include "engine/core/type_registry.h"
 #include "game/core/game_manager.h"
 
 ENGINE_REGISTER_COMPONENT(ConsoleButtonController);

@@ -1,13 +1,13 @@
 #include "game/utilities/model_render_manager.h"
 
 #include "engine/core/application.h"
+#include "engine/core/field_visitor.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/core/type_registry.h"
 #include "engine/render/texture.h"
 #include "engine/rx/observable.h"
-#include "engine/serialize/field_visitor.h"
-#include "engine/serialize/type_registry.h"
 
 #include <fmt/format.h>
 

@@ -1,13 +1,13 @@
 #include "game/utilities/screen_resolution.h"
 
 #include "engine/core/application.h"
+#include "engine/core/field_visitor.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/core/type_registry.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/screen.h"
 #include "engine/rx/observable.h"
-#include "engine/serialize/field_visitor.h"
-#include "engine/serialize/type_registry.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "game/utilities/time_debug_controller.h"
 
-#include "engine/serialize/field_visitor.h"
-#include "engine/serialize/type_registry.h"
+#include "engine/core/field_visitor.h"
+#include "engine/core/type_registry.h"
 
 ENGINE_REGISTER_COMPONENT(TimeDebugController);
 

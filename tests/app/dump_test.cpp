@@ -2,8 +2,8 @@
 #include "app/dump.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/type_registry.h"
 #include "engine/prefs/prefs.h"
-#include "engine/serialize/type_registry.h"
 #include "support/world.h"
 
 #include <gmock/gmock.h>

@@ -3,9 +3,10 @@
 #include "app/dump.h"
 #include "app/scenario.h"
 #include "engine/core/game_object.h"
+#include "engine/core/type_registry.h"
 #include "engine/input/input.h"
-#include "engine/serialize/type_registry.h"
 #include "engine/render/camera.h"
+#include "engine/render/screen.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/joystick.h"
 #include "engine/ui/rect_transform.h"
@@ -170,7 +171,7 @@ class ScenarioPlay : public engine::testing::WorldTest {
 };
 
 TEST_F(ScenarioPlay, TapGoesDownInItsFrameAtTheCentreOfTheUiObjectAndUpInTheNext) {
-  engine::Input::SetScreen({540, 960}, 160);
+  engine::Screen::SetSize({540, 960}, 160);
   auto canvas = CanvasWithCornerButton({100, 50}, {-20, 30});
   scene().Adopt(std::move(canvas));
 
@@ -189,7 +190,7 @@ TEST_F(ScenarioPlay, TapGoesDownInItsFrameAtTheCentreOfTheUiObjectAndUpInTheNext
 }
 
 TEST_F(ScenarioPlay, TouchesLandWhereTheCanvasDrawsAUiObjectAndWhereTheCameraSeesAWorldObject) {
-  engine::Input::SetScreen({540, 960}, 160);
+  engine::Screen::SetSize({540, 960}, 160);
   // A canvas at two pixels a unit: the button's 50 x 25 units, 10 in from the right edge and 15 up,
   // cover (420..520, 30..80) on screen.
   auto canvas = CanvasWithCornerButton({50, 25}, {-10, 15});

@@ -7,6 +7,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/input/input.h"
+#include "engine/render/screen.h"
 #include "support/world.h"
 
 #include <gmock/gmock.h>
@@ -197,12 +198,12 @@ class InputTest : public testing::WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
-    screen_ = Input::ScreenSize();
-    dpi_ = Input::Dpi();
+    screen_ = Screen::Size();
+    dpi_ = Screen::Dpi();
   }
   void TearDown() override {
     Input::Reset();
-    Input::SetScreen(screen_, dpi_);  // the screen outlives a reset; later tests expect theirs
+    Screen::SetSize(screen_, dpi_);  // the screen outlives a reset; later tests expect theirs
     WorldTest::TearDown();
   }
   Vec2 screen_{0};
@@ -288,13 +289,13 @@ TEST_F(InputTest, KeysGoDownInOneFrameAndAreHeldUntilReleased) {
 }
 
 TEST_F(InputTest, ScreenSizeAndDpi) {
-  Input::SetScreen({1080, 2340}, 420);
-  EXPECT_EQ(Input::ScreenSize(), Vec2(1080, 2340));
-  EXPECT_FLOAT_EQ(Input::Dpi(), 420);
-  Input::SetScreen({800, 600}, 0);
-  EXPECT_FLOAT_EQ(Input::Dpi(), 160) << "an unknown dpi reads as the usual phone default";
+  Screen::SetSize({1080, 2340}, 420);
+  EXPECT_EQ(Screen::Size(), Vec2(1080, 2340));
+  EXPECT_FLOAT_EQ(Screen::Dpi(), 420);
+  Screen::SetSize({800, 600}, 0);
+  EXPECT_FLOAT_EQ(Screen::Dpi(), 160) << "an unknown dpi reads as the usual phone default";
   Input::Reset();
-  EXPECT_EQ(Input::ScreenSize(), Vec2(800, 600)) << "a reset of the input keeps the screen";
+  EXPECT_EQ(Screen::Size(), Vec2(800, 600)) << "a reset of the input keeps the screen";
 }
 
 // ---- Transform operations and lookups ----------------------------------------------------------

@@ -1,4 +1,4 @@
-// The hook order of DESIGN.md, walked as a table, plus deferred destroy and Ref liveness.
+// The hook order of docs/design.md, walked as a table, plus deferred destroy and Ref liveness.
 #include "engine/core/action.h"
 #include "engine/core/log.h"
 #include "engine/core/player_loop.h"

@@ -1,10 +1,10 @@
 #include "engine/core/application.h"
 #include "engine/core/component.h"
 #include "engine/core/log.h"
+#include "engine/core/type_registry.h"
 #include "engine/pool/pool_manager.h"
 #include "engine/pool/pools.h"
 #include "engine/serialize/scene_file.h"
-#include "engine/serialize/type_registry.h"
 #include "support/world.h"
 
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -512,6 +513,148 @@ TEST_F(PrefsTest, StoreLockedByAnotherWriterStillPlaysFromMemory) {
   sqlite3_close(other);
   EXPECT_TRUE(store.Open(dir_));
   EXPECT_EQ(store.GetInt("ShipLevel"), 3);
+}
+
+// ---- a held lock or a full disk while the game runs ---------------------------------------------
+
+// Another process that takes the file's write lock and holds it until Release.
+class LockHolder {
+ public:
+  explicit LockHolder(const fs::path& file) {
+    EXPECT_EQ(sqlite3_open(file.c_str(), &db_), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  ~LockHolder() { Release(); }
+  void Exec(const char* sql) { EXPECT_EQ(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db_); }
+  void Release(const char* end = "ROLLBACK") {
+    if (!db_) return;
+    sqlite3_exec(db_, end, nullptr, nullptr, nullptr);
+    sqlite3_close(db_);
+    db_ = nullptr;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+TEST_F(PrefsTest, WritesRefusedByAHeldLockAreKeptAndWrittenOnceItIsReleased) {
+  PrefsStore store;
+  ASSERT_TRUE(store.Open(dir_));
+  ASSERT_TRUE(store.SetInt("CoinsCount", 10));
+  {
+    LockHolder other(File());
+    LogCapture log;
+    EXPECT_FALSE(store.SetInt("CoinsCount", 25)) << "not committed while the lock is held";
+    EXPECT_FALSE(store.SetString("Name", "Ahab"));
+    EXPECT_FALSE(store.DeleteKey("Name"));
+    EXPECT_FALSE(store.SetInt("CoinsCount", 30));
+    // One error for each key that waits, naming it; the game reads what it wrote meanwhile.
+    EXPECT_EQ(log.Count(LogLevel::Error), 2);
+    EXPECT_TRUE(log.Contains("\"CoinsCount\""));
+    EXPECT_TRUE(log.Contains("\"Name\""));
+    EXPECT_EQ(store.GetInt("CoinsCount"), 30);
+    EXPECT_FALSE(store.HasKey("Name"));
+    ASSERT_EQ(store.All().size(), 1u);
+    EXPECT_EQ(store.All()[0].intValue, 30);
+    EXPECT_EQ(store.UnsavedCount(), 2u);
+    EXPECT_FALSE(store.RetryUnsaved());
+  }
+  // Free again: the next write takes the waiting ones with it, in the order they were made.
+  EXPECT_TRUE(store.SetInt("ShipLevel", 2));
+  EXPECT_EQ(store.UnsavedCount(), 0u);
+  store.Close();
+  ASSERT_TRUE(store.Open(dir_));
+  EXPECT_EQ(store.GetInt("CoinsCount"), 30);
+  EXPECT_EQ(store.GetInt("ShipLevel"), 2);
+  EXPECT_FALSE(store.HasKey("Name"));
+}
+
+TEST_F(PrefsTest, WhatALockStillHoldsAtCloseIsLoggedAsLostKeyByKey) {
+  PrefsStore store;
+  ASSERT_TRUE(store.Open(dir_));
+  ASSERT_TRUE(store.SetInt("CoinsCount", 10));
+  LockHolder other(File());
+  store.SetInt("CoinsCount", 11);
+  store.SetInt("LEVEL_FUEL", 3);
+  LogCapture log;
+  store.Close();
+  EXPECT_EQ(log.Count(LogLevel::Error), 1);
+  EXPECT_TRUE(log.Contains("2 settings could not be written"));
+  EXPECT_TRUE(log.Contains("\"CoinsCount\", \"LEVEL_FUEL\""));
+  other.Release();
+  ASSERT_TRUE(store.Open(dir_));
+  EXPECT_EQ(store.GetInt("CoinsCount"), 10);
+}
+
+TEST_F(PrefsTest, AFileLockedAtOpenIsTakenBackWithTheSessionsWritesOnly) {
+  {
+    PrefsStore store;
+    ASSERT_TRUE(store.Open(dir_));
+    store.SetInt("CoinsCount", 10);
+  }
+  LockHolder other(File());
+  PrefsStore store;
+  EXPECT_FALSE(store.Open(dir_));
+  EXPECT_TRUE(store.SetInt("CoinsCount", 40));
+  EXPECT_FALSE(store.RetryUnsaved()) << "still locked";
+  EXPECT_FALSE(store.IsPersistent());
+  // The other process changes a key of its own and lets go.
+  other.Exec("INSERT INTO prefs (key, kind, value) VALUES ('Other', 1, 9)");
+  other.Release("COMMIT");
+  EXPECT_TRUE(store.RetryUnsaved());
+  EXPECT_TRUE(store.IsPersistent());
+  EXPECT_EQ(store.GetInt("Other"), 9) << "reads come from the file again";
+  store.Close();
+  ASSERT_TRUE(store.Open(dir_));
+  EXPECT_EQ(store.GetInt("CoinsCount"), 40);
+  EXPECT_EQ(store.GetInt("Other"), 9) << "only the keys this session wrote were written over";
+}
+
+TEST_F(PrefsTest, WritesRefusedByAFullDiskAreKeptAndWrittenOnceThereIsRoom) {
+  PrefsStore store;
+  ASSERT_TRUE(store.Open(dir_));
+  ASSERT_TRUE(store.SetInt("CoinsCount", 10));
+  // A file size limit stands in for a full disk: writes past it fail as they would on one.
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  auto previous = signal(SIGXFSZ, SIG_IGN);
+  std::error_code ec;
+  rlimit full = before;
+  full.rlim_cur = std::max(fs::file_size(File(), ec), fs::file_size(File().string() + "-wal", ec)) + 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+  LogCapture log;
+  const std::string big(256 * 1024, 'x');
+  bool refused = !store.SetString("Journal", big);
+  bool refusedToo = !store.SetInt("CoinsCount", 11);
+  setrlimit(RLIMIT_FSIZE, &before);
+  signal(SIGXFSZ, previous);
+  ASSERT_TRUE(refused) << "the limit did not stop the write";
+  EXPECT_TRUE(refusedToo) << "a write after a refused one waits behind it";
+  EXPECT_TRUE(log.Contains("\"Journal\""));
+  EXPECT_EQ(store.GetString("Journal"), big);
+  EXPECT_EQ(store.GetInt("CoinsCount"), 11);
+
+  EXPECT_TRUE(store.SetInt("ShipLevel", 1));
+  store.Close();
+  ASSERT_TRUE(store.Open(dir_));
+  EXPECT_EQ(store.GetString("Journal"), big);
+  EXPECT_EQ(store.GetInt("CoinsCount"), 11);
+  EXPECT_EQ(store.GetInt("ShipLevel"), 1);
+}
+
+TEST_F(PrefsTest, AStoredDoubleBeyondAFloatReadsAsNoFloat) {
+  {
+    PrefsStore store;
+    ASSERT_TRUE(store.Open(dir_));
+    store.SetFloat("Volume", 0.5f);
+  }
+  RawExec(File(), "INSERT INTO prefs (key, kind, value) VALUES ('Huge', 2, 1e300)");
+  PrefsStore store;
+  ASSERT_TRUE(store.Open(dir_));
+  EXPECT_EQ(store.GetFloat("Huge", -1.f), -1.f);
+  auto all = store.All();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].key, "Volume");
 }
 
 // ---- a kill between two writes -----------------------------------------------------------------

@@ -1,10 +1,10 @@
 // Scene and template files: loading, bad input, Instantiate remapping, scene reload with survivors.
 #include "engine/core/application.h"
 #include "engine/core/log.h"
+#include "engine/core/type_registry.h"
 #include "engine/serialize/json_visitors.h"
 #include "engine/serialize/scene_file.h"
 #include "engine/serialize/scene_manager.h"
-#include "engine/serialize/type_registry.h"
 #include "support/world.h"
 
 #include <gmock/gmock.h>
@@ -257,6 +257,72 @@ TEST_F(SceneFileTest, InstantiateRemapsInnerReferencesAndKeepsOuterOnes) {
   EXPECT_EQ(copy.transform().Position(), Vec3(5, 0, 0));
   EXPECT_EQ(Sample::created, 2) << "the copy's hooks ran before Instantiate returned";
   EXPECT_EQ(copy.Name(), "Boat");
+}
+
+// A layout places the same template several times: each copy keeps its inner references, takes the
+// record's pose and name, has its components patched from the record, and can be pointed at from the
+// rest of the file like any object written out in full.
+TEST_F(SceneFileTest, PlacedTemplatesAreCopiedPatchedAndReachable) {
+  Write("Templates/Buoy.json", kBuoyTemplate);
+  Write("Scenes/Bay.json", R"({"objects": [
+    {"name": "Bay", "children": [
+      {"template": "Templates/Buoy.json", "position": [4, 0, 0]},
+      {"name": "East", "template": "Templates/Buoy.json", "euler": [0, 90, 0], "tag": "Marker",
+       "components": [{"type": "Sample", "count": 9, "partner": "#Keeper:Sample"}],
+       "children": [{"name": "Flag"}]}]},
+    {"name": "Keeper", "components": [{"type": "Sample", "target": "#Bay/East/Light", "partner": "#Bay/Buoy:Sample"}]}
+  ]})");
+  std::vector<ContentError> errors;
+  ASSERT_TRUE(SceneFile::LoadInto(scene(), "Scenes/Bay.json", errors)) << (errors.empty() ? "" : errors[0].ToString());
+  GameObject* west = scene().FindByName("Buoy");
+  GameObject* east = scene().FindByName("East");
+  GameObject* keeper = scene().FindByName("Keeper");
+  ASSERT_TRUE(west && east && keeper);
+  auto* ws = west->GetComponent<Sample>();
+  auto* es = east->GetComponent<Sample>();
+  EXPECT_EQ(east->GetComponents<Sample>().size(), 1u) << "the record's Sample patches the template's, it adds none";
+  EXPECT_EQ(ws->count, 3) << "an unpatched copy keeps the template's values";
+  EXPECT_EQ(es->count, 9);
+  EXPECT_EQ(es->partner.Get(), keeper->GetComponent<Sample>());
+  EXPECT_EQ(ws->target.Get(), &west->transform().Find("Light")->gameObject()) << "inner reference points into its own copy";
+  EXPECT_EQ(es->target.Get(), &east->transform().Find("Light")->gameObject());
+  EXPECT_EQ(keeper->GetComponent<Sample>()->target.Get(), es->target.Get());
+  EXPECT_EQ(keeper->GetComponent<Sample>()->partner.Get(), ws);
+  EXPECT_EQ(west->transform().Position(), Vec3(4, 0, 0));
+  EXPECT_NEAR(east->transform().EulerAngles().y, 90, 1e-3);
+  EXPECT_EQ(east->Tag(), "Marker");
+  ASSERT_EQ(east->transform().ChildCount(), 2);
+  EXPECT_EQ(east->transform().GetChild(1)->gameObject().Name(), "Flag") << "the record's children come after the template's";
+}
+
+TEST_F(SceneFileTest, BadPlacedTemplatesAreListedAndBuildNothing) {
+  Write("Templates/Loop.json", R"({"objects": [{"name": "Loop", "children": [{"template": "Templates/Loop.json"}]}]})");
+  Write("Templates/Ping.json", R"({"objects": [{"name": "Ping", "children": [{"template": "Templates/Pong.json"}]}]})");
+  Write("Templates/Pong.json", R"({"objects": [{"name": "Pong", "children": [{"template": "Templates/Ping.json"}]}]})");
+  Write("Settings/Data.json", R"({"type": "NoSuchAsset"})");
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* what;
+  };
+  const std::vector<Case> cases = {
+      {"missing file", R"({"objects": [{"name": "A", "template": "Templates/Nope.json"}]})", "could not be read"},
+      {"not a text", R"({"objects": [{"name": "A", "template": 5}]})", "expects the path of a template file"},
+      {"places itself", R"({"objects": [{"name": "A", "template": "Templates/Loop.json"}]})", "places itself"},
+      {"through another", R"({"objects": [{"name": "A", "template": "Templates/Ping.json"}]})", "places itself"},
+      {"not a template", R"({"objects": [{"name": "A", "template": "Settings/Data.json"}]})", "could not be read"},
+      {"bad patch", R"({"objects": [{"name": "A", "template": "Templates/Buoy.json", "components": [{"type": "Sample", "count": "x"}]}]})",
+       "expects an integer"},
+  };
+  Write("Templates/Buoy.json", kBuoyTemplate);
+  for (const Case& c : cases) {
+    std::vector<ContentError> errors;
+    auto roots = SceneFile::ReadText(c.text, "Scenes/Bad.json", errors);
+    EXPECT_TRUE(roots.empty()) << c.name;
+    bool named = false;
+    for (auto& e : errors) named |= e.ToString().find(c.what) != std::string::npos;
+    EXPECT_TRUE(named) << c.name << ": " << (errors.empty() ? "no error" : errors.back().ToString());
+  }
 }
 
 TEST_F(SceneFileTest, ReloadKeepsPersistentObjectsAndReplacesTheRest) {

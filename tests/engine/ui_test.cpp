@@ -4,13 +4,13 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/core/type_registry.h"
 #include "engine/input/input.h"
 #include "engine/render/offscreen_context.h"
 #include "engine/render/screen.h"
 #include "engine/render/texture.h"
 #include "engine/render/ui_batch.h"
 #include "engine/serialize/json_visitors.h"
-#include "engine/serialize/type_registry.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
@@ -92,7 +92,7 @@ class UiTest : public testing::WorldTest {
   void SetUp() override {
     WorldTest::SetUp();
     Application::SetContentDir(HARBOR_SOURCE_CONTENT);
-    Input::SetScreen(Vec2(540, 960), 160);
+    Screen::SetSize(Vec2(540, 960), 160);
     canvasObject = &MakeUi("Canvas", nullptr);
     canvas = &canvasObject->AddComponent<Canvas>();
     scaler = &canvasObject->AddComponent<CanvasScaler>();
@@ -197,7 +197,7 @@ TEST_F(UiTest, CanvasScalerMatchesWidthHeightOrBetween) {
 TEST_F(UiTest, ANewScreenSizeKeepsAnchoredPositions) {
   GameObject& corner = MakeUi("Corner", Root(), {{1, 1}, {1, 1}, {1, 1}, {-10, -20}, {100, 50}});
   Layout();
-  Input::SetScreen(Vec2(1080, 1920), 160);
+  Screen::SetSize(Vec2(1080, 1920), 160);
   Layout();
   ExpectRect(Rt(corner).ScreenRect(), {970, 1850, 100, 50}, "after resize");
   EXPECT_EQ(Rt(corner).AnchoredPosition(), Vec2(-10, -20));

@@ -2,10 +2,10 @@
 // and the settings assets' scene reactions run when the scene is built.
 #include "engine/core/application.h"
 #include "engine/core/log.h"
+#include "engine/core/type_registry.h"
 #include "engine/render/gradient_sky_camera.h"
 #include "engine/serialize/asset.h"
 #include "engine/serialize/scene_manager.h"
-#include "engine/serialize/type_registry.h"
 #include "engine/ui/ui_image.h"
 #include "game/core/art_installer.h"
 #include "game/core/data_installer.h"
@@ -64,7 +64,8 @@ TEST_F(GameManagerTest, ListensToTheEndOfTheGameFromItsFirstFrameWithPriorityZer
   Build();
   EXPECT_FALSE(EventManager::OnEndGame().HasSubscribers());
   engine::testing::RunFrames(1);
-  EXPECT_EQ(EventManager::OnEndGame().SubscriberCount(), 1u);
+  // The game manager records the status; the menu manager opens the menu.
+  EXPECT_EQ(EventManager::OnEndGame().SubscriberCount(), 2u);
   // Priority 0: a listener at 1 runs before it, one at -1 after it.
   std::vector<std::string> order;
   EventManager::OnEndGame().Subscribe(engine::Callback<EndGameStatus>([&](EndGameStatus) { order.push_back(Open("Lose") ? "late" : "early"); }), 1);
@@ -89,6 +90,16 @@ TEST_F(GameManagerTest, EndOfTheGameRecordsTheStatusAndOpensTheMatchingMenu) {
     EXPECT_FALSE(Open(c.staysClosed)) << c.staysClosed;
     EXPECT_EQ(Menus::GUIManager::Selected(), nullptr);  // opened without selecting
   }
+}
+
+TEST_F(GameManagerTest, MenuManagerStopsListeningWhenDestroyed) {
+  GameManager& gm = Build();
+  engine::testing::RunFrames(1);
+  engine::Destroy(&Menus::GUIManager::Instance()->gameObject());
+  engine::testing::RunFrames(1);
+  EXPECT_EQ(EventManager::OnEndGame().SubscriberCount(), 1u);  // the game manager's
+  EventManager::OnEndGame().Invoke(EndGameStatus{true});
+  EXPECT_TRUE(gm.Status().win);
 }
 
 TEST_F(GameManagerTest, StatusHoldsTheLastEndReceived) {
@@ -365,7 +376,7 @@ TEST_F(BuiltSceneTest, ReloadLeavesOnlyTheNewScenesSubscribers) {
   EventManager::OnStartGame().Invoke();
   EXPECT_EQ(StartListener::heard, 1);
   engine::LogCapture log;
-  EventManager::OnEndGame().Invoke(EndGameStatus{true});  // no menu manager here: logged, nothing else
+  EventManager::OnEndGame().Invoke(EndGameStatus{true});  // no menu manager here: only the status
   EXPECT_TRUE(GameManager::Instance()->Status().win);
   EventManager::Reset();
 }

@@ -1,6 +1,6 @@
 // The start-up orderer: stage order, the once-per-run global stage, and when the launch settles.
 #include "engine/core/log.h"
-#include "engine/serialize/type_registry.h"
+#include "engine/core/type_registry.h"
 #include "game/core/launcher_manager.h"
 #include "support/world.h"
 

@@ -159,6 +159,11 @@ TEST(FlagSheetTest, ABrokenDescriptionSaysWhatAndWhere) {
       {R"({"flags": [{"field": "red"}]})", "flags[0]: \"field\""},
       {R"({"flags": [{}, {"shapes": [{"star": "#FFFFFF"}]}]})", "flags[1]: a shape is"},
       {R"({"flags": [{"vertical": []}]})", "flags[0]: \"vertical\""},
+      // Integers that only fit after wrapping round to 32 bits, and numbers beyond a float.
+      {R"({"cell": [4294967300, 40], "flags": [{}]})", "cell:"},
+      {R"({"columns": 4294967297, "flags": [{}]})", "columns:"},
+      {R"({"flags": [{"shapes": [{"disc": "#FFFFFF", "r": 1e39}]}]})", "flags[0]: \"r\""},
+      {R"({"cell": [1e400, 40], "flags": [{}]})", "not a JSON object"},
   };
   for (const auto& [text, want] : cases) {
     FlagSheetSpec spec;

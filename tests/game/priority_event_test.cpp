@@ -1,6 +1,6 @@
 // Priority events: call order, duplicates, changes during a raising, disposal; the game-wide bus;
 // and the clean-up of events owned by an EventableComponent.
-#include "engine/serialize/field_visitor.h"
+#include "engine/core/field_visitor.h"
 #include "game/core/event_manager.h"
 #include "game/core/eventable_component.h"
 #include "game/core/global_event.h"

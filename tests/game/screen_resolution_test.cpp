@@ -25,7 +25,7 @@ class ScreenResolutionTest : public engine::testing::WorldTest {
     ASSERT_TRUE(Prefs::Store().OpenInMemory());
     ScreenResolution::ResetProcessState();
     Screen::ResetResolution();
-    engine::Input::SetScreen(engine::Vec2(1080, 2340), 400);
+    engine::Screen::SetSize(engine::Vec2(1080, 2340), 400);
     wasHeadless = engine::Application::Headless();
     engine::Application::SetHeadless(false);  // a phone: frame times are the device's
   }
@@ -70,7 +70,7 @@ TEST_F(ScreenResolutionTest, SetResolutionKeepsTheAspectAndNeverDrawsMorePixels)
   ScreenResolution& g = scene().CreateGameObject("G").AddComponent<ScreenResolution>();
   for (const Case& c : cases) {
     Screen::ResetResolution();
-    engine::Input::SetScreen(engine::Vec2(c.w, c.h), 400);
+    engine::Screen::SetSize(engine::Vec2(c.w, c.h), 400);
     ScreenResolution::ResetProcessState();
     g.SetResolution(1280);
     EXPECT_EQ(Screen::Width(), c.wantW) << c.w << "x" << c.h;
@@ -106,7 +106,7 @@ TEST_F(ScreenResolutionTest, SlowFirstSecondsLowerTheResolutionAndAreRemembered)
   // The next start of the game (a new process) lowers at once from the stored flag.
   ScreenResolution::ResetProcessState();
   Screen::ResetResolution();
-  engine::Input::SetScreen(engine::Vec2(1080, 2340), 400);
+  engine::Screen::SetSize(engine::Vec2(1080, 2340), 400);
   StartScene(1.f / 60);
   EXPECT_TRUE(Lowered());
   EXPECT_FALSE(ScreenResolution::MeasurementStarted());
@@ -132,7 +132,7 @@ TEST_F(ScreenResolutionTest, OnceLoweredLaterGovernorsDoNothing) {
   StartScene(1.f / 60);
   ASSERT_TRUE(Lowered());
   Screen::ResetResolution();
-  engine::Input::SetScreen(engine::Vec2(1080, 2340), 400);  // whoever changed it, the governor stays out
+  engine::Screen::SetSize(engine::Vec2(1080, 2340), 400);  // whoever changed it, the governor stays out
   StartScene(1.f / 60);
   EXPECT_TRUE(Untouched());
 }

@@ -2,8 +2,8 @@
 // with and without a persistent GlobalObject (the scene file loaded again, as at the end of a level).
 #include "engine/core/application.h"
 #include "engine/core/log.h"
+#include "engine/core/type_registry.h"
 #include "engine/serialize/scene_manager.h"
-#include "engine/serialize/type_registry.h"
 #include "game/core/global_object.h"
 #include "game/core/singleton.h"
 #include "support/world.h"

@@ -1,0 +1,37 @@
+// ProceduralMesh: an object's mesh built from one of the MeshBuilder shapes (an island, a crane, a
+// hull...). At creation it fills the MeshFilter of its object, adding one when there is none.
+// Meshes with the same parameters are built once and shared by every object that asks for them, so
+// a layout may scatter a hundred palms of a few seeds at the cost of a few meshes.
+// Content: {"type": "ProceduralMesh", "shape": "Island", "size": [24, 3, 18], "segments": 0, "seed": 7}
+// Put it before components that read the object's mesh in their own OnCreate.
+#pragma once
+
+#include "engine/core/component.h"
+#include "engine/render/mesh.h"
+
+#include <memory>
+
+namespace engine {
+
+class ProceduralMesh : public Component {
+ public:
+  void Visit(FieldVisitor& v) override;  // "shape", "size", "segments", "seed"
+  void OnCreate() override;
+
+  // Builds (or takes from the cache) the mesh for the current fields and puts it on the MeshFilter;
+  // a size that is not positive and finite on every axis (a plane's y may be 0) is refused with an error naming the
+  // object, and the filter keeps what it had. Returns the mesh, or null when refused.
+  std::shared_ptr<Mesh> Rebuild();
+
+  // The shared mesh for these parameters (built on first request). Null for a refused size.
+  static std::shared_ptr<Mesh> Shared(MeshShape shape, Vec3 size, int segments, uint32_t seed);
+  static size_t CacheSize();
+  static void ClearCache();  // tests, and a content reload
+
+  MeshShape shape = MeshShape::Box;
+  Vec3 size{1, 1, 1};
+  int segments = 0;  // 0 = the shape's default
+  uint32_t seed = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,77 @@
+// Port: a harbour on a level layout. Its quay shows a stack of boxes as large as the ship's hold;
+// its trigger volume around the dock receives the ship: the tank is refilled, the order controller
+// hears of the arrival, the ship is docked and the camera flies to the port's pose. The object that
+// carries this component carries the trigger volume too.
+#pragma once
+
+#include "engine/core/action.h"
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "engine/core/field_visitor.h"
+#include "engine/serialize/scene_file.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Collider;
+class GameObject;
+class Transform;
+}  // namespace engine
+class Cargo;
+class CargoContainer;
+class CargoesFactory;
+class PlayerMoveController;
+
+class Port : public engine::Component {
+ public:
+  engine::Event<Port, Port*> OnArrivalAtPort;  // the ship was received here (enter, and every step it lies here empty)
+  // Raised with false when the ship leaves a port (by the leave-port button); shared by every port.
+  static inline engine::Action<bool> ArrivalPort;
+  std::vector<engine::Ref<Cargo>> Cargoes;   // the boxes standing in the stack, in creation order
+  bool CanHaveCargoes = true;                // a change of hold capacity rebuilds this stack
+  engine::AssetRef<engine::Template> cargoTemplate;
+  engine::Ref<engine::Transform> pointForSpawnCargo;  // origin and axes of the stack
+  engine::Ref<engine::Transform> stoppingPlace;       // the dock
+  engine::Ref<engine::Transform> CameraPoint;         // the camera's pose while the ship is here
+  engine::Ref<engine::Transform> pointGiveCargoInPort;  // where unloaded boxes fly
+  std::string nameKey;                                 // language key of the port's name ("port.coral_cove")
+  engine::Ref<engine::GameObject> ship;
+  engine::Ref<CargoContainer> cargoContainer;
+  std::unique_ptr<CargoesFactory> cargoesFactory;
+  engine::Ref<PlayerMoveController> _player;  // of the collider last tested by the trigger handlers
+
+  Port();
+  ~Port() override;
+
+  void Visit(engine::FieldVisitor& v) override;
+  void OnCreate() override;
+  void OnActivate() override;
+  void OnDeactivate() override;
+  void OnTriggerEnter(engine::Collider& other) override;
+  void OnTriggerStay(engine::Collider& other) override;
+  void OnTriggerLeave(engine::Collider& other) override;
+
+  int GetAmountCargoes() const;  // the hold's capacity
+  engine::Transform* GetPointForSpawnCargo() const { return pointForSpawnCargo.Get(); }
+  engine::Transform* PointGiveCargoInPort() const { return pointGiveCargoInPort.Get(); }
+  engine::Transform* GetStoppingPlace() const;  // the dock, or the port itself without one
+  const Cargo* GetCargoTemplate() const;        // the template's box; null without a template
+  bool HavePlaceForCargo() const { return static_cast<int>(Cargoes.size()) < GetAmountCargoes(); }
+  // What the mission label shows: the name key, or the object's name when the port has none.
+  std::string NameKey() const;
+
+  // Rebuilds the stack (after the boxes taken from here were delivered).
+  void FillPortWithCargo();
+  // Rebuilds the stack whatever CanHaveCargoes says (the whole cargo was lost somewhere).
+  void CargoLose();
+
+ private:
+  void AddCargo();  // a capacity upgrade: rebuilds only when CanHaveCargoes
+  bool CheckPlayerAvailability(engine::Collider& other);
+  PlayerMoveController* ShipOf(engine::Collider& other);
+  void Subscribe(bool on);
+
+  bool subscribed_ = false;
+};

@@ -1,0 +1,98 @@
+#include "game/hazards/wave.h"
+
+#include "engine/core/field_visitor.h"
+#include "engine/core/game_object.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/core/transform.h"
+#include "engine/core/type_registry.h"
+#include "engine/physics/collider.h"
+#include "engine/pool/pools.h"
+#include "engine/render/skinned_mesh_renderer.h"
+#include "engine/rx/observable.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace engine;
+
+ENGINE_REGISTER_COMPONENT(Wave);
+
+void Wave::Visit(FieldVisitor& v) {
+  Component::Visit(v);
+  v.Field("speed", speed);
+  v.Field("minSpeed", minSpeed);
+  v.Field("maxSpeed", maxSpeed);
+  v.Field("meshRenderer", meshRenderer);
+  v.Field("blendShapeSpeed", blendShapeSpeed);
+  v.Field("surfingTime", surfingTime);
+  v.Field("waveDestroed", waveDestroed);
+  v.Field("withShip", withShip);
+}
+
+void Wave::OnFrame() { transform().Translate(transform().Forward() * (speed * Time::DeltaTime()), Space::World); }
+
+void Wave::Setup(const Vec3& position, const Quat& rotation) {
+  ++run_;
+  lifeTimer_.Dispose();
+  surfTimer_.Dispose();
+  transform().SetPositionAndRotation(position, rotation);
+  speed = std::clamp(Random::Range(speed * 0.75f, speed * 1.25f), minSpeed, maxSpeed);
+  Vec3 e = transform().EulerAngles();
+  e.y += Random::Range(-kTurnJitter, kTurnJitter);
+  transform().SetEulerAngles(e);
+  SetWeight(kFlattenShape, 100);
+  SetBlendShape(kFlattenShape, 0, blendShapeSpeed, nullptr);
+  waveDestroed = false;
+  LifeTimeWave(kLifeTime);
+}
+
+void Wave::LifeTimeWave(float lifeTime) {
+  uint64_t run = run_;
+  lifeTimer_ = rx::Timer(lifeTime).TakeUntilDisable(this).Subscribe([this, run] {
+    // A run that has begun to sink (or been replaced by a new run) is no longer this timer's.
+    if (run != run_ || waveDestroed || withShip) return;
+    Despawn(blendShapeSpeed);
+  });
+}
+
+void Wave::Despawn(float sinkSpeed) {
+  Action<> despawned = std::move(onDespawn);
+  onDespawn.Clear();
+  despawned.Invoke();
+  waveDestroed = true;
+  SetBlendShape(kFlattenShape, 100, sinkSpeed, [this] { Pools::Despawn("Waves", gameObject()); });
+  withShip = false;
+}
+
+float Wave::GetBlendShapeValue(int index) const {
+  if (meshRenderer) return meshRenderer->GetBlendShapeWeight(index);
+  return index == kFlattenShape ? flatWeight_ : 0.f;
+}
+
+void Wave::SetWeight(int index, float weight) {
+  if (index == kFlattenShape) flatWeight_ = weight;
+  if (meshRenderer) meshRenderer->SetBlendShapeWeight(index, weight);
+}
+
+void Wave::SetBlendShape(int index, float endValue, float shapeSpeed, std::function<void()> callback) {
+  dis.Dispose();
+  auto weight = std::make_shared<float>(GetBlendShapeValue(index));
+  auto obs = rx::EveryFrame()
+                 .TakeUntilDisable(this)
+                 .TakeWhile([weight, endValue] { return *weight != endValue; });
+  if (callback) obs = std::move(obs).Finally(std::move(callback));
+  dis = std::move(obs).Subscribe([this, weight, index, endValue, shapeSpeed] {
+    float step = shapeSpeed * Time::DeltaTime();
+    float w = *weight;
+    w = w < endValue ? std::min(endValue, w + step) : std::max(endValue, w - step);
+    *weight = w;
+    SetWeight(index, w);
+  });
+}
+
+void Wave::OnTriggerEnter(Collider& other) {
+  if (waveDestroed || withShip) return;
+  // Anything but the ship (rocks, islands, another wave) flattens the wave at once.
+  Despawn(blendShapeSpeed * 2);
+}

@@ -1,0 +1,52 @@
+#include "game/levels/level_manager.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/transform.h"
+#include "engine/serialize/scene_manager.h"
+#include "engine/core/type_registry.h"
+
+#include <fmt/format.h>
+
+ENGINE_REGISTER_COMPONENT(LevelManager).Method("EndLevel", &LevelManager::EndLevel);
+
+void LevelManager::Visit(engine::FieldVisitor& v) {
+  Singleton::Visit(v);
+  v.Field("CurrentLevel", CurrentLevel);
+  v.Field("levels", levels);
+  v.Field("currentLevel", currentLevel);
+}
+
+int32_t LevelManager::PlayedLevel() {
+  const int32_t stored = CurrentLevel.Value();
+  return stored < 0 ? 0 : stored;
+}
+
+void LevelManager::OnFirstFrame() {
+  CreateLevel();
+  levelStart.Invoke();
+}
+
+void LevelManager::CreateLevel() {
+  const int32_t stored = CurrentLevel.Value();
+  if (stored < 0)
+    engine::Log::Warning(fmt::format("Stored \"{}\" is {}; playing level 0", kCurrentLevelKey, stored), this);
+  const int index = LayoutIndexFor(PlayedLevel());
+  if (levels.size() < 2)
+    engine::Log::Error(fmt::format("LevelManager needs two level layouts (even, odd) and has {}", levels.size()), this);
+  if (static_cast<size_t>(index) >= levels.size() || !levels[static_cast<size_t>(index)] ||
+      !levels[static_cast<size_t>(index)]->Root()) {
+    engine::Log::Error(fmt::format("LevelManager: no level layout {} for level {}; no level is built", index, PlayedLevel()), this);
+    return;
+  }
+  const engine::GameObject& prototype = *levels[static_cast<size_t>(index)]->Root();
+  const engine::Transform& pose = prototype.transform();
+  currentLevel = &engine::Instantiate(prototype, pose.LocalPosition(), pose.LocalRotation(), nullptr);
+}
+
+void LevelManager::EndLevel() {
+  // From the stored number, not the one played: a second call in the same frame must add again.
+  const int32_t stored = CurrentLevel.Value();
+  CurrentLevel.SetValue((stored < 0 ? 0 : stored) + 1);
+  engine::SceneManager::LoadScene(0);
+}

@@ -1,0 +1,66 @@
+#include "game/menus/level_bar.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/core/field_visitor.h"
+#include "engine/core/type_registry.h"
+#include "engine/ui/text_label.h"
+#include "engine/ui/ui_image.h"
+#include "game/menus/stored_level.h"
+
+#include <algorithm>
+
+ENGINE_REGISTER_COMPONENT(LevelBar);
+
+void LevelBar::Visit(engine::FieldVisitor& v) {
+  Component::Visit(v);
+  v.Field("circleTemplate", circleTemplate);
+  v.Field("offSprite", offSprite);
+  v.Field("onSprite", onSprite);
+  v.Field("initAtStart", initAtStart);
+  v.Field("startMaxValue", startMaxValue);
+  v.Field("rectTransform", rectTransform);
+  v.Field("value", value);
+  v.Field("maxValue", maxValue);
+}
+
+void LevelBar::OnFirstFrame() {
+  rectTransform = dynamic_cast<engine::RectTransform*>(&transform());
+  if (!initAtStart) return;
+  SetMaxValue(startMaxValue);
+  if (maxValue > 0) SetValue(StoredLevelNumber() % maxValue);
+}
+
+void LevelBar::SetMaxValue(int n) {
+  n = std::max(0, n);
+  if (n == maxValue) return;
+  if (n < maxValue) {
+    // Detached before the deferred destroy, so that the children left are exactly the circles kept.
+    for (int i = transform().ChildCount() - 1; i >= n; --i) {
+      engine::Transform* child = transform().GetChild(i);
+      child->SetParent(nullptr, false);
+      engine::Destroy(&child->gameObject());
+    }
+  } else if (!circleTemplate || !circleTemplate->Root()) {
+    engine::Log::Error("LevelBar: no circleTemplate; no circles made", this);
+    return;
+  } else {
+    for (int i = maxValue; i < n; ++i) engine::Instantiate(*circleTemplate->Root(), &transform());
+  }
+  if (engine::RectTransform* rect = rectTransform.Get())
+    rect->SetSizeWithCurrentAnchors(engine::RectTransform::Axis::Horizontal, n * kCircleWidth);
+  maxValue = n;
+}
+
+void LevelBar::SetValue(int v) {
+  value = v;
+  for (int i = 0; i < maxValue && i < transform().ChildCount(); ++i) {
+    engine::GameObject& circle = transform().GetChild(i)->gameObject();
+    if (auto* label = circle.GetComponentInChildren<engine::TextLabel>(true)) label->SetEnabled(i > v);
+    if (auto* image = circle.GetComponentInChildren<engine::UiImage>(true)) {
+      image->SetSprite(i < v ? onSprite.Shared() : offSprite.Shared());
+      if (image->GetSprite()) image->SetNativeSize();
+    }
+  }
+}

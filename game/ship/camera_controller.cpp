@@ -1,0 +1,61 @@
+#include "game/ship/camera_controller.h"
+
+#include "engine/core/time.h"
+#include "engine/core/transform.h"
+#include "engine/core/type_registry.h"
+
+#include <algorithm>
+
+ENGINE_REGISTER_COMPONENT(CameraController).Method("SetPortOff", &CameraController::SetPortOff);
+
+void CameraController::Visit(engine::FieldVisitor& v) {
+  Component::Visit(v);
+  v.Field("target", target);
+  v.Field("offset", offset);
+  v.Field("maxOffsetWhileMoving", maxOffsetWhileMoving);
+  v.Field("speed", speed);
+  v.Field("offsetOn", offsetOn);
+  v.Field("offsetOff", offsetOff);
+  v.Field("currentOffsetWhileMoving", currentOffsetWhileMoving);
+  v.Field("portEnter", portEnter);
+}
+
+void CameraController::OnDeactivate() {
+  // A camera switched off mid-flight must not be dragged on by tweens it no longer owns.
+  move_.Kill();
+  turn_.Kill();
+}
+
+void CameraController::SetTarget(engine::Transform* newTarget) { target = newTarget; }
+
+void CameraController::SetPort(bool port) {
+  portEnter = port;
+  move_.Kill();
+  turn_.Kill();
+  if (port) {
+    engine::Transform* pose = target.Get();
+    if (!pose) return;
+    move_ = engine::Tween::Move(transform(), pose->Position(), kPortFlightSeconds);
+    turn_ = engine::Tween::Rotate(transform(), pose->EulerAngles(), kPortFlightSeconds);
+    return;
+  }
+  turn_ = engine::Tween::Rotate(transform(), kSailingEuler, kPortFlightSeconds).OnComplete([this] { ActiveFuel.Invoke(); });
+}
+
+void CameraController::ChangeMovingOffset(float input) {
+  const float dt = engine::Time::DeltaTime();
+  currentOffsetWhileMoving += input != 0 ? dt * offsetOn : -dt * offsetOff;
+  currentOffsetWhileMoving = std::clamp(currentOffsetWhileMoving, 0.f, std::max(0.f, maxOffsetWhileMoving));
+}
+
+engine::Vec3 CameraController::FollowGoal() const {
+  engine::Transform* t = target.Get();
+  if (!t) return transform().Position();
+  return t->Position() + offset + engine::Vec3(0, 1, 0) * currentOffsetWhileMoving;
+}
+
+void CameraController::OnAfterFrame() {
+  if (!target || portEnter) return;
+  engine::Vec3 position = transform().Position();
+  transform().SetPosition(position + (FollowGoal() - position) * std::clamp(speed, 0.f, 1.f));
+}

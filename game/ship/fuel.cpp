@@ -1,0 +1,153 @@
+#include "game/ship/fuel.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/rx/observable.h"
+#include "engine/core/type_registry.h"
+#include "engine/ui/ui_image.h"
+#include "game/cargo/cargo_container.h"
+#include "game/levels/level_controller.h"
+#include "game/levels/level_data.h"
+#include "game/ship/camera_controller.h"
+#include "game/ship/player_move_controller.h"
+
+#include <fmt/format.h>
+
+ENGINE_REGISTER_COMPONENT(Fuel)
+    .Method("RestoreFuel", &Fuel::RestoreFuel)
+    .Method("ChangeMaxFuelReserve", &Fuel::ChangeMaxFuelReserve);
+
+void Fuel::Visit(engine::FieldVisitor& v) {
+  Component::Visit(v);
+  v.Field("fuelPanel", fuelPanel);
+  v.Field("_slider", _slider);
+  v.Field("_fuelForDriving", _fuelForDriving);
+  v.Field("_curretFuel", _curretFuel);
+  v.Field("levelController", levelController);
+  v.Field("cargoContainer", cargoContainer);
+  v.Field("_levelFuel", _levelFuel);
+  v.Field("_maxFuelReserve", _maxFuelReserve);
+  v.Field("onPort", onPort);
+}
+
+namespace {
+// The HUD lives in the scene and the ship in a layout made at run time, so a layout's ship cannot
+// name its panel: it finds it by name, hidden or not.
+engine::GameObject* FindPanel() {
+  engine::GameObject* found = nullptr;
+  engine::Scene::Active().ForEachObject([&](engine::GameObject& g) {
+    if (!found && g.Name() == Fuel::kPanelName) found = &g;
+  });
+  return found;
+}
+}  // namespace
+
+void Fuel::OnCreate() {
+  if (!levelController) levelController = gameObject().GetComponentInParent<LevelController>(true);
+  if (!cargoContainer) cargoContainer = GetComponent<CargoContainer>();
+  if (!fuelPanel) fuelPanel = FindPanel();
+  if (!_slider && fuelPanel) {
+    for (engine::UiImage* image : fuelPanel->GetComponentsInChildren<engine::UiImage>(true))
+      if (image->Type() == engine::ImageType::Filled) {
+        _slider = image;
+        break;
+      }
+  }
+}
+
+void Fuel::OnFirstFrame() {
+  const LevelController* level = levelController.Get();
+  const LevelData* data = level ? level->levelInfo() : nullptr;
+  if (!data) {
+    engine::Log::Error("Fuel: no level data (levelController.levelDataSO); the tank has no size", this);
+    _maxFuelReserve = 0;
+  } else {
+    _maxFuelReserve = static_cast<float>(data->baseFuelCapacity) +
+                      static_cast<float>(data->upgradeFuelCapacityValue) * static_cast<float>(_levelFuel.Value());
+  }
+  _curretFuel = _maxFuelReserve;
+  SetGauge(Share());
+  started_ = true;
+  SubscribeCamera(true);
+}
+
+void Fuel::OnActivate() {
+  if (started_) SubscribeCamera(true);
+}
+
+void Fuel::OnDeactivate() { SubscribeCamera(false); }
+
+void Fuel::SubscribeCamera(bool on) {
+  if (on) {
+    if (camera_) return;
+    CameraController* camera = CameraController::Instance();
+    if (!camera) return;
+    camera->ActiveFuel.Add(engine::Callback<>(this, &Fuel::ActiveFuel));
+    camera_ = camera;
+  } else if (CameraController* camera = camera_.Get()) {
+    camera->ActiveFuel.Remove(engine::Callback<>(this, &Fuel::ActiveFuel));
+    camera_.Reset();
+  } else {
+    camera_.Reset();
+  }
+}
+
+void Fuel::SetFuelPanel(engine::GameObject* value) {
+  if (engine::GameObject* panel = fuelPanel.Get()) panel->SetActive(value != nullptr);
+}
+
+void Fuel::ActiveFuel() {
+  if (engine::GameObject* panel = fuelPanel.Get()) panel->SetActive(true);
+}
+
+float Fuel::Share() {
+  if (_maxFuelReserve <= 0) {
+    if (!warnedSize_) {
+      warnedSize_ = true;
+      engine::Log::Error(fmt::format("Fuel: the tank size is {} (baseFuelCapacity + upgradeFuelCapacityValue x LEVEL_FUEL); "
+                                     "it must be positive, the gauge shows empty",
+                                     _maxFuelReserve),
+                         this);
+    }
+    return 0;
+  }
+  return _curretFuel / _maxFuelReserve;
+}
+
+void Fuel::SetGauge(float fill) {
+  if (engine::UiImage* gauge = _slider.Get()) gauge->SetFillAmount(fill < 0 ? 0 : fill > 1 ? 1 : fill);
+}
+
+void Fuel::ChangeValueFuel() {
+  if (onPort) return;
+  _curretFuel -= _fuelForDriving;
+  SetGauge(Share());
+  if (_curretFuel <= 0) EmptyStep();
+}
+
+void Fuel::EmptyStep() {
+  SetGauge(0);
+  if (PlayerMoveController* mover = GetComponent<PlayerMoveController>()) mover->OscillateShip(10);
+  if (CargoContainer* hold = cargoContainer.Get()) hold->LoseCargo(false);
+  engine::rx::Timer(kEmptyDelay).TakeUntilDisable(this).Subscribe([this] { RaiseEmpty(); });
+}
+
+void Fuel::RaiseEmpty() {
+  FuelAvailabilityChanged.Raise(false);
+  OnEmptyFuelTank.Raise();
+  OnEmptyFuelAllTank.Raise(true);
+}
+
+void Fuel::RestoreFuel() {
+  _curretFuel = _maxFuelReserve;
+  SetGauge(_maxFuelReserve > 0 ? 1.f : Share());
+}
+
+void Fuel::ChangeMaxFuelReserve() {
+  _levelFuel.SetValue(_levelFuel.Value() + 1);
+  const LevelController* level = levelController.Get();
+  const LevelData* data = level ? level->levelInfo() : nullptr;
+  if (data) _maxFuelReserve += static_cast<float>(data->upgradeFuelCapacityValue);
+  RestoreFuel();
+}

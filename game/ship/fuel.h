@@ -1,0 +1,83 @@
+// Fuel: the ship's tank. Its size is the level's base tank plus the stored number of tank upgrades
+// times the level's upgrade step. Every physics step in which the player steers costs
+// `_fuelForDriving`; in port nothing is used and each reception fills the tank. When the reserve
+// reaches zero the ship rocks and loses a share of its cargo, and a quarter of a second later the
+// tank-empty events stop the ship, send it to the nearest port and cost the rest of the cargo.
+//
+// The reserve may go below zero, and every step taken while it is at or below zero repeats the empty
+// step (another share lost, another timer, the events again) until steering is switched off: the
+// events may come more than once for one dry tank, and their listeners are written for that.
+//
+// A tank of no size (a level whose data gives zero or less) is reported once as an error; nothing
+// divides by it and the gauge shows empty.
+#pragma once
+
+#include "engine/core/action.h"
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "game/core/prefs_value.h"
+
+#include <cstdint>
+
+namespace engine {
+class GameObject;
+class UiImage;
+}  // namespace engine
+class CargoContainer;
+class LevelController;
+class PlayerMoveController;
+
+class Fuel : public engine::Component {
+ public:
+  static constexpr const char* kLevelKey = "LEVEL_FUEL";
+  static constexpr const char* kPanelName = "FuelPanel";  // found by name when the ship is placed by a layout
+  static constexpr double kEmptyDelay = 0.25;              // s from the empty step to the tank-empty events
+
+  engine::Ref<engine::GameObject> fuelPanel;   // hidden while the ship is in port
+  engine::Ref<engine::UiImage> _slider;        // the gauge: fill = reserve / tank size
+  float _fuelForDriving = 0;                   // fuel used by one consumption step
+  float _curretFuel = 0;                       // the reserve
+  engine::Ref<LevelController> levelController;  // the layout's; the nearest one above when not set
+  engine::Ref<CargoContainer> cargoContainer;  // the ship's hold; the one on this object when not set
+  PrefsValue<int32_t> _levelFuel{kLevelKey, 0};  // tank upgrades bought
+  float _maxFuelReserve = 0;                   // the tank size
+  bool onPort = false;
+
+  engine::Event<Fuel, bool> FuelAvailabilityChanged;  // false when the tank has run dry
+  engine::Event<Fuel> OnEmptyFuelTank;                // the tank has run dry
+  engine::Event<Fuel, bool> OnEmptyFuelAllTank;       // true when the tank has run dry
+
+  void Visit(engine::FieldVisitor& v) override;
+  void OnCreate() override;
+  void OnFirstFrame() override;
+  void OnActivate() override;
+  void OnDeactivate() override;
+
+  engine::GameObject* FuelPanel() const { return fuelPanel.Get(); }
+  // Shows the panel when given an object, hides it when given none (the panel itself stays the same).
+  void SetFuelPanel(engine::GameObject* value);
+  int32_t GetLevel() { return _levelFuel.Value(); }
+  float CurrentFuel() const { return _curretFuel; }
+  float MaxFuelReserve() const { return _maxFuelReserve; }
+  bool OnPort() const { return onPort; }
+  void SetOnPort(bool value) { onPort = value; }
+
+  // One consumption step (the ship calls it every physics step in which the player steers).
+  void ChangeValueFuel();
+  // A full tank.
+  void RestoreFuel();
+  // A tank upgrade: the stored level goes up by one, the tank grows by the level's step and is filled.
+  void ChangeMaxFuelReserve();
+
+ private:
+  void ActiveFuel();
+  void SetGauge(float fill);
+  float Share();  // reserve / tank size, 0 for a tank of no size
+  void EmptyStep();
+  void RaiseEmpty();
+  void SubscribeCamera(bool on);
+
+  engine::Ref<class CameraController> camera_;  // whose ActiveFuel shows the panel again
+  bool started_ = false;
+  bool warnedSize_ = false;
+};

@@ -1,0 +1,226 @@
+// The ship under the stick: speed and heading, fuel per pushed step, rocking, docking and settling,
+// the dry-tank hand-over, wave rides and the leave-port announcement.
+#include "engine/core/time.h"
+#include "engine/rx/observable.h"
+#include "game/cargo/port.h"
+#include "game/hazards/wave.h"
+#include "ship_fixture.h"
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+
+namespace shiptest {
+namespace {
+
+using engine::Vec2;
+using engine::Vec3;
+
+float RollDegrees(const engine::Transform& t) {
+  const Vec3 up = t.Rotation() * Vec3(0, 1, 0);
+  const Vec3 right = t.Rotation() * Vec3(1, 0, 0);
+  return glm::degrees(std::atan2(right.y, up.y));
+}
+
+TEST_F(ShipTest, AnyPushOfTheStickSailsAtFullSpeedAndCostsOneFuelStep) {
+  Build();
+  struct Case {
+    Vec2 stick;
+    Vec3 heading;
+  };
+  const std::vector<Case> cases = {
+      {{0.1f, 0}, {1, 0, 0}},              // barely pushed: still full speed
+      {{0, 1}, {0, 0, 1}},                 // up the screen is +z
+      {{-0.5f, -0.5f}, glm::normalize(Vec3(-1, 0, -1))},
+  };
+  for (const Case& c : cases) {
+    const float before = fuel->CurrentFuel();
+    Stick(c.stick);
+    Frames(1);
+    EXPECT_NEAR(Speed(), 8, 1e-3) << c.stick.x << "," << c.stick.y;
+    EXPECT_NEAR(glm::dot(ship->transform().Forward(), c.heading), 1, 1e-3) << "faces along the stick";
+    EXPECT_FLOAT_EQ(before - fuel->CurrentFuel(), 0.5f) << "one step of fuel per pushed physics step";
+  }
+  const Vec3 heading = ship->transform().Forward();
+  const float before = fuel->CurrentFuel();
+  Stick(Vec2(0));
+  Frames(3);
+  EXPECT_FLOAT_EQ(Speed(), 0) << "a centred stick stops the ship at once";
+  EXPECT_NEAR(glm::dot(ship->transform().Forward(), heading), 1, 1e-4) << "and keeps its heading";
+  EXPECT_FLOAT_EQ(fuel->CurrentFuel(), before) << "and costs nothing";
+}
+
+TEST_F(ShipTest, WithSteeringOffTheStickMovesNothingAndCostsNothing) {
+  Build();
+  Stick(Vec2(0, 1));
+  Frames(10);
+  const float raised = camera->currentOffsetWhileMoving;
+  EXPECT_GT(raised, 0);
+  mover->ChangeMoveStatus(false);
+  EXPECT_FLOAT_EQ(Speed(), 0) << "switching steering off stops the body";
+  const float before = fuel->CurrentFuel();
+  const Vec3 at = ship->transform().Position();
+  Frames(10);
+  EXPECT_FLOAT_EQ(fuel->CurrentFuel(), before);
+  EXPECT_FLOAT_EQ(camera->currentOffsetWhileMoving, raised) << "the camera's moving height is left alone";
+  EXPECT_NEAR(glm::distance(ship->transform().Position(), at), 0, 1e-3);
+}
+
+TEST_F(ShipTest, RockingSwingsTenThenBackFifteenThenFiveAndDropsASecondHit) {
+  Build();
+  std::vector<float> roll;
+  mover->OscillateShip(10);
+  for (int i = 0; i < 32; ++i) {
+    roll.push_back(RollDegrees(ship->transform()));
+    if (i == 5) mover->OscillateShip(10);  // a hit during the rocking is not queued
+    Frames(1);
+  }
+  EXPECT_NEAR(*std::max_element(roll.begin(), roll.end()), 10, 1e-2);
+  EXPECT_NEAR(*std::min_element(roll.begin(), roll.end()), -5, 1e-2);
+  EXPECT_NEAR(roll.back(), 0, 1e-2) << "no tilt is left";
+  EXPECT_FALSE(mover->Oscillating());
+  // 30 frames in all: a dropped second hit would have made it 60.
+  EXPECT_NEAR(RollDegrees(ship->transform()), 0, 1e-2);
+}
+
+TEST_F(ShipTest, RockingShowsWhileThePlayerSteers) {
+  Build();
+  Stick(Vec2(1, 0));
+  mover->OscillateShip(10);
+  Frames(8);
+  EXPECT_GT(RollDegrees(ship->transform()), 5) << "turning to the stick keeps the hull's tilt";
+  EXPECT_NEAR(glm::dot(ship->transform().Forward(), Vec3(1, 0, 0)), 1, 1e-3);
+}
+
+TEST_F(ShipTest, DockingWithinTheStoppingDistanceSettlesIntoTheDockAndHoldsThere) {
+  Build();
+  engine::GameObject& dock = scene().CreateGameObject("Dock");
+  dock.transform().SetPosition(Vec3(0.5f, 3, 0.3f));  // height is ignored: docks are at 0.5
+  dock.transform().SetEulerAngles(Vec3(0, 90, 0));
+  Stick(Vec2(0, 1));
+  mover->ChangeMoveStatus(false);
+  mover->MoveToTarget(&dock.transform());
+  EXPECT_TRUE(agent->Enabled()) << "the agent takes the ship";
+  EXPECT_FALSE(mover->IsCanMove());
+  Frames(1);
+  EXPECT_TRUE(mover->Settling()) << "already within the stopping distance: the settling starts at the next frame";
+  EXPECT_FALSE(mover->Docking());
+  EXPECT_FALSE(agent->Enabled()) << "the arrival watch switches the agent off as it ends";
+  Seconds(2);
+  EXPECT_NEAR(glm::distance(ship->transform().Position(), Vec3(0.5f, 0.5f, 0.3f)), 0, 1e-2);
+  EXPECT_NEAR(glm::dot(ship->transform().Forward(), dock.transform().Forward()), 1, 1e-3) << "heading as the dock";
+  EXPECT_TRUE(mover->Settling()) << "held at the dock until the player leaves";
+  mover->ChangeMoveStatus(true);
+  EXPECT_FALSE(mover->Settling());
+  Frames(5);
+  EXPECT_GT(ship->transform().Position().z, 0.5f) << "steering is back";
+}
+
+TEST_F(ShipTest, ADryTankHandsTheShipOverAndLosesTheWholeCargo) {
+  Build();
+  Load(4);
+  std::vector<bool> emptyFlagDuringEvent;
+  std::vector<float> agentSpeeds;
+  engine::GameObject& dock = scene().CreateGameObject("NearestDock");
+  dock.transform().SetPosition(Vec3(0, 0, 60));
+  mover->OnImpossibilityOfMovement.Subscribe(engine::Callback<>([&] {
+    emptyFlagDuringEvent.push_back(mover->FuelEmpty());
+    EXPECT_TRUE(body->IsKinematic()) << "the body is held still while the evacuation starts";
+    mover->MoveToTarget(&dock.transform());  // as the order controller does
+    agentSpeeds.push_back(agent->Speed());
+  }));
+  Stick(Vec2(0, 1));
+  fuel->_curretFuel = 1;  // dry at the second step
+  Seconds(0.8);
+  // The step that emptied the tank and the 13 held steps before its timer switched steering off each
+  // started a timer: 14 raises, the first 0.25 s after the tank ran dry.
+  ASSERT_EQ(emptyFlagDuringEvent.size(), 14u);
+  EXPECT_FALSE(emptyFlagDuringEvent[0]) << "the flag is set only after the first event";
+  EXPECT_TRUE(emptyFlagDuringEvent[1]);
+  EXPECT_FLOAT_EQ(agentSpeeds[0], 7) << "the first evacuation keeps the agent's speed";
+  EXPECT_GT(agentSpeeds[1], 7) << "later ones cover the way in _evacuationTime";
+  EXPECT_TRUE(mover->FuelEmpty());
+  EXPECT_FALSE(body->IsKinematic());
+  EXPECT_TRUE(hold->Cargoes.empty()) << "the whole cargo is lost";
+  EXPECT_FALSE(hold->NotEmpty());
+  EXPECT_FALSE(mover->IsCanMove());
+  EXPECT_TRUE(mover->Docking()) << "on its way to the nearest dock";
+  EXPECT_LT(fuel->CurrentFuel(), 0) << "the reserve may go below zero";
+}
+
+// After a dry tank every docking aims to cover its way in _evacuationTime, but never slower than
+// _portSpeed; a time of zero or less is refused without a division.
+TEST_F(ShipTest, DockingsAfterADryTankUseTheEvacuationSpeed) {
+  struct Case {
+    float evacuationTime;
+    float distance;
+    float speed;
+    bool error;
+  };
+  const std::vector<Case> cases = {
+      {4, 40, 10, false},   // 40 units in 4 s
+      {4, 8, 5, false},     // slower than the port speed: the port speed
+      {0, 40, 5, true},     // no time: the port speed, and an error
+      {-2, 40, 5, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.evacuationTime);
+    Build();
+    mover->_evacuationTime = c.evacuationTime;
+    mover->_fuelEmpty = true;
+    engine::GameObject& dock = scene().CreateGameObject("Dock");
+    dock.transform().SetPosition(Vec3(0, 0.5f, c.distance));
+    engine::LogCapture log;
+    mover->MoveToTarget(&dock.transform());
+    EXPECT_NEAR(agent->Speed(), c.speed, 1e-3);
+    EXPECT_TRUE(std::isfinite(agent->Speed()));
+    EXPECT_EQ(log.Contains("_evacuationTime"), c.error);
+    engine::testing::ResetWorld();
+    ASSERT_TRUE(engine::Prefs::Store().OpenInMemory());
+  }
+}
+
+TEST_F(ShipTest, AWaveCarriesTheShipAndLetsItGoWhenItIsGone) {
+  Build();
+  engine::GameObject& waveObject = scene().CreateGameObject("Wave");
+  waveObject.transform().SetPosition(Vec3(3, 0, 3));
+  Wave& carrier = waveObject.AddComponent<Wave>();
+  Stick(Vec2(1, 0));
+  mover->StopWaveSurfing();
+  EXPECT_TRUE(mover->IsCanMove()) << "not carried: nothing changes";
+  mover->ChangeMoveStatus(false);
+  mover->StopWaveSurfing();
+  EXPECT_FALSE(mover->IsCanMove()) << "a stop while not carried does not switch steering on";
+  mover->ChangeMoveStatus(true);
+
+  mover->StartWaveSurfing(&carrier);
+  EXPECT_TRUE(mover->OnWave());
+  EXPECT_FALSE(mover->IsCanMove());
+  Wave& second = scene().CreateGameObject("Other").AddComponent<Wave>();
+  mover->StartWaveSurfing(&second);
+  EXPECT_EQ(mover->wave.Get(), &carrier) << "a second wave while carried changes nothing";
+  Frames(20);
+  waveObject.transform().SetPosition(Vec3(10, 0, 3));
+  Frames(1);
+  EXPECT_NEAR(glm::distance(ship->transform().Position(), Vec3(10, 1.5f, 3)), 0, 1e-3) << "pinned to the wave";
+  scene().Destroy(&waveObject);
+  Frames(2);
+  EXPECT_FALSE(mover->OnWave()) << "the wave is gone: the ride ends";
+  EXPECT_TRUE(mover->IsCanMove());
+  Seconds(1.2);
+  EXPECT_NEAR(ship->transform().Position().y, 0.5f, 1e-3) << "back at its own height";
+}
+
+TEST_F(ShipTest, LeavingPortIsAnnouncedOnlyToListeners) {
+  Build();
+  mover->ExitShop();  // nobody listens: nothing happens, nothing breaks
+  std::vector<bool> heard;
+  engine::Callback<bool> listen([&](bool inPort) { heard.push_back(inPort); });
+  Port::ArrivalPort.Add(listen);
+  mover->ExitShop();
+  Port::ArrivalPort.Remove(listen);
+  EXPECT_THAT(heard, ::testing::ElementsAre(false));
+}
+
+}  // namespace
+}  // namespace shiptest
