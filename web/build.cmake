@@ -6,6 +6,7 @@
 #                           dumps, content checks on the real file system) and the frame benchmark
 # No threads: a plain static host cannot send the headers that shared memory needs.
 set(HARBOR_WEB_TARGET site CACHE STRING "site or node")
+set(HARBOR_WEB_BENCHMARK "" CACHE PATH "Google Benchmark built for wasm (node target)")
 foreach(v SDL BULLET SQLITE IMGUI RECAST)
   if(NOT HARBOR_WEB_${v})
     message(FATAL_ERROR "HARBOR_WEB_${v} is not set: configure the browser build through scripts/web")
@@ -73,12 +74,17 @@ if(HARBOR_WEB_TARGET STREQUAL "node")
   # The real file system (content, data folders, dumps), and the process's exit status.
   target_link_options(harbor-run PRIVATE ${HARBOR_WEB_LINK} -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1)
   set_target_properties(harbor-run PROPERTIES SUFFIX ".js")
-  if(EXISTS ${CMAKE_SOURCE_DIR}/web/frame_bench.cpp)
-    add_executable(harbor-frame-bench ${CMAKE_SOURCE_DIR}/web/frame_bench.cpp)
-    harbor_web_link(harbor-frame-bench)
-    target_compile_definitions(harbor-frame-bench PRIVATE HARBOR_SOURCE_CONTENT="${CMAKE_SOURCE_DIR}/content")
-    target_link_options(harbor-frame-bench PRIVATE ${HARBOR_WEB_LINK} -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1)
-    set_target_properties(harbor-frame-bench PROPERTIES SUFFIX ".js")
+  # The desktop's benchmarks, from the same sources, for the wasm-against-native figures.
+  file(GLOB BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
+  if(BENCH_SOURCES AND HARBOR_WEB_BENCHMARK)
+    add_executable(harbor_bench ${BENCH_SOURCES})
+    target_include_directories(harbor_bench SYSTEM PRIVATE ${HARBOR_WEB_BENCHMARK}/include)
+    harbor_web_link(harbor_bench)
+    target_link_libraries(harbor_bench PRIVATE ${HARBOR_WEB_BENCHMARK}/lib/libbenchmark_main.a ${HARBOR_WEB_BENCHMARK}/lib/libbenchmark.a)
+    target_compile_definitions(harbor_bench PRIVATE HARBOR_TEST_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
+                               HARBOR_SOURCE_CONTENT="${CMAKE_SOURCE_DIR}/content")
+    target_link_options(harbor_bench PRIVATE ${HARBOR_WEB_LINK} -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1)
+    set_target_properties(harbor_bench PROPERTIES SUFFIX ".js")
   endif()
   return()
 endif()

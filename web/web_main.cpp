@@ -296,7 +296,8 @@ int main(int argc, char** argv) {
   PlatformWindow::Set(r.window, context);
   Graphics::SetMultisample(4);
   Graphics::Install();
-  Input::SetScreen(Input::ScreenSize(), static_cast<float>(96 * emscripten_get_device_pixel_ratio()));
+  // CSS pixels are 1/96 inch; the device has devicePixelRatio pixels to each.
+  Screen::SetSize(Screen::Size(), static_cast<float>(96 * emscripten_get_device_pixel_ratio()));
   harbor_page_fit();
   ReportSize();
 
