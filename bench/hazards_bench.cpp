@@ -4,7 +4,12 @@
 //     bisections and the mesh rebuilt from scratch. Once with the fan query (one broadphase query,
 //     then each ray tests only the shapes it can reach), once with one plain Bullet rayTest per ray,
 //     in the same run; the mesh work is the same in both.
+//   - A whole frame of the player loop with N/2 sharks of two such cones each patrolling that sea:
+//     their patrol steps, every cone's fan and mesh, the physics step, and their sight checks at
+//     100 Hz (the loop's own check ticks once in a 60 Hz frame; two frames in three add one more,
+//     so a second holds 100), among 20 buoys on the loop that the checks find and let pass.
 #include "engine/core/game_object.h"
+#include "engine/core/player_loop.h"
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
@@ -14,6 +19,13 @@
 #include "engine/physics/fan_query.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/mesh.h"
+#include "engine/physics/sphere_collider.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/serialize/scene_file.h"
+#include "game/hazards/field_of_view.h"
+#include "game/hazards/fov_controller.h"
+#include "game/hazards/shark.h"
+#include "game/hazards/shark_spawner.h"
 #include "game/hazards/view_cone.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -150,5 +162,83 @@ void BM_ConeFrameBulletRayTest(benchmark::State& state) {
   state.counters["rays"] = static_cast<double>(rays) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ConeFrameBulletRayTest)->Unit(benchmark::kMicrosecond);
+
+constexpr int kTargetLayer = 8;
+
+std::shared_ptr<Template> BenchShark() {
+  auto root = std::make_unique<GameObject>("Shark");
+  Shark& shark = root->AddComponent<Shark>();
+  shark.moveSpeed = 4;
+  FoVController& controller = root->AddComponent<FoVController>();
+  ViewConeSettings s = ConeOfTheIssue();
+  for (float yaw : {0.f, 180.f}) {
+    auto cone = std::make_unique<GameObject>(yaw == 0 ? "ConeAhead" : "ConeBehind");
+    cone->transform().SetLocalEulerAngles(Vec3(0, yaw, 0));
+    FieldOfView& fov = cone->AddComponent<FieldOfView>();
+    fov.viewRadius = s.viewRadius;
+    fov.viewAngle = s.viewAngle;
+    fov.meshResolution = s.meshResolution;
+    fov.edgeResolveIterations = s.edgeResolveIterations;
+    fov.edgeDstThreshold = s.edgeDstThreshold;
+    fov.targetMask = LayerMask::Of({kTargetLayer});
+    fov.obstacleMask = LayerMask::Of({kObstacleLayer});
+    fov.shark = &shark;
+    fov.viewMeshFilter = &cone->AddComponent<MeshFilter>();
+    auto edge = std::make_unique<GameObject>("Edge");  // the shipped sharks draw the bright band too
+    fov.edgeMeshFilter = &edge->AddComponent<MeshFilter>();
+    cone->AddChild(std::move(edge));
+    controller._fieldOfViews.push_back(&fov);
+    root->AddChild(std::move(cone));
+  }
+  auto t = std::make_shared<Template>();
+  t->SetRoot(std::move(root));
+  return t;
+}
+
+// range(0): cones, two per shark (an odd count leaves the last shark one cone).
+void BM_SharksFrame(benchmark::State& state) {
+  Sea sea;
+  const int wanted = static_cast<int>(state.range(0));
+  const int sharks = (wanted + 1) / 2;
+  for (int i = 0; i < 20; ++i) {
+    GameObject& buoy = sea.scene.CreateGameObject("Buoy");
+    buoy.SetLayer(kTargetLayer);
+    buoy.transform().SetPosition(sea.origins[static_cast<size_t>(i * kLoopPoints / 20)]);
+    buoy.AddComponent<SphereCollider>().SetRadius(0.4f);
+  }
+  GameObject& cell = sea.scene.CreateGameObject("SharkCell");
+  SharkSpawner& spawner = cell.AddComponent<SharkSpawner>();
+  spawner.targetSharkCount = sharks;
+  spawner.sharkTemplate = BenchShark();
+  for (int i = 0; i < 24; ++i) {
+    GameObject& w = sea.scene.CreateGameObject("Waypoint");
+    w.transform().SetPosition(sea.origins[static_cast<size_t>(i * kLoopPoints / 24)]);
+    spawner.sharkWaypoints.push_back(&w.transform());
+  }
+  for (int i = 0; i < sharks; ++i) {
+    GameObject& p = sea.scene.CreateGameObject("Spawn");
+    p.transform().SetPosition(sea.origins[static_cast<size_t>(i * kLoopPoints / std::max(1, sharks))]);
+    spawner.spawnPoints.push_back(&p.transform());
+  }
+  spawner.Init();
+  if (wanted % 2 == 1) {
+    FoVController* last = spawner.sharks.back()->GetComponent<FoVController>();
+    last->_fieldOfViews.back()->gameObject().SetActive(false);
+    last->_fieldOfViews.pop_back();
+  }
+  std::vector<FieldOfView*> cones = sea.scene.FindAll<FieldOfView>();
+  for (int i = 0; i < 10; ++i) PlayerLoop::Frame(1.f / 60);
+  int frame = 0;
+  for (auto _ : state) {
+    PlayerLoop::Frame(1.f / 60);
+    if (++frame % 3 != 0)
+      for (FieldOfView* c : cones) c->FindVisibleTargets();
+  }
+  state.counters["cones"] = static_cast<double>(cones.size());
+  size_t listed = 0;
+  for (FieldOfView* c : cones) listed += c->visibleTargets.size();
+  state.counters["seen"] = static_cast<double>(listed);
+}
+BENCHMARK(BM_SharksFrame)->Arg(5)->Arg(20)->Arg(40)->Arg(80)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -45,6 +45,22 @@ void LoadBank() {
     for (const std::string& e : errors) Log::Error("Audio: " + e);
 }
 
+// A Linux desktop with neither a sound card nor a sound server (a build machine, a container):
+// asking ALSA anyway only fills the terminal with its configuration errors.
+bool NoSoundHere() {
+#if defined(__linux__) && !defined(__ANDROID__)
+  std::error_code ec;
+  if (std::filesystem::exists("/dev/snd", ec)) return false;
+  if (const char* run = std::getenv("XDG_RUNTIME_DIR")) {
+    std::filesystem::path dir(run);
+    if (std::filesystem::exists(dir / "pulse/native", ec) || std::filesystem::exists(dir / "pipewire-0", ec)) return false;
+  }
+  return !std::getenv("PULSE_SERVER") && !std::getenv("SDL_AUDIODRIVER");
+#else
+  return false;
+#endif
+}
+
 bool SilentDriver() {
   const char* driver = std::getenv("SDL_AUDIODRIVER");
   return driver && std::strcmp(driver, "dummy") == 0;
@@ -56,6 +72,10 @@ void OpenDevice() {
   if (s.deviceTried) return;
   s.deviceTried = true;
   if (Application::Headless() || SilentDriver()) return;
+  if (NoSoundHere()) {
+    Log::Info("Audio: no sound card or sound server here; playing silent");
+    return;
+  }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Log::Info(fmt::format("Audio: no sound ({})", SDL_GetError()));
     return;

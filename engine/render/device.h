@@ -15,6 +15,8 @@ class UiBatch;
 struct LitProgram {
   GLuint id = 0;
   GLint uvST = -1, color = -1, emission = -1, lit = -1, tex = -1, facets = -1;
+  GLint water = -1, shallow = -1, foam = -1, shoreTex = -1, shoreRect = -1;
+  GLint blobs = -1, blobDirs = -1, blobCount = -1;
 };
 struct SkyProgram {
   GLuint id = 0;
@@ -34,7 +36,11 @@ struct FrameUniforms {
   float viewProj[16];
   float lightDir[4];    // xyz: the direction light travels
   float lightColor[4];  // rgb * intensity
-  float ambient[4];
+  float ambient[4];        // the sky half of the hemisphere
+  float groundAmbient[4];  // the ground half
+  float fogColor[4];       // a: 1 with fog, 0 without
+  float fogParams[4];      // fog start, fog end, the engine's time (s), unused
+  float cameraPos[4];
 };
 
 // The first of the mesh program's instance attributes: 4-7 the model matrix's columns, 8-10 the
@@ -51,6 +57,7 @@ struct Device {
   GLuint frameUbo = 0;
   GLuint emptyVao = 0;
   GLuint whiteTex = 0;
+  GLuint farShoreTex = 0;  // the shore map when no water baked one: open sea everywhere
   // The screen target at the rendering resolution: drawn into through screenFbo; with multisampling
   // it is resolved into resolveFbo, which is what reads and the window see (else they are one).
   GLuint screenFbo = 0, screenColor = 0, screenDepth = 0;

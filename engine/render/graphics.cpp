@@ -138,6 +138,14 @@ bool Graphics::Init() {
   l.lit = glGetUniformLocation(l.id, "u_lit");
   l.tex = glGetUniformLocation(l.id, "u_tex");
   l.facets = glGetUniformLocation(l.id, "u_facets");
+  l.water = glGetUniformLocation(l.id, "u_water");
+  l.shallow = glGetUniformLocation(l.id, "u_shallow");
+  l.foam = glGetUniformLocation(l.id, "u_foam");
+  l.shoreTex = glGetUniformLocation(l.id, "u_shoreTex");
+  l.shoreRect = glGetUniformLocation(l.id, "u_shoreRect");
+  l.blobs = glGetUniformLocation(l.id, "u_blobs");
+  l.blobDirs = glGetUniformLocation(l.id, "u_blobDirs");
+  l.blobCount = glGetUniformLocation(l.id, "u_blobCount");
   BindFrameBlock(l.id);
   d.sky.viewport = glGetUniformLocation(d.sky.id, "u_viewport");
   d.sky.tex = glGetUniformLocation(d.sky.id, "u_tex");
@@ -148,6 +156,8 @@ bool Graphics::Init() {
     glUseProgram(p);
     glUniform1i(glGetUniformLocation(p, "u_tex"), 0);
   }
+  glUseProgram(l.id);
+  glUniform1i(l.shoreTex, 1);  // the water's shore map lives on unit 1
   glUseProgram(0);
 
   glGenBuffers(1, &d.frameUbo);
@@ -160,6 +170,11 @@ bool Graphics::Init() {
   const uint32_t white = 0xFFFFFFFFu;
   glGenTextures(1, &d.whiteTex);
   glBindTexture(GL_TEXTURE_2D, d.whiteTex);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glGenTextures(1, &d.farShoreTex);  // white = as far from land as the map measures
+  glBindTexture(GL_TEXTURE_2D, d.farShoreTex);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &white);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -208,6 +223,7 @@ void Graphics::Shutdown() {
   GLuint vaos[] = {d.emptyVao, d.uiVao, d.lineVao};
   glDeleteVertexArrays(3, vaos);
   glDeleteTextures(1, &d.whiteTex);
+  glDeleteTextures(1, &d.farShoreTex);
   if (d.screenFbo) glDeleteFramebuffers(1, &d.screenFbo);
   if (d.resolveFbo) glDeleteFramebuffers(1, &d.resolveFbo);
   GLuint rbs[] = {d.screenColor, d.screenDepth, d.resolveColor};

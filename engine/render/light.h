@@ -5,6 +5,8 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 
+#include <memory>
+
 namespace engine {
 
 class Light : public Component {
@@ -21,12 +23,31 @@ class Light : public Component {
   bool registered_ = false;
 };
 
-// Scene-wide lighting settings.
+class Texture;
+
+// Scene-wide lighting settings (the SceneLighting component sets them from a scene).
 class RenderSettings {
  public:
-  static Color AmbientLight();               // added to every lit surface; default (0.36, 0.4, 0.48), a cool sky fill
-  static void SetAmbientLight(Color c);
-  static void Reset();                       // defaults (tests)
+  // Ambient light added to every lit surface. A hemisphere: faces turned up get the sky colour,
+  // faces turned down the ground colour, the rest a blend, so shadow sides keep their shape.
+  static Color AmbientLight();               // the sky half; default (0.36, 0.4, 0.48), a cool sky fill
+  static Color GroundAmbient();              // the ground half; the same as the sky by default
+  static void SetAmbientLight(Color c);      // both halves: a flat ambient
+  static void SetHemisphere(Color sky, Color ground);
+
+  // Distance fog towards `color`, from `start` to full at `end` (camera distance). Off when end <= start.
+  static void SetFog(Color color, float start, float end);
+  static Color FogColor();
+  static float FogStart();
+  static float FogEnd();
+
+  // The water's map of distance to the shore (WaterSurface bakes it): texture R = distance / the
+  // map's range, over the world rectangle x in [rect.x, rect.x + rect.z), z in [rect.y, rect.y + rect.w).
+  static void SetShoreMap(std::shared_ptr<Texture> map, Vec4 rect);
+  static const std::shared_ptr<Texture>& ShoreMap();
+  static Vec4 ShoreRect();
+
+  static void Reset();                       // defaults (tests, a new scene)
 };
 
 }  // namespace engine

@@ -15,7 +15,10 @@ Material::Material(const Material& o)
       transparent(o.transparent),
       doubleSided(o.doubleSided),
       emission(o.emission),
-      renderQueue(o.renderQueue) {}
+      renderQueue(o.renderQueue),
+      shader(o.shader),
+      shallowColor(o.shallowColor),
+      foamColor(o.foamColor) {}
 
 void Material::Visit(FieldVisitor& v) {
   v.Field("name", name);
@@ -28,6 +31,9 @@ void Material::Visit(FieldVisitor& v) {
   v.Field("doubleSided", doubleSided);
   v.Field("emission", emission);
   v.Field("renderQueue", renderQueue);
+  v.Field("shader", shader);
+  v.Field("shallowColor", shallowColor);
+  v.Field("foamColor", foamColor);
 }
 
 std::shared_ptr<Material> Material::Make(Color c, bool isLit, bool isTransparent) {

@@ -2,7 +2,8 @@
 // light (Lambert, per vertex normal: flat when the mesh's faces are split); unlit ones show colour x
 // texture as is. Transparent ones blend with straight alpha, after the opaque ones, far to near.
 // Content: {"type": "Material", "lit": true, "color": [r, g, b, a], "texture": "Art/x.png",
-// "transparent": false}.
+// "transparent": false}; the sea: {"type": "Material", "shader": "Water", "color": "#1F7FB8",
+// "shallowColor": "#7FDCE6", "foamColor": "#F4FBFF"}.
 #pragma once
 
 #include "engine/core/math.h"
@@ -13,6 +14,15 @@
 #include <string>
 
 namespace engine {
+
+// How a material is shaded. Water moves its vertices with the sea's waves, colours itself by the
+// distance to the shore (deep `color`, `shallowColor` near land, a `foamColor` ring at the beach),
+// and sparkles and brightens at grazing angles.
+enum class MaterialShader { Standard, Water };
+template <>
+struct EnumNames<MaterialShader> {
+  static std::vector<std::string_view> Get() { return {"Standard", "Water"}; }
+};
 
 class Material : public Asset {
  public:
@@ -32,6 +42,9 @@ class Material : public Asset {
   bool doubleSided = false;         // draw back faces too (thin fins, the vision cone)
   Color emission{0, 0, 0, 1};       // added after lighting (rgb)
   int renderQueue = 0;              // within opaque or transparent, lower draws first
+  MaterialShader shader = MaterialShader::Standard;
+  Color shallowColor{0.5f, 0.86f, 0.9f, 1};  // water only
+  Color foamColor{0.96f, 0.98f, 1, 1};       // water only
 
   static std::shared_ptr<Material> Make(Color color, bool lit = true, bool transparent = false);
   // The renderer's default: lit white, used where a sub-mesh has no material.

@@ -197,12 +197,13 @@ void BuildFunnel(FlatBuilder& b, Vec3 size, int segments) {
     }
     return r;
   };
-  auto r0 = ring(0), r1 = ring(0.78f), r2 = ring(1);
+  auto r0 = ring(0), r1 = ring(0.8f), r2 = ring(1);
   b.Use(0);
   JoinRings(b, r0, r1, 0);
+  // The top: seen from above it reads as the stack's colour ringed by the band, not a black hole.
+  CapRing(b, r2, {0, size.y, -rake}, {0, 1, 0});
   b.Use(1);
   JoinRings(b, r1, r2, 0);
-  CapRing(b, r2, {0, size.y, -rake}, {0, 1, 0});
 }
 
 // The shark's body, nose at +z and the tail's root at -z: a spindle of eight-sided rings, grey above

@@ -1,7 +1,9 @@
 #include "engine/render/render_system.h"
 
 #include "engine/core/game_object.h"
+#include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/render/blob_shadow.h"
 #include "engine/render/camera.h"
 #include "engine/render/device.h"
 #include "engine/render/gradient_sky_camera.h"
@@ -10,10 +12,12 @@
 #include "engine/render/mesh.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/renderer.h"
+#include "engine/render/texture.h"
 
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace engine {
@@ -44,6 +48,29 @@ uint64_t TransparentKey(const Material& m, int sortingOrder, float distance) {
   float d = std::max(distance, 0.f);
   std::memcpy(&bits, &d, 4);  // non-negative floats order like their bit patterns
   return 1ull << 63 | queue << 48 | order << 32 | static_cast<uint64_t>(~bits);
+}
+// The blob shadows the water draws this frame: the nearest to the camera when there are too many.
+void UploadBlobShadows(const LitProgram& lp, Vec3 lightDir, Vec3 eye) {
+  std::vector<std::pair<float, BlobShadow::Blob>> blobs;
+  for (BlobShadow* b : BlobShadow::Active()) {
+    if (!b->IsActiveAndEnabled()) continue;
+    BlobShadow::Blob blob = b->Compute(lightDir);
+    blobs.push_back({glm::length(Vec2(eye.x, eye.z) - blob.centre), blob});
+  }
+  if (blobs.size() > BlobShadow::kMaxDrawn) {
+    std::nth_element(blobs.begin(), blobs.begin() + BlobShadow::kMaxDrawn, blobs.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    blobs.resize(BlobShadow::kMaxDrawn);
+  }
+  float shape[BlobShadow::kMaxDrawn * 4] = {}, dirs[BlobShadow::kMaxDrawn * 4] = {};
+  for (size_t i = 0; i < blobs.size(); ++i) {
+    const BlobShadow::Blob& b = blobs[i].second;
+    shape[i * 4 + 0] = b.centre.x, shape[i * 4 + 1] = b.centre.y, shape[i * 4 + 2] = b.half.x, shape[i * 4 + 3] = b.half.y;
+    dirs[i * 4 + 0] = b.heading.x, dirs[i * 4 + 1] = b.heading.y, dirs[i * 4 + 2] = b.strength;
+  }
+  glUniform4fv(lp.blobs, BlobShadow::kMaxDrawn, shape);
+  glUniform4fv(lp.blobDirs, BlobShadow::kMaxDrawn, dirs);
+  glUniform1i(lp.blobCount, static_cast<GLint>(blobs.size()));
 }
 }  // namespace
 
@@ -180,8 +207,20 @@ void RenderSystem::RenderCamera(Camera& cam, FrameStats& stats) {
   } else {
     fu.lightDir[1] = -1;
   }
-  Color amb = RenderSettings::AmbientLight();
+  Color amb = RenderSettings::AmbientLight(), ground = RenderSettings::GroundAmbient();
   fu.ambient[0] = amb.r, fu.ambient[1] = amb.g, fu.ambient[2] = amb.b, fu.ambient[3] = 1;
+  fu.groundAmbient[0] = ground.r, fu.groundAmbient[1] = ground.g, fu.groundAmbient[2] = ground.b, fu.groundAmbient[3] = 1;
+  Color fog = RenderSettings::FogColor();
+  bool fogOn = RenderSettings::FogEnd() > RenderSettings::FogStart();
+  fu.fogColor[0] = fog.r, fu.fogColor[1] = fog.g, fu.fogColor[2] = fog.b, fu.fogColor[3] = fogOn ? 1.f : 0.f;
+  fu.fogParams[0] = RenderSettings::FogStart();
+  fu.fogParams[1] = RenderSettings::FogEnd();
+  // The engine's clock, so that a headless run's screenshot and a window agree on the waves; wrapped
+  // so single-precision phases stay exact in long sessions (the waves' periods divide 2 pi * 10^3 s
+  // only roughly, a jump every ~17 minutes is the price).
+  fu.fogParams[2] = static_cast<float>(std::fmod(Time::Now(), 1000.0));
+  Vec3 eye = cam.transform().Position();
+  fu.cameraPos[0] = eye.x, fu.cameraPos[1] = eye.y, fu.cameraPos[2] = eye.z, fu.cameraPos[3] = 1;
   glBindBuffer(GL_UNIFORM_BUFFER, d.frameUbo);
   glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof fu, &fu);
   glBindBufferBase(GL_UNIFORM_BUFFER, 0, d.frameUbo);
@@ -218,8 +257,19 @@ void RenderSystem::RenderCamera(Camera& cam, FrameStats& stats) {
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances_.data());
   }
 
+  // The shore map on unit 1 for the water; unit 0 stays the materials' texture.
+  {
+    const auto& shore = RenderSettings::ShoreMap();
+    GLuint shoreTex = shore ? shore->GpuHandle() : 0;
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shoreTex ? shoreTex : d.farShoreTex);
+    glActiveTexture(GL_TEXTURE0);
+    Vec4 r = RenderSettings::ShoreRect();
+    glUniform4f(lp.shoreRect, r.x, r.y, r.z > 0 ? 1.f / r.z : 0.f, r.w > 0 ? 1.f / r.w : 0.f);
+  }
+  UploadBlobShadows(lp, Vec3(fu.lightDir[0], fu.lightDir[1], fu.lightDir[2]), eye);
   const Material* curMat = nullptr;
-  int blend = -1, cull = -1, facets = -1;
+  int blend = -1, cull = -1, facets = -1, water = -1;
   GLuint curTex = 0;
   for (size_t first = 0; first < items_.size();) {
     const DrawItem& it = items_[first];
@@ -253,6 +303,14 @@ void RenderSystem::RenderCamera(Camera& cam, FrameStats& stats) {
       glUniform4f(lp.emission, m.emission.r, m.emission.g, m.emission.b, 0);
       glUniform4f(lp.uvST, m.textureScale.x, m.textureScale.y, m.textureOffset.x, m.textureOffset.y);
       glUniform1f(lp.lit, m.lit ? 1.f : 0.f);
+      if (water != static_cast<int>(m.shader == MaterialShader::Water)) {
+        water = m.shader == MaterialShader::Water;
+        glUniform1f(lp.water, water ? 1.f : 0.f);
+      }
+      if (water) {
+        glUniform4f(lp.shallow, m.shallowColor.r, m.shallowColor.g, m.shallowColor.b, m.shallowColor.a);
+        glUniform4f(lp.foam, m.foamColor.r, m.foamColor.g, m.foamColor.b, m.foamColor.a);
+      }
       curMat = it.material;
     }
     const Mesh::Gpu& gpu = it.mesh->Upload();

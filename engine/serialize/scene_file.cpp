@@ -124,7 +124,10 @@ class Builder {
       if (it->is_boolean()) g->SetActive(it->get<bool>());
       else Error(path, "\"active\" must be true or false");
     }
-    pending_.push_back({&g->transform(), nullptr, &j, path});
+    // A placed template keeps its root's pose unless the record gives one: visiting a UI root with no
+    // anchored position would re-derive it from the copy's stale local position.
+    const bool posed = j.contains("position") || j.contains("euler") || j.contains("scale") || KindOfRecord(j);
+    if (!j.contains("template") || posed) pending_.push_back({&g->transform(), nullptr, &j, path});
 
     if (auto it = j.find("components"); it != j.end()) {
       if (!it->is_array()) {

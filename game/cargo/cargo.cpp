@@ -1,7 +1,9 @@
 #include "game/cargo/cargo.h"
 
 #include "engine/core/random.h"
+#include "engine/core/transform.h"
 #include "engine/render/material.h"
+#include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/core/type_registry.h"
 
@@ -25,6 +27,13 @@ void Cargo::Visit(engine::FieldVisitor& v) {
 engine::Vec3 Cargo::GetCargoSize() const {
   const engine::MeshRenderer* renderer = _meshRenderer.Get();
   return renderer ? renderer->WorldBounds().Size() : engine::Vec3(0);
+}
+
+engine::Vec3 Cargo::GetLocalCargoSize() const {
+  const engine::MeshRenderer* renderer = _meshRenderer.Get();
+  const engine::Mesh* mesh = renderer ? renderer->LocalMesh() : nullptr;
+  if (!mesh) return engine::Vec3(0);
+  return mesh->LocalBounds().Size() * glm::abs(renderer->transform().LossyScale());
 }
 
 const Cargo::CargoMaterial& Cargo::GetRandomMaterial() const {

@@ -35,6 +35,8 @@ class Cargo : public engine::Component {
 
   // The size of the renderer's world box; zero without a renderer.
   engine::Vec3 GetCargoSize() const;
+  // The box's own size along its own axes (mesh bounds times scale), whatever way it is turned.
+  engine::Vec3 GetLocalCargoSize() const;
   void SetRandomMaterials();
 
  private:

@@ -55,6 +55,8 @@ int32_t CargoContainer::GetLevel() {
 void CargoContainer::OnCreate() {
   _gridCargoX = 5;
   _gridCargoZ = 2;
+  // A ship placed from its template by a layout finds the layout's controller above it.
+  if (!levelController) levelController = gameObject().GetComponentInParent<LevelController>(true);
   const LevelData* data = Data();
   if (!data) {
     engine::Log::Error("CargoContainer: no LevelData (levelController.levelDataSO); the hold holds nothing", this);
@@ -113,7 +115,9 @@ void CargoContainer::SetCargo(std::vector<engine::Ref<Cargo>>& cargoes) {
         Cargoes.push_back(box);
         engine::Transform& t = cargo->transform();
         t.SetParent(deck, true);
-        const engine::Vec3 s = cargo->GetCargoSize();
+        // Measured along the box's own axes: it still stands turned as the port's stack was, and
+        // its world box would leave gaps between boxes on the deck.
+        const engine::Vec3 s = cargo->GetLocalCargoSize();
         engine::Tween::LocalMove(t, engine::Vec3(load->x * s.x, load->y * s.y, load->z * s.z), kBoxFlight)
             .OnComplete([box] {
               if (Cargo* c = box.Get()) c->transform().SetLocalRotation(engine::Quat(1, 0, 0, 0));

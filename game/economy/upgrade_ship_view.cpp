@@ -33,6 +33,7 @@ void UpgradeShipView::Visit(engine::FieldVisitor& v) {
   v.Field("orderController", orderController);
   v.Field("inReachSprite", inReachSprite);
   v.Field("outOfReachSprite", outOfReachSprite);
+  v.Field("shipLock", shipLock);
 }
 
 void UpgradeShipView::OnFirstFrame() {
@@ -101,4 +102,6 @@ void UpgradeShipView::RefreshReach() {
   Face(_boostCapacityButton.Get(), CargoLevel() < maxUpgrade && balance >= capacityCost_);
   Face(_boostFuelCostButton.Get(), FuelLevel() < maxUpgrade && balance >= fuelCost_);
   Face(_buyNewShip.Get(), balance >= shipCost_);
+  if (engine::GameObject* lock = shipLock.Get(); lock && lock->ActiveSelf() != (balance < shipCost_))
+    lock->SetActive(balance < shipCost_);
 }

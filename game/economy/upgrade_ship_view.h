@@ -27,6 +27,7 @@ class UpgradeShipView : public Singleton<UpgradeShipView> {
   engine::Ref<OrderController> orderController;
   // The faces of a button in and out of reach (the in-reach face is the button's own, when unset).
   engine::AssetRef<engine::Sprite> inReachSprite, outOfReachSprite;
+  engine::Ref<engine::GameObject> shipLock;  // a padlock shown while the next ship is out of reach
 
   void Visit(engine::FieldVisitor& v) override;
   void OnFirstFrame() override;  // follows the balance to grey the buttons

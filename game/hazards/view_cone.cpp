@@ -1,6 +1,7 @@
 #include "game/hazards/view_cone.h"
 
 #include <algorithm>
+#include <cmath>
 
 using engine::Vec2;
 using engine::Vec3;
@@ -44,5 +45,29 @@ void ViewCone::Mesh(const ViewConeSettings& s, const engine::Mat4& worldToLocal,
     const Vec3& v = out.vertices[i];
     // The far corners land on exactly 1: x - min over the span, not times a rounded reciprocal.
     out.uvs[i] = Vec2(v.x == maxX ? 1.f : (v.x - minX) * ix, v.z == maxZ ? 1.f : (v.z - minZ) * iz);
+  }
+}
+
+void ViewCone::Edge(const ViewConeMesh& fan, float width, ViewConeMesh& out) {
+  out.vertices.clear();
+  out.triangles.clear();
+  out.uvs.clear();
+  size_t n = fan.vertices.size() > 0 ? fan.vertices.size() - 1 : 0;
+  if (n < 2 || !(width > 0)) return;
+  out.vertices.resize(2 * n);
+  for (size_t i = 0; i < n; ++i) {
+    const Vec3& p = fan.vertices[i + 1];
+    float r = std::sqrt(p.x * p.x + p.z * p.z);
+    float k = r > width ? (r - width) / r : 0.f;
+    out.vertices[2 * i] = p;
+    out.vertices[2 * i + 1] = Vec3(p.x * k, p.y, p.z * k);
+  }
+  // Outer corners run clockwise seen from above, as the fan's do: wind each quad to face the sky.
+  out.triangles.resize(6 * (n - 1));
+  for (uint32_t i = 0; i + 1 < n; ++i) {
+    uint32_t o0 = 2 * i, i0 = o0 + 1, o1 = o0 + 2, i1 = o0 + 3;
+    uint32_t* t = &out.triangles[6 * i];
+    t[0] = i0, t[1] = o1, t[2] = o0;
+    t[3] = i0, t[4] = i1, t[5] = o1;
   }
 }

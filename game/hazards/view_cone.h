@@ -105,4 +105,7 @@ class ViewCone {
   // The fan mesh of outline `points` (world space), seen from the cone's object (`worldToLocal`).
   static void Mesh(const ViewConeSettings& s, const engine::Mat4& worldToLocal, const std::vector<engine::Vec3>& points,
                    ViewConeMesh& out);
+  // A band `width` wide just inside the fan's outline (its vertices after the origin), in the same
+  // local space, facing the sky: the brighter edge that makes the cone read on the water.
+  static void Edge(const ViewConeMesh& fan, float width, ViewConeMesh& out);
 };

@@ -1,5 +1,6 @@
 #include "game/hazards/wave.h"
 
+#include "engine/audio/audio.h"
 #include "engine/core/field_visitor.h"
 #include "engine/core/game_object.h"
 #include "engine/core/random.h"
@@ -7,9 +8,12 @@
 #include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/pool/pools.h"
 #include "engine/render/skinned_mesh_renderer.h"
 #include "engine/rx/observable.h"
+#include "game/cargo/cargo_container.h"
+#include "game/ship/player_move_controller.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,6 +97,30 @@ void Wave::SetBlendShape(int index, float endValue, float shapeSpeed, std::funct
 
 void Wave::OnTriggerEnter(Collider& other) {
   if (waveDestroed || withShip) return;
-  // Anything but the ship (rocks, islands, another wave) flattens the wave at once.
-  Despawn(blendShapeSpeed * 2);
+  // The hold marks the ship: on the collider's object, or on the body it is part of.
+  GameObject* ship = &other.gameObject();
+  if (!ship->GetComponent<CargoContainer>()) {
+    Rigidbody* body = other.AttachedRigidbody();
+    ship = body && body->gameObject().GetComponent<CargoContainer>() ? &body->gameObject() : nullptr;
+  }
+  if (!ship) {
+    // Anything but the ship (rocks, islands, another wave) flattens the wave at once.
+    Despawn(blendShapeSpeed * 2);
+    return;
+  }
+  withShip = true;
+  if (auto* mover = ship->GetComponent<PlayerMoveController>()) mover->StartWaveSurfing(this);
+  Audio::Play("Wave");
+  Ref<GameObject> carried = ship;
+  surfTimer_ = rx::Timer(surfingTime).TakeUntilDisable(this).Subscribe([this, carried] {
+    if (GameObject* s = carried.Get()) {
+      auto* mover = s->GetComponent<PlayerMoveController>();
+      if (mover) {
+        mover->StopWaveSurfing();
+        mover->OscillateShip(kRockIncline);
+      }
+      if (auto* hold = s->GetComponent<CargoContainer>()) hold->LoseCargo(false);
+    }
+    Despawn(blendShapeSpeed * 2);
+  });
 }

@@ -65,7 +65,7 @@ void CheckLayout(const engine::Template& layout, std::set<const LevelData*>& che
       errors.push_back({file, 0, Where(*hold, "CargoContainer", "_timeLoadCreation"),
                         fmt::format("is {}; a load's time is shared among its boxes and must be positive", hold->_timeLoadCreation)});
     if (!hold->_pointsForCargo) errors.push_back({file, 0, Where(*hold, "CargoContainer", "_pointsForCargo"), "is not set; loaded boxes stand on it"});
-    if (!hold->levelController) errors.push_back({file, 0, Where(*hold, "CargoContainer", "levelController"), "is not set; the capacity comes from it"});
+    if (!hold->levelController && !hold->gameObject().GetComponentInParent<LevelController>(true)) errors.push_back({file, 0, Where(*hold, "CargoContainer", "levelController"), "is not set and no LevelController is above it; the capacity comes from it"});
   }
   const auto ports = root.GetComponentsInChildren<Port>(true);
   if (ports.size() < 2)

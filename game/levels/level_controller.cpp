@@ -21,6 +21,7 @@ void LevelController::Visit(engine::FieldVisitor& v) {
   v.Field("ship", ship);
   v.Field("wavesSpawnerParent", wavesSpawnerParent);
   v.Field("gate", gate);
+  v.Field("gateVisual", gateVisual);
   v.Field("triggerRelocation", triggerRelocation);
   v.Field("levelDataSO", levelDataSO);
 }
@@ -41,5 +42,6 @@ void LevelController::ActivateUpgradeShipMenu(bool isPort) {
 
 void LevelController::YOUSHALLPASS() {
   if (engine::Collider* g = gate.Get()) g->SetEnabled(false);
+  if (engine::GameObject* boom = gateVisual.Get()) boom->SetActive(false);
   if (engine::Collider* t = triggerRelocation.Get()) t->SetEnabled(true);
 }

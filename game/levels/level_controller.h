@@ -29,6 +29,7 @@ class LevelController : public engine::Component {
   engine::Ref<engine::Transform> ship;
   engine::Ref<engine::Transform> wavesSpawnerParent;  // its children are where waves rise
   engine::Ref<engine::Collider> gate;                // blocks the passage until it opens
+  engine::Ref<engine::GameObject> gateVisual;        // what the player sees of the gate; hidden with it
   engine::Ref<engine::Collider> triggerRelocation;   // the passage's trigger, off until it opens
   engine::AssetRef<LevelData> levelDataSO;
 

@@ -29,9 +29,15 @@ void MaterialSetter::OnEdited() {
     ToHash();
     return;
   }
+  JoinSelector();
+}
+
+// A setter hashed by the tools is on the selector's list; one written by hand into content joins
+// it, and so does one in a template copied at run time (a level layout's islands and quays), which
+// no scene build reached: otherwise the level's pattern, chosen a moment later, would pass it by.
+void MaterialSetter::JoinSelector() {
   if (allRenderers.empty())
     for (engine::Renderer* r : gameObject().GetComponents<engine::Renderer>()) allRenderers.emplace_back(r);
-  // A setter hashed by the tools is on the selector's list; one written by hand into content joins it.
   if (MaterialSelector* selector = MaterialSelector::Self()) {
     auto& list = selector->allSetters;
     if (std::find(list.begin(), list.end(), engine::Ref<MaterialSetter>(this)) == list.end()) list.emplace_back(this);
@@ -39,6 +45,7 @@ void MaterialSetter::OnEdited() {
 }
 
 void MaterialSetter::OnCreate() {
+  if (index >= 0) JoinSelector();
   if (_InitializeMode == InitializeMode::OnCreate) ApplyAllMaterials();
 }
 

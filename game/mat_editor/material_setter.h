@@ -24,7 +24,7 @@ class MaterialSetter : public engine::Component {
 
   void Visit(engine::FieldVisitor& v) override;  // index, _InitializeMode, allRenderers, lable
   void OnEdited() override;       // hashes an unhashed setter; takes the renderers when none are listed
-  void OnCreate() override;       // dresses in OnCreate mode
+  void OnCreate() override;       // joins the selector's list (copies made at run time); dresses in OnCreate mode
   void OnFirstFrame() override;   // dresses in BeforeFirstFrame mode
 
   const std::string& Lable() const { return lable; }
@@ -36,6 +36,9 @@ class MaterialSetter : public engine::Component {
   void ToHash();
   // The label of an object for its renderer type: ancestors' names and "/" in front of the name.
   static std::string BuildLable(const engine::GameObject& object, const std::string& rendererType);
+
+ private:
+  void JoinSelector();  // onto Self's list of setters, with this object's renderers when none are listed
 };
 
 }  // namespace MatEditor

@@ -10,6 +10,7 @@
 #include "game/menus/stored_level.h"
 
 #include <algorithm>
+#include <string>
 
 ENGINE_REGISTER_COMPONENT(LevelBar);
 
@@ -48,6 +49,13 @@ void LevelBar::SetMaxValue(int n) {
   } else {
     for (int i = maxValue; i < n; ++i) engine::Instantiate(*circleTemplate->Root(), &transform());
   }
+  // The canvas has no row layout of its own: each circle takes its 100-unit slot from the left.
+  for (int i = 0; i < n && i < transform().ChildCount(); ++i)
+    if (auto* slot = dynamic_cast<engine::RectTransform*>(transform().GetChild(i))) {
+      slot->SetAnchorMin({0, 0.5f});
+      slot->SetAnchorMax({0, 0.5f});
+      slot->SetAnchoredPosition({(i + 0.5f) * kCircleWidth, 0});
+    }
   if (engine::RectTransform* rect = rectTransform.Get())
     rect->SetSizeWithCurrentAnchors(engine::RectTransform::Axis::Horizontal, n * kCircleWidth);
   maxValue = n;
@@ -55,9 +63,14 @@ void LevelBar::SetMaxValue(int n) {
 
 void LevelBar::SetValue(int v) {
   value = v;
+  // The circles stand for the levels of the current stage, shown counting from 1.
+  const int64_t stageStart = maxValue > 0 ? StoredLevelNumber() - StoredLevelNumber() % maxValue : 0;
   for (int i = 0; i < maxValue && i < transform().ChildCount(); ++i) {
     engine::GameObject& circle = transform().GetChild(i)->gameObject();
-    if (auto* label = circle.GetComponentInChildren<engine::TextLabel>(true)) label->SetEnabled(i > v);
+    if (auto* label = circle.GetComponentInChildren<engine::TextLabel>(true)) {
+      label->SetEnabled(i > v);
+      label->SetText(std::to_string(stageStart + i + 1));
+    }
     if (auto* image = circle.GetComponentInChildren<engine::UiImage>(true)) {
       image->SetSprite(i < v ? onSprite.Shared() : offSprite.Shared());
       if (image->GetSprite()) image->SetNativeSize();

@@ -11,4 +11,6 @@ class ReviveMenu : public Menus::UIMenu {
 
   void Visit(engine::FieldVisitor& v) override;  // IsConst, reviveTimer
   void OnActivate() override;
+  // Its buttons (revive, no thanks): the menu closes, and a conveyor showing it moves on.
+  void CloseClick();
 };

@@ -3,6 +3,7 @@
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
+#include "game/ship/ship_motion_smoothing.h"
 
 #include <algorithm>
 
@@ -51,7 +52,10 @@ void CameraController::ChangeMovingOffset(float input) {
 engine::Vec3 CameraController::FollowGoal() const {
   engine::Transform* t = target.Get();
   if (!t) return transform().Position();
-  return t->Position() + offset + engine::Vec3(0, 1, 0) * currentOffsetWhileMoving;
+  // A ship is drawn between its physics steps: aim where it is drawn, not where its body stepped.
+  const ShipMotionSmoothing* smoothing = t->GetComponent<ShipMotionSmoothing>();
+  const engine::Vec3 at = smoothing ? smoothing->SmoothedPosition() : t->Position();
+  return at + offset + engine::Vec3(0, 1, 0) * currentOffsetWhileMoving;
 }
 
 void CameraController::OnAfterFrame() {

@@ -5,6 +5,7 @@
 #include "engine/serialize/json_visitors.h"
 #include "engine/serialize/scene_file.h"
 #include "engine/serialize/scene_manager.h"
+#include "engine/ui/rect_transform.h"
 #include "support/world.h"
 
 #include <gmock/gmock.h>
@@ -293,6 +294,27 @@ TEST_F(SceneFileTest, PlacedTemplatesAreCopiedPatchedAndReachable) {
   EXPECT_EQ(east->Tag(), "Marker");
   ASSERT_EQ(east->transform().ChildCount(), 2);
   EXPECT_EQ(east->transform().GetChild(1)->gameObject().Name(), "Flag") << "the record's children come after the template's";
+}
+
+// A HUD piece is a template placed on a canvas: its root keeps the anchors and the anchored position
+// the template gives unless the record moves it.
+TEST_F(SceneFileTest, PlacedUiTemplatesKeepTheirLayout) {
+  Write("Templates/Panel.json", R"({"objects": [{"name": "Panel", "rect": {"anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
+                                                 "anchoredPosition": [0, -172], "sizeDelta": [300, 56]}}]})");
+  Write("Scenes/Hud.json", R"({"objects": [{"name": "Canvas", "rect": {"anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "sizeDelta": [540, 960]},
+    "children": [{"template": "Templates/Panel.json"},
+                 {"name": "Lower", "template": "Templates/Panel.json", "rect": {"anchoredPosition": [10, -400]}}]}]})");
+  std::vector<ContentError> errors;
+  auto roots = SceneFile::Read("Scenes/Hud.json", errors);
+  ASSERT_TRUE(errors.empty()) << errors[0].ToString();
+  auto* kept = dynamic_cast<RectTransform*>(roots[0]->transform().GetChild(0));
+  auto* moved = dynamic_cast<RectTransform*>(roots[0]->transform().GetChild(1));
+  ASSERT_TRUE(kept && moved);
+  EXPECT_EQ(kept->AnchorMin(), Vec2(0.5f, 1));
+  EXPECT_EQ(kept->AnchoredPosition(), Vec2(0, -172));
+  EXPECT_EQ(kept->SizeDelta(), Vec2(300, 56));
+  EXPECT_EQ(moved->AnchoredPosition(), Vec2(10, -400));
+  EXPECT_EQ(moved->SizeDelta(), Vec2(300, 56));
 }
 
 TEST_F(SceneFileTest, BadPlacedTemplatesAreListedAndBuildNothing) {

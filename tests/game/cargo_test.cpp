@@ -53,7 +53,7 @@ TEST_F(HarborTest, StackHoldsTheCapacityInLayersOfFiveRowsByTwo) {
     ASSERT_EQ(static_cast<int>(port.Cargoes.size()), c.capacity);
     ASSERT_EQ(port.cargoesFactory->Layers(), c.layers);
     const engine::Vec3 s = port.cargoesFactory->CargoSize();
-    EXPECT_TRUE(Near(s, engine::Vec3(1, 0.8f, 1.2f)));
+    EXPECT_TRUE(Near(s, engine::Vec3(1, 0.8f, 1.2f))) << "measured on the unturned template";
     for (int k = 0; k < c.capacity; ++k) {
       const int layer = k / 10, row = (k % 10) / 2, place = k % 2;
       const engine::Vec3 want(row * (s.x + 0.05f), layer * (s.y + 0.05f), place * (s.z + 0.05f));
@@ -104,7 +104,9 @@ TEST_F(HarborTest, LoadTakesTheTopLayerFirstAndFillsTheDeckTwoAcrossFiveRows) {
   EXPECT_FALSE(hold->Loading());
   EXPECT_TRUE(hold->NotEmpty());
   ASSERT_EQ(hold->Cargoes.size(), 11u);
-  const engine::Vec3 s = hold->Cargoes[0]->GetCargoSize();
+  // Boxes touch on the deck: the grid steps by the box's own size, though the boxes arrive turned
+  // as the port's stack stands.
+  const engine::Vec3 s(1, 0.8f, 1.2f);
   for (int k = 0; k < 11; ++k) {
     const Cargo& c = *hold->Cargoes[static_cast<size_t>(k)];
     const int layer = k / 10, row = (k % 10) / 2, place = k % 2;

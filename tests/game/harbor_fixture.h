@@ -104,6 +104,7 @@ class HarborTest : public engine::testing::WorldTest {
     for (size_t i = 0; i < portsX.size(); ++i) {
       engine::GameObject& p = s.CreateGameObject("Port" + std::to_string(i), &level.transform());
       p.transform().SetPosition(engine::Vec3(portsX[i], 0, 0));
+      p.transform().SetEulerAngles(engine::Vec3(0, portYaw, 0));  // ports face the open sea at any angle
       Port& port = p.AddComponent<Port>();
       port.cargoTemplate = box;
       static const char* const kNames[] = {"port.coral_cove", "port.gull_rock", "port.palm_quay", "port.lantern_point", "port.driftwood_bay"};
@@ -148,6 +149,7 @@ class HarborTest : public engine::testing::WorldTest {
 
   std::shared_ptr<engine::Template> box;
   float percentMin = 10, percentMax = 10;
+  float portYaw = 40;
   LevelController* controller = nullptr;
   engine::GameObject* menu = nullptr;
   engine::GameObject* ship = nullptr;

@@ -187,7 +187,10 @@ TEST_F(LevelBarTest, CirclesBeforeTheLevelAreLitAndLaterOnesNumbered) {
     auto* image = Circle(i).GetComponent<engine::UiImage>();
     EXPECT_EQ(image->GetSprite(), i < 2 ? on.get() : off.get());
     EXPECT_EQ(static_cast<RectTransform&>(image->transform()).SizeDelta().x, i < 2 ? 80 : 64);
-    EXPECT_EQ(Circle(i).GetComponentInChildren<engine::TextLabel>(true)->Enabled(), i > 2);
+    auto* number = Circle(i).GetComponentInChildren<engine::TextLabel>(true);
+    EXPECT_EQ(number->Enabled(), i > 2);
+    EXPECT_EQ(number->Text(), std::to_string(6 + i));  // levels 6 to 10 of this stage, counted from 1
+    EXPECT_EQ(static_cast<RectTransform&>(Circle(i).transform()).AnchoredPosition().x, 50 + 100 * i);
   }
   EXPECT_EQ(Width(), 500);
 }

@@ -13,6 +13,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/offscreen_context.h"
 #include "engine/serialize/content_error.h"
+#include "engine/serialize/scene_file.h"
 #include "engine/serialize/scene_manager.h"
 #include "game/mat_editor/camera_gradient.h"
 #include "game/mat_editor/level_pattern_selector.h"
@@ -26,6 +27,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -255,6 +257,25 @@ TEST_F(PatternSceneTest, ChangingThePatternDressesEverySetterAndRaisesTheEvent) 
   EXPECT_EQ(MaterialSelector::SelectedPattern(), "Unknow pattern");
   selector.data = {};
   EXPECT_EQ(MaterialSelector::SelectedPattern(), "");
+}
+
+// A level layout is a template copied at run time: its setters never see a scene build, yet the
+// level's pattern, chosen after the copy, must dress them like the scene's own.
+TEST_F(PatternSceneTest, SettersInATemplateCopiedAtRunTimeFollowThePattern) {
+  MaterialSelector& selector = Selector();
+  MaterialSetter& original = Setter("Island");
+  engine::GameObject& prototype = original.gameObject();
+  prototype.SetActive(false);
+  original.allRenderers.clear();  // a template written by hand lists none
+  std::unique_ptr<engine::GameObject> tmpl = engine::CloneTree(prototype);
+  engine::GameObject& copy = engine::Instantiate(*tmpl);
+  copy.SetActive(true);
+  auto* setter = copy.GetComponent<MaterialSetter>();
+  ASSERT_TRUE(setter);
+  EXPECT_EQ(setter->allRenderers.size(), 1u) << "the copy takes its own renderer";
+  ASSERT_TRUE(MaterialSelector::ChangeGlobalIndex(1, false));
+  EXPECT_EQ(Worn(*setter), "Island/1");
+  EXPECT_EQ(std::count(selector.allSetters.begin(), selector.allSetters.end(), engine::Ref<MaterialSetter>(setter)), 1);
 }
 
 TEST_F(PatternSceneTest, AGradualChangeDressesOneSetterPerFrameAndANewChangeStartsOver) {

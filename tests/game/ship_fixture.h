@@ -28,6 +28,7 @@
 #include "game/ship/joystick_input.h"
 #include "game/ship/player_move_controller.h"
 #include "game/ship/ship_model_controller.h"
+#include "game/ship/ship_motion_smoothing.h"
 #include "support/world.h"
 
 #include <gtest/gtest.h>
@@ -101,8 +102,10 @@ class ShipTest : public engine::testing::WorldTest {
     controller->levelDataSO = data;
     controller->levelToRelocate = o.levelToRelocate;
     engine::GameObject& gate = s.CreateGameObject("Gate", &level.transform());
+    gate.transform().SetPosition(engine::Vec3(500, 0, 500));  // far from the ship's sailing
     controller->gate = &gate.AddComponent<engine::BoxCollider>();
     engine::GameObject& passage = s.CreateGameObject("Passage", &level.transform());
+    passage.transform().SetPosition(engine::Vec3(-500, 0, 500));
     auto& trigger = passage.AddComponent<engine::BoxCollider>();
     trigger.SetIsTrigger(true);
     trigger.SetEnabled(false);

@@ -224,3 +224,58 @@ TEST_F(ShipTest, LeavingPortIsAnnouncedOnlyToListeners) {
 
 }  // namespace
 }  // namespace shiptest
+
+namespace shiptest {
+namespace {
+
+// At 60 frames a second the body moves in 50 steps a second, one frame in six standing still; the
+// model holder must glide the same distance every frame.
+TEST_F(ShipTest, TheModelGlidesAtTheFrameRateBetweenPhysicsSteps) {
+  Build();
+  ShipMotionSmoothing& smoothing = ship->AddComponent<ShipMotionSmoothing>();
+  smoothing.visual = &holder->transform();
+  holder->transform().SetLocalPosition(engine::Vec3(0, -0.5f, 0));
+  Frames(1);
+  Stick(engine::Vec2(0, 1));
+  std::vector<float> body, model;
+  float lastBody = ship->transform().Position().z, lastModel = holder->transform().Position().z;
+  for (int i = 0; i < 60; ++i) {
+    engine::Input::BeginFrame();
+    engine::testing::RunFrames(1, 1.f / 60);
+    if (i < 3) {  // the first steps fill the history
+      lastBody = ship->transform().Position().z;
+      lastModel = holder->transform().Position().z;
+      continue;
+    }
+    body.push_back(ship->transform().Position().z - lastBody);
+    model.push_back(holder->transform().Position().z - lastModel);
+    lastBody = ship->transform().Position().z;
+    lastModel = holder->transform().Position().z;
+  }
+  EXPECT_NEAR(*std::min_element(body.begin(), body.end()), 0, 1e-4) << "the body stands still in some frames";
+  for (size_t k = 0; k < model.size(); ++k) EXPECT_NEAR(model[k], 8.f / 60, 1e-3) << "the model moves 8/60 every frame (" << k << ")";
+  EXPECT_NEAR(holder->transform().Position().y, ship->transform().Position().y - 0.5f, 1e-4) << "at its own height";
+  EXPECT_LT(ship->transform().Position().z - holder->transform().Position().z, 8 * 0.02f + 1e-3) << "never more than a step behind";
+  // The camera aims where the ship is drawn: a snapping follow moves with the model, not the body.
+  camera->speed = 10;
+  std::vector<float> seen;
+  float lastCamera = camera->transform().Position().z;
+  for (int i = 0; i < 12; ++i) {
+    engine::Input::BeginFrame();
+    engine::testing::RunFrames(1, 1.f / 60);
+    seen.push_back(camera->transform().Position().z - lastCamera);
+    lastCamera = camera->transform().Position().z;
+  }
+  for (size_t k = 1; k < seen.size(); ++k) EXPECT_NEAR(seen[k], 8.f / 60, 1e-3) << "the camera glides too (" << k << ")";
+
+  // Docking moves the ship by frames: the model sits in its place under the ship.
+  engine::GameObject& dock = scene().CreateGameObject("Dock");
+  dock.transform().SetPosition(ship->transform().Position() + engine::Vec3(0.3f, 0, 0));
+  mover->ChangeMoveStatus(false);
+  mover->MoveToTarget(&dock.transform());
+  Frames(10);
+  EXPECT_NEAR(glm::distance(holder->transform().LocalPosition(), engine::Vec3(0, -0.5f, 0)), 0, 1e-5);
+}
+
+}  // namespace
+}  // namespace shiptest

@@ -1,0 +1,47 @@
+// WaterSurface: on the sea's object (a Plane with a material whose shader is Water). Before its
+// first frame it bakes the map of distance to the shore that the water shader reads for its
+// shallows, its foam ring and its calmer waves near land: the land is every island, rock and quay
+// built by a ProceduralMesh in the scene, cut at the water line. Headless it bakes nothing (no one
+// would see it). HeightAt gives the waves' height where the shader draws them, for anything that
+// should ride them.
+// Content: {"type": "WaterSurface", "resolution": 512, "shoreRange": 12}
+#pragma once
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+class Texture;
+
+class WaterSurface : public Component {
+ public:
+  void Visit(FieldVisitor& v) override;  // "resolution", "shoreRange"
+  void OnFirstFrame() override;
+  void OnDestroy() override;
+
+  int resolution = 512;     // cells along each side of the map (clamped 16..2048)
+  float shoreRange = 12;    // world units from land at which the sea counts as open
+
+  // Rebuilds the map from the scene's land now (after a layout changed, say). Returns the map.
+  std::shared_ptr<Texture> Bake();
+  // The world rectangle the map covers: this object's mesh footprint (x, z, width, depth).
+  Vec4 MapRect() const;
+
+  // The waves' height at world (x, z) at `time` seconds of the engine's clock (open sea; the shader
+  // calms them near land).
+  static float HeightAt(float x, float z, float time);
+
+  // The distance field itself, without GL (tests, tools): `land` is resolution x resolution cells,
+  // row-major from the rectangle's corner, true where there is land; the result is each cell's
+  // distance to the nearest land cell in cells (0 on land), by a two-pass 3-4 chamfer.
+  static std::vector<float> DistanceToLand(const std::vector<uint8_t>& land, int resolution);
+
+ private:
+  std::shared_ptr<Texture> map_;
+};
+
+}  // namespace engine

@@ -1,0 +1,396 @@
+#!/usr/bin/env python3
+"""Writes the game's menus and HUD as template files under content/UI/Menus/ (and the small templates
+they spawn under content/UI/), and puts them into a scene: each menu is one placed template among
+the Canvas children, and the economy and menu managers are one object of their own, so that the
+scene's other parts merge untouched.
+
+    python3 scripts/make_menus.py                          # templates only
+    python3 scripts/make_menus.py --into Scenes/Game.json  # and place them in that scene
+
+Layout is in canvas units of the 540 x 960 reference screen; anchors keep the HUD at the edges on
+taller phones. Texts are language keys (LocalizeText), numbers are filled in by the game.
+"""
+import argparse
+import json
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
+UI_LAYER = 5
+FONT = "Fonts/DejaVuSansFlags.json"
+WHITE, INK, SHADOW = "#FFFFFF", "#1B2B3A", "#0D2236AA"
+PRESSED = "#C9C9C9"
+
+MENU_ORDER = ["StartGameMenu", "GameplayMenu", "ShopPanel", "ReviveMenu", "EndGameLoseMenu", "EndGameWinMenu", "FlyingCoins"]
+
+
+def rect(anchor_min, anchor_max, pos=(0, 0), size=(0, 0), pivot=(0.5, 0.5)):
+    return {"anchorMin": list(anchor_min), "anchorMax": list(anchor_max), "pivot": list(pivot),
+            "anchoredPosition": list(pos), "sizeDelta": list(size)}
+
+
+def node(name, r, components=(), children=(), active=True):
+    n = {"name": name, "layer": UI_LAYER, "rect": r}
+    if not active:
+        n["active"] = False
+    if components:
+        n["components"] = list(components)
+    if children:
+        n["children"] = list(children)
+    return n
+
+
+def stretch(name, components=(), children=(), inset=0, active=True):
+    return node(name, rect((0, 0), (1, 1), size=(-2 * inset, -2 * inset)), components, children, active)
+
+
+def image(sprite=None, color=None, sliced=False, raycast=False, **extra):
+    c = {"type": "Image", "raycastTarget": raycast}
+    if sprite:
+        c["sprite"] = sprite
+    if color:
+        c["color"] = color
+    if sliced:
+        c["imageType"] = "Sliced"
+    c.update(extra)
+    return c
+
+
+def label(text, size, color=WHITE, align="Center", valign="Middle", localize=True, bold=True):
+    c = {"type": "TextLabel", "text": ("<b>[%s]</b>" % text if bold else "[%s]" % text) if localize else text,
+         "fontSize": size, "alignment": align, "verticalAlignment": valign, "color": color, "font": FONT}
+    return [c, {"type": "LocalizeText"}] if localize else [c]
+
+
+def text(name, key, size, r, color=WHITE, shadow=False, **kw):
+    """A label; with `shadow`, a dark copy two units down-right sits behind it (white text on the sea)."""
+    kids = []
+    if shadow:
+        kids.append(stretch("Shadow", label(key, size, SHADOW, **kw)))
+        kids[0]["rect"]["anchoredPosition"] = [2, -2]
+    return node(name, r, label(key, size, color, **kw), kids)
+
+
+def button(name, r, sprite, calls, children=(), extra=()):
+    return node(name, r, [image(sprite, sliced=True, raycast=True),
+                          {"type": "Button", "pressedColor": PRESSED, "onClick": [{"target": t, "method": m} for t, m in calls]},
+                          *extra], children)
+
+
+def write(path, obj):
+    full = os.path.join(ROOT, path)
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    with open(full, "w") as f:
+        json.dump({"objects": [obj]}, f, indent=1, ensure_ascii=False)
+        f.write("\n")
+    print("wrote content/" + path)
+
+
+# ---- small templates --------------------------------------------------------------------------------
+def small_templates():
+    write("UI/ScreenCoin.json", node("ScreenCoin", rect((0.5, 0.5), (0.5, 0.5), size=(44, 44)),
+                                     [image("UI/Coin.png"), {"type": "CoinMover", "speed": 1400}]))
+    write("UI/WorldCoin.json", node("WorldCoin", rect((0.5, 0.5), (0.5, 0.5), size=(48, 48)), [image("UI/Coin.png")]))
+    write("UI/ArrowMarker.json", node("ArrowMarker", rect((0, 0), (0, 0), size=(72, 72)),
+                                      [image("UI/Arrow.png"), {"type": "Arrow"}], active=False))
+    write("UI/LevelDot.json", node("LevelDot", rect((0, 0.5), (0, 0.5), size=(100, 64)), [], [
+        node("Dot", rect((0.5, 0.5), (0.5, 0.5), size=(64, 64)), [image("UI/DotOff.png")]),
+        node("Number", rect((0, 0), (1, 1)), label("?", 26, INK, localize=False))]))
+
+
+# ---- the menus --------------------------------------------------------------------------------------
+def start_menu():
+    return stretch("StartGameMenu", [{"type": "StartGameMenu"}], [
+        stretch("TapToStart", [image(color="#1E4E7933", raycast=True), {"type": "TapToStartButton", "onPointerDown": True}]),
+        node("Title", rect((0, 1), (1, 1), (0, -170), (-40, 150), (0.5, 1)), [image("UI/PanelDeepSliced.json", color="#1E4E79E6", sliced=True)], [
+            node("Ship", rect((0.5, 1), (0.5, 1), (0, 44), (120, 120), (0.5, 0.5)), [image("UI/Ship.png")]),
+            text("Name", "<b>Harbor Run</b>", 58, rect((0, 0), (1, 1), (0, -14), (-20, -28)), localize=False, shadow=True),
+        ]),
+        node("Stages", rect((0.5, 1), (0.5, 1), (0, -360), (500, 64)),
+             [{"type": "LevelBar", "circleTemplate": "UI/LevelDot.json", "onSprite": "UI/DotOn.png", "offSprite": "UI/DotOff.png",
+               "startMaxValue": 5}]),
+        node("TapHint", rect((0.5, 0), (0.5, 0), (0, 230), (420, 96)),
+             [image("UI/ButtonOrangeSliced.json", sliced=True),
+              {"type": "BreathAnimationUI", "curve": {"keys": [{"time": 0, "value": 1}, {"time": 0.7, "value": 1.06}, {"time": 1.4, "value": 1}]}}],
+             [text("Text", "ui.tap_to_start", 34, rect((0, 0), (1, 1), size=(-24, 0))),
+              node("Flare", rect((0.5, 0.5), (0.5, 0.5), (-180, 0), (36, 80)), [image("UI/Flare.png", color="#FFFFFF88"),
+                   {"type": "FlareAnimation", "startPosX": -180, "endPosX": 180, "animationTime": 0.6, "animationDelayTime": 1.8}])]),
+    ])
+
+
+def gameplay_menu():
+    hud = "#GameplayMenu"
+    return stretch("GameplayMenu", [{"type": "GameplayMenu"}], [
+        node("Arrows", rect((0, 0), (0, 0), size=(0, 0), pivot=(0, 0)),
+             [{"type": "EnemyArrow", "arrowTemplate": "UI/ArrowMarker.json"}]),
+        node("Coins", rect((0, 1), (0, 1), (14, -14), (152, 60), (0, 1)), [image("UI/PanelDeepSliced.json", color="#1E4E79E6", sliced=True)], [
+            node("Icon", rect((0, 0.5), (0, 0.5), (32, 0), (50, 50)), [image("UI/Coin.png")]),
+            node("Count", rect((0, 0), (1, 1), (30, 0), (-70, 0)),
+                 [*label("0", 30, WHITE, align="Left", localize=False), {"type": "MoneyText"}]),
+        ]),
+        node("Level", rect((0.5, 1), (0.5, 1), (0, -10), (200, 84), (0.5, 1)), [], [
+            node("Caption", rect((0, 1), (1, 1), (0, 0), (0, 38), (0.5, 1)),
+                 [*label("[ui.level] 1", 28, WHITE, localize=False), {"type": "LevelText"}],
+                 [node("Shadow", rect((0, 0), (1, 1), (2, -2)), label("", 28, SHADOW, localize=False))]),
+            node("Progress", rect((0, 0), (1, 0), (0, 22), (-56, 18)),
+                 [image("UI/BarBackSliced.json", color="#1B2B3A99", sliced=True),
+                  {"type": "ProgressBar", "fillImage": hud + "/Level/Progress/Fill:Image",
+                   "currentLevelText": hud + "/Level/Progress/Current/Number:TextLabel",
+                   "nextLevelText": hud + "/Level/Progress/Next/Number:TextLabel"}], [
+                node("Fill", rect((0, 0), (1, 1), size=(-6, -6)),
+                     [image("UI/BarFill.png", imageType="Filled", fillMethod="Horizontal", fillAmount=0.0)]),
+                node("Current", rect((0, 0.5), (0, 0.5), (-4, 0), (42, 42)), [image("UI/DotOn.png")],
+                     [node("Number", rect((0, 0), (1, 1)), label("0", 20, INK, localize=False))]),
+                node("Next", rect((1, 0.5), (1, 0.5), (4, 0), (42, 42)), [image("UI/DotOff.png")],
+                     [node("Number", rect((0, 0), (1, 1)), label("1", 20, INK, localize=False))]),
+            ]),
+        ]),
+        node("Sound", rect((1, 1), (1, 1), (-14, -14), (60, 60), (1, 1)),
+             [image("UI/SoundOn.png", raycast=True),
+              {"type": "MuteToggle", "soundOnSprite": "UI/SoundOn.png", "soundOffSprite": "UI/SoundOff.png"},
+              {"type": "Button", "pressedColor": PRESSED, "onClick": [{"target": hud + "/Sound:MuteToggle", "method": "Toggle"}]}]),
+        button("MoreCoins", rect((1, 1), (1, 1), (-14, -86), (130, 52), (1, 1)), "UI/ButtonOrangeSliced.json",
+               [(hud + "/MoreCoins:MoreMonyDebug", "OnClick")],
+               [text("Text", "+500", 24, rect((0, 0), (1, 1)), localize=False)], [{"type": "MoreMonyDebug"}]),
+        button("Reload", rect((1, 1), (1, 1), (-14, -146), (130, 52), (1, 1)), "UI/ButtonOrangeSliced.json",
+               [(hud + "/Reload:ResetButton", "OnClick")],
+               [text("Text", "debug.reload", 22, rect((0, 0), (1, 1), size=(-12, 0)))], [{"type": "ResetButton"}]),
+    ], active=False)
+
+
+def shop_row(name, y, icon, key, bar, price_button, page):
+    kids = [node("Icon", rect((0, 0.5), (0, 0.5), (46, 0), (64, 64)), [image(icon)]),
+            node("Name", rect((0, 0.5), (1, 0.5), (-30, 14 if bar else 0), (-256, 40)), label(key, 26, INK, align="Left"))]
+    if bar:
+        kids.append(node("Bar", rect((0, 0.5), (1, 0.5), (-30, -18), (-256, 16)), [image("UI/BarBackSliced.json", color="#1B2B3A40", sliced=True)],
+                         [node("Fill", rect((0, 0), (1, 1), size=(-4, -4)), [image("UI/BarFill.png", imageType="Filled", fillMethod="Horizontal", fillAmount=0.0)])]))
+    kids.append(price_button)
+    return node(name, rect((0, 1), (1, 1), (0, y), (-24, 88), (0.5, 1)), [image("UI/PanelLightSliced.json", color="#EAF4FA", sliced=True)], kids)
+
+
+def price_button(path, calls, extra=(), lock=False):
+    kids = [node("Coin", rect((0, 0.5), (0, 0.5), (26, 2), (34, 34)), [image("UI/Coin.png")]),
+            node("Price", rect((0, 0), (1, 1), (20, 2), (-48, 0)), label("0", 26, WHITE, localize=False))]
+    if lock:
+        kids.append(node("Lock", rect((1, 1), (1, 1), (6, 6), (34, 34), (1, 1)), [image("UI/Lock.png")]))
+    return button("Buy", rect((1, 0.5), (1, 0.5), (-10, 0), (150, 66), (1, 0.5)), "UI/ButtonOrangeSliced.json", calls, kids, extra)
+
+
+def shop_panel():
+    s = "#ShopPanel"
+    ship_page = "/Pages/Ship"
+    extras = "/Pages/Extras"
+    return node("ShopPanel", rect((0.5, 0), (0.5, 0), (0, 380), (508, 420), (0.5, 0)), [
+        image("UI/PanelLightSliced.json", color="#FFFFFFF0", sliced=True, raycast=True),
+        {"type": "UpgradeShipView",
+         "_boostCapacityButton": s + ship_page + "/Hold/Buy:Button", "_boostFuelCostButton": s + ship_page + "/Tank/Buy:Button",
+         "_buyNewShip": s + ship_page + "/NextShip/Buy:Button",
+         "_capacity": s + ship_page + "/Hold/Buy/Price:TextLabel", "_fuelSupply": s + ship_page + "/Tank/Buy/Price:TextLabel",
+         "_newShip": s + ship_page + "/NextShip/Buy/Price:TextLabel",
+         "capacity": s + ship_page + "/Hold/Bar/Fill:Image", "fuelSupply": s + ship_page + "/Tank/Bar/Fill:Image",
+         "maxUpgrade": 10, "outOfReachSprite": "UI/ButtonGreySliced.json", "shipLock": s + ship_page + "/NextShip/Buy/Lock"},
+        {"type": "TabPanel", "tabButtonsParent": s + "/Tabs", "tabPagesParent": s + "/Pages"},
+    ], [
+        text("Title", "shop.title", 32, rect((0, 1), (1, 1), (0, -12), (-24, 44), (0.5, 1)), color=INK),
+        node("Tabs", rect((0, 1), (1, 1), (0, -62), (-24, 50), (0.5, 1)), [], [
+            button("ShipTab", rect((0, 0), (0.5, 1), (0, 0), (-6, 0), (0, 0.5)), "UI/ButtonGreenSliced.json", [],
+                   [text("Text", "shop.tab_ship", 24, rect((0, 0), (1, 1), size=(-16, 0)))]),
+            button("ExtrasTab", rect((0.5, 0), (1, 1), (0, 0), (-6, 0), (1, 0.5)), "UI/ButtonGreenSliced.json", [],
+                   [text("Text", "shop.tab_extras", 24, rect((0, 0), (1, 1), size=(-16, 0)))]),
+        ]),
+        node("Pages", rect((0, 0), (1, 1), (0, -60), (0, -120)), [], [
+            stretch("Ship", [], [
+                shop_row("Hold", -4, "UI/Hold.png", "shop.cargo", True, price_button(s + ship_page + "/Hold", []), ship_page),
+                shop_row("Tank", -98, "UI/Fuel.png", "shop.fuel", True, price_button(s + ship_page + "/Tank", []), ship_page),
+                shop_row("NextShip", -192, "UI/Ship.png", "shop.ship", False, price_button(s + ship_page + "/NextShip", [], lock=True), ship_page),
+            ]),
+            stretch("Extras", [], [improvement_row(0, -4, extras), improvement_row(1, -98, extras)], active=False),
+        ]),
+    ])
+
+
+def improvement_row(index, y, page):
+    path = "#ShopPanel" + page + "/Improvement%d" % index
+    first = index == 0
+    row = shop_row("Improvement%d" % index, y, "UI/EmojiHappy%d.png" % index, "improvement.%d" % index, False,
+                   price_button(path, [(path + "/Buy:ImprovementBuyButton", "BuyClick")],
+                                [{"type": "ImprovementBuyButton", "isFirst": first, "notActiveSprite": "UI/ButtonGreySliced.json"}]), page)
+    row["children"][1]["rect"]["anchoredPosition"][1] = 14
+    row["children"].append(node("Level", rect((0, 0.5), (1, 0.5), (-30, -18), (-256, 28)),
+                                [*label("[improvement.level] 1", 20, INK, align="Left", localize=False),
+                                 {"type": "ImprovementLevelText", "isFirst": first}]))
+    price = row["children"][2]["children"][1]
+    price["components"].append({"type": "ImprovementPriceText", "isFirst": first})
+    return row
+
+
+def dialog(name, menu_type, title_key, body, buttons, extra_components=(), emoji=None):
+    kids = [text("Title", title_key, 38, rect((0, 1), (1, 1), (0, -26), (-40, 52), (0.5, 1)), color=INK)]
+    if emoji is not None:
+        kids.append(node("Emoji", rect((0.5, 1), (0.5, 1), (0, -92), (120, 120), (0.5, 1)),
+                         [image("UI/EmojiHappy0.png" if emoji else "UI/EmojiSad0.png"), {"type": "EmojiSetter", "isPositive": emoji}]))
+    kids.extend(body)
+    panel = node("Panel", rect((0.5, 0.5), (0.5, 0.5), (0, 0), (470, 560)), [image("UI/PanelLightSliced.json", color="#FFFFFFF5", sliced=True, raycast=True)],
+                 kids + buttons)
+    return stretch(name, [{"type": menu_type, **dict(extra_components)}], [stretch("Dim", [image(color="#0D223699", raycast=True)]), panel],
+                   active=False)
+
+
+def win_menu():
+    m = "#EndGameWinMenu/Panel"
+    panel = "/Next"
+    body = [text("Line", "ui.win0", 28, rect((0, 1), (1, 1), (0, -226), (-50, 90), (0.5, 1)), color=INK)]
+    next_panel = node("Next", rect((0, 0), (1, 0), (0, 30), (-40, 200), (0.5, 0)),
+                      [{"type": "NextLevelPanel", "DoubleButton": m + panel + "/Double", "NoThanksButton": m + panel + "/NoThanks",
+                        "ContinueButton": m + panel + "/Continue", "enableAds": True}], [
+        node("From", rect((0.5, 1), (0.5, 1), (0, 20), (10, 10))),
+        button("Double", rect((0, 1), (1, 1), (0, -14), (0, 84), (0.5, 1)), "UI/ButtonOrangeSliced.json", [(m + panel + ":NextLevelPanel", "DoubleClick")],
+               [node("Coin", rect((0, 0.5), (0, 0.5), (40, 2), (44, 44)), [image("UI/Coin.png")]),
+                text("Text", "ui.double_reward", 28, rect((0, 0), (1, 1), (24, 0), (-96, 0)))]),
+        button("NoThanks", rect((0, 0), (1, 0), (0, 10), (-120, 60), (0.5, 0)), "UI/ButtonGreySliced.json", [(m + panel + ":NextLevelPanel", "NoClick")],
+               [text("Text", "ui.no_thanks", 24, rect((0, 0), (1, 1), size=(-16, 0)))]),
+        button("Continue", rect((0, 0.5), (1, 0.5), (0, 0), (0, 88)), "UI/ButtonGreenSliced.json", [(m + panel + ":NextLevelPanel", "ContinueClick")],
+               [text("Text", "ui.continue", 30, rect((0, 0), (1, 1), size=(-16, 0)))]),
+    ])
+    next_panel["children"][3]["active"] = False
+    return dialog("EndGameWinMenu", "EndGameWinMenu", "ui.win_title", body, [next_panel],
+                  {"randomizeText": "#EndGameWinMenu/Panel/Line:TextLabel", "textCount": 6}, emoji=True)
+
+
+def lose_menu():
+    return dialog("EndGameLoseMenu", "EndGameLoseMenu", "ui.lose_title", [], [
+        button("TryAgain", rect((0, 0), (1, 0), (0, 40), (-80, 90), (0.5, 0)), "UI/ButtonGreenSliced.json",
+               [("#EndGameLoseMenu:EndGameLoseMenu", "NextClick")], [text("Text", "ui.try_again", 30, rect((0, 0), (1, 1), size=(-16, 0)))])],
+        emoji=False)
+
+
+def revive_menu():
+    t = "#ReviveMenu/Panel/Timer"
+    timer = node("Timer", rect((0.5, 1), (0.5, 1), (0, -100), (190, 190), (0.5, 1)),
+                 [image("UI/DotOff.png", color="#DDE6EC"),
+                  {"type": "ReviveTimer", "initialTime": 5, "fillImage": t + "/Fill:Image", "timeText": t + "/Seconds:TextLabel"}], [
+        node("Fill", rect((0, 0), (1, 1)), [image("UI/DotOn.png", imageType="Filled", fillMethod="Radial360", fillAmount=1.0)]),
+        node("Seconds", rect((0, 0), (1, 1)), label("5", 76, INK, localize=False)),
+    ])
+    return dialog("ReviveMenu", "ReviveMenu", "ui.revive", [timer], [
+        button("Revive", rect((0, 0), (1, 0), (0, 120), (-80, 90), (0.5, 0)), "UI/ButtonGreenSliced.json",
+               [("#ReviveMenu:ReviveMenu", "CloseClick")], [text("Text", "ui.revive", 30, rect((0, 0), (1, 1), size=(-16, 0)))]),
+        button("NoThanks", rect((0, 0), (1, 0), (0, 34), (-160, 64), (0.5, 0)), "UI/ButtonGreySliced.json",
+               [("#ReviveMenu:ReviveMenu", "CloseClick")], [text("Text", "ui.no_thanks", 24, rect((0, 0), (1, 1), size=(-16, 0)))]),
+    ], {"reviveTimer": "#ReviveMenu/Panel/Timer:ReviveTimer"})
+
+
+def flying_coins():
+    return stretch("FlyingCoins", [])
+
+
+MENUS = {"StartGameMenu": start_menu, "GameplayMenu": gameplay_menu, "ShopPanel": shop_panel,
+         "EndGameWinMenu": win_menu, "EndGameLoseMenu": lose_menu, "ReviveMenu": revive_menu}
+
+
+def write_menus():
+    for name, make in MENUS.items():
+        write("UI/Menus/%s.json" % name, make())
+
+
+# ---- into a scene ---------------------------------------------------------------------------------
+def economy_object():
+    c = "#Canvas"
+    return {"name": "Economy", "components": [
+        {"type": "EventSystem"},  # the taps of every menu; one per scene
+        {"type": "Menus::GUIManager", "prebakeCashedListUI": [
+            c + "/StartGameMenu:StartGameMenu", c + "/GameplayMenu:GameplayMenu", c + "/ReviveMenu:ReviveMenu",
+            c + "/EndGameLoseMenu:EndGameLoseMenu", c + "/EndGameWinMenu:EndGameWinMenu"]},
+        {"type": "GUIConveyor"},
+        {"type": "MenuOpener"},
+        {"type": "CoinsManager", "_moneyText": c + "/GameplayMenu/Coins/Count:MoneyText", "moneyImage": c + "/GameplayMenu/Coins/Icon"},
+        {"type": "CoinsTakeWorldManager", "coinTemplate": "UI/WorldCoin.json", "_parent": c + "/FlyingCoins"},
+        {"type": "CoinsTakeUIManager", "coinTemplate": "UI/ScreenCoin.json", "toPoint": c + "/GameplayMenu/Coins/Icon",
+         "parent": c + "/FlyingCoins", "canvasScaler": c + ":CanvasScaler"},
+        {"type": "PurchasesManager"},
+    ]}
+
+
+def place_into(scene_path):
+    full = os.path.join(ROOT, scene_path)
+    with open(full) as f:
+        scene = json.load(f)
+    objects = scene["objects"]
+    canvas = next(o for o in objects if o.get("name") == "Canvas")
+    kids = [k for k in canvas.get("children", []) if k.get("name") not in MENU_ORDER]
+    placed = []
+    for name in MENU_ORDER:
+        if name == "FlyingCoins":
+            placed.append(flying_coins())
+        else:
+            # The record repeats the root's rect: a placed copy is otherwise laid out from its
+            # position alone, and the anchors would not hold it to its edge.
+            placed.append({"template": "UI/Menus/%s.json" % name, "rect": MENUS[name]()["rect"]})
+    # The HUD and the shop under the scene's own controls (stick, leave-port button), the dialogs and
+    # the flying coins above them.
+    canvas["children"] = placed[:3] + kids + placed[3:]
+    objects[:] = [o for o in objects if o.get("name") != "Economy"]
+    if any(c.get("type") == "EventSystem" for o in objects for c in o.get("components", [])):
+        raise SystemExit("the scene has an EventSystem already; the menus bring their own")
+    objects.insert(objects.index(canvas), economy_object())
+    pools = next((o for o in objects if o.get("name") == "Pools"), None)
+    if pools:
+        pm = next(c for c in pools["components"] if c["type"] == "PoolManager")
+        pm["pools"] = [p for p in pm["pools"] if p["name"] not in ("CoinsPool", "CoinsWorldPool")] + [
+            {"name": "CoinsPool", "template": "UI/ScreenCoin.json", "preload": 10, "parent": c_path("FlyingCoins")},
+            {"name": "CoinsWorldPool", "template": "UI/WorldCoin.json", "preload": 0, "parent": c_path("FlyingCoins")}]
+    with open(full, "w") as f:
+        json.dump(scene, f, indent=1, ensure_ascii=False)
+        f.write("\n")
+    print("placed the menus into content/" + scene_path)
+
+
+def preview_scene(scene_path):
+    """A scene of the menus alone over a plain sea, for looking at them and for their pixel tests."""
+    scene = {"objects": [
+        {"name": "Global", "components": [{"type": "GlobalObject"}], "children": [
+            {"name": "Localization", "components": [{"type": "LanguageManager", "overridesInstaller": "Settings/OverridesInstaller.json",
+                                                      "artInstaller": "Settings/ArtInstaller.json"}]}]},
+        {"name": "GameManager", "components": [{"type": "GameManager", "dataInstaller": "Settings/DataInstaller.json",
+                                                "artInstaller": "Settings/ArtInstaller.json", "overridesInstaller": "Settings/OverridesInstaller.json"}]},
+        {"name": "Main Camera", "tag": "MainCamera", "position": [0, 30, -20], "euler": [60, 0, 0],
+         "components": [{"type": "Camera", "clearFlags": "SolidColor", "backgroundColor": "#37B4D8"}]},
+        {"name": "Pools", "components": [{"type": "PoolManager", "pools": []}]},
+        {"name": "Canvas", "layer": UI_LAYER, "rect": rect((0, 0), (0, 0), size=(540, 960), pivot=(0, 0)),
+         "components": [{"type": "Canvas"}, {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize", "referenceResolution": [540, 960]}],
+         "children": []},
+    ]}
+    full = os.path.join(ROOT, scene_path)
+    with open(full, "w") as f:
+        json.dump(scene, f, indent=1)
+    place_into(scene_path)
+    # No level hides the shop here: it starts closed, and tests open it themselves.
+    with open(full) as f:
+        scene = json.load(f)
+    canvas = next(o for o in scene["objects"] if o.get("name") == "Canvas")
+    for k in canvas["children"]:
+        if k.get("template") == "UI/Menus/ShopPanel.json":
+            k["active"] = False
+    with open(full, "w") as f:
+        json.dump(scene, f, indent=1, ensure_ascii=False)
+        f.write("\n")
+
+
+def c_path(name):
+    return "#Canvas/" + name
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--into", help="scene file (content-relative) to place the menus into")
+    ap.add_argument("--preview", help="write a scene of the menus alone (content-relative path)")
+    args = ap.parse_args()
+    small_templates()
+    write_menus()
+    if args.into:
+        place_into(args.into)
+    if args.preview:
+        preview_scene(args.preview)
+
+
+if __name__ == "__main__":
+    main()

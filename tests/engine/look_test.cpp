@@ -1,0 +1,222 @@
+// The sea's look, checked in pixels through the offscreen context: the water lighter in the shallows
+// and foaming at the beach, blob shadows on the water, distance fog, the hemisphere ambient; and the
+// pieces behind them that need no GL (the shore distance field, the waves' height, the shadow's
+// place).
+#include "engine/core/game_object.h"
+#include "engine/core/time.h"
+#include "engine/core/transform.h"
+#include "engine/render/blob_shadow.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_builder.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/procedural_mesh.h"
+#include "engine/render/scene_lighting.h"
+#include "engine/render/water_surface.h"
+#include "support/offscreen.h"
+
+#include <gtest/gtest.h>
+
+namespace engine {
+namespace {
+
+// ---- without GL --------------------------------------------------------------------------------
+
+TEST(ShoreDistanceTest, DistanceToLandIsNearEuclideanAndZeroOnLand) {
+  const int n = 32;
+  std::vector<uint8_t> land(n * n, 0);
+  land[16 * n + 16] = 1;  // one land cell in the middle
+  std::vector<float> d = WaterSurface::DistanceToLand(land, n);
+  struct Case { int x, y; float want; };
+  for (Case c : {Case{16, 16, 0}, Case{20, 16, 4}, Case{16, 6, 10}, Case{26, 26, 14.14f}, Case{0, 0, 22.6f}}) {
+    float got = d[static_cast<size_t>(c.y) * n + c.x];
+    EXPECT_NEAR(got, c.want, c.want * 0.08f + 1e-4f) << c.x << ", " << c.y;
+  }
+  std::vector<float> none = WaterSurface::DistanceToLand(std::vector<uint8_t>(n * n, 0), n);
+  EXPECT_GT(none[0], 1e6f) << "no land at all: everywhere is open sea";
+}
+
+TEST(ShoreDistanceTest, WavesAreSmallSlowAndTheSameForTheSameTime) {
+  float lo = 1e9f, hi = -1e9f;
+  for (int i = 0; i < 400; ++i) {
+    float h = WaterSurface::HeightAt(static_cast<float>(i % 20) * 3.1f, static_cast<float>(i / 20) * 2.7f, 12.5f);
+    lo = std::min(lo, h);
+    hi = std::max(hi, h);
+  }
+  EXPECT_LE(hi, 0.18f + 1e-5f) << "cones lie 0.2 above the water: waves must stay below them";
+  EXPECT_GE(lo, -0.18f - 1e-5f);
+  EXPECT_GT(hi - lo, 0.1f) << "the sea moves";
+  // Slow: a sixtieth of a second moves the surface by well under a centimetre.
+  EXPECT_LT(std::abs(WaterSurface::HeightAt(5, 7, 3) - WaterSurface::HeightAt(5, 7, 3 + 1.f / 60)), 0.01f);
+}
+
+class LookWorldTest : public testing::WorldTest {};
+
+TEST_F(LookWorldTest, ABlobShadowFollowsTheHullsHeadingAndFallsDownwindOfTheSun) {
+  GameObject& ship = scene().CreateGameObject("Ship");
+  GameObject& hull = scene().CreateGameObject("Hull");
+  hull.transform().SetParent(&ship.transform(), false);
+  hull.AddComponent<MeshFilter>().SetSharedMesh(MeshBuilder::Box(Vec3(2, 1, 6)));
+  hull.AddComponent<MeshRenderer>();
+  auto& blob = ship.AddComponent<BlobShadow>();
+  ship.transform().SetPosition(Vec3(10, 0, 20));
+  ship.transform().SetRotation(EulerToQuat(Vec3(0, 90, 0)));  // bow towards +x
+  BlobShadow::Blob b = blob.Compute(Vec3(0, -1, 0));         // the sun straight above
+  EXPECT_NEAR(b.heading.x, 1, 1e-4f);
+  EXPECT_NEAR(b.centre.x, 10, 1e-4f);
+  EXPECT_NEAR(b.centre.y, 20, 1e-4f);
+  EXPECT_GT(b.half.y, 3) << "as long as the hull, whichever way it points";
+  EXPECT_GT(b.half.x, 1);
+  EXPECT_LT(b.half.x, b.half.y);
+  BlobShadow::Blob low = blob.Compute(glm::normalize(Vec3(1, -1, 0)));  // sun low in the west
+  EXPECT_GT(low.centre.x, 10.1f) << "the shadow lies east of the ship";
+  EXPECT_LT(low.centre.x, 10 + low.half.x) << "but never leaves it";
+  blob.size = Vec2(1, 2);
+  EXPECT_NEAR(blob.Compute(Vec3(0, -1, 0)).half.y, 1, 1e-4f) << "a given size wins";
+  ASSERT_EQ(BlobShadow::Active().size(), 1u);
+  ship.SetActive(false);
+  EXPECT_TRUE(BlobShadow::Active().empty());
+}
+
+// ---- pixels ------------------------------------------------------------------------------------
+
+class LookPixelTest : public testing::OffscreenTest {
+ protected:
+  LookPixelTest() : OffscreenTest(200, 200) {}
+  void SetUp() override {
+    OffscreenTest::SetUp();
+    RenderSettings::Reset();
+    ProceduralMesh::ClearCache();
+  }
+  void TearDown() override {
+    RenderSettings::Reset();
+    OffscreenTest::TearDown();
+  }
+  // A camera looking straight down from `height` over the origin, +z up the picture.
+  Camera& TopCamera(float height = 40) {
+    GameObject& g = scene().CreateGameObject("Camera");
+    g.SetTag("MainCamera");
+    g.transform().SetPosition(Vec3(0, height, 0));
+    g.transform().SetRotation(EulerToQuat(Vec3(90, 0, 0)));
+    auto& cam = g.AddComponent<Camera>();
+    cam.SetClearFlags(CameraClear::SolidColor);
+    cam.SetBackgroundColor(Color(0, 0, 0));
+    return cam;
+  }
+  WaterSurface& Sea(float size = 60) {
+    GameObject& g = scene().CreateGameObject("Sea");
+    auto& pm = g.AddComponent<ProceduralMesh>();
+    pm.shape = MeshShape::Plane;
+    pm.size = Vec3(size, 0, size);
+    pm.segments = 30;
+    pm.Rebuild();
+    auto water = std::make_shared<Material>();
+    water->shader = MaterialShader::Water;
+    water->color = Color(0.12f, 0.5f, 0.72f);
+    water->shallowColor = Color(0.5f, 0.86f, 0.9f);
+    water->foamColor = Color(1, 1, 1);
+    g.AddComponent<MeshRenderer>().SetSharedMaterials({water});
+    return g.AddComponent<WaterSurface>();
+  }
+  static float Brightness(Color c) { return c.r + c.g + c.b; }
+};
+
+TEST_F(LookPixelTest, TheSeaIsLighterInTheShallowsAndFoamsAtTheBeach) {
+  TopCamera();
+  scene().CreateGameObject("Sun").AddComponent<Light>().color = Color(1, 1, 1);
+  WaterSurface& sea = Sea();
+  sea.shoreRange = 10;
+  GameObject& isle = scene().CreateGameObject("Isle");
+  isle.transform().SetPosition(Vec3(-12, 0, 0));
+  auto& pm = isle.AddComponent<ProceduralMesh>();
+  pm.shape = MeshShape::Island;
+  pm.size = Vec3(10, 2, 10);
+  pm.Rebuild();
+  isle.AddComponent<MeshRenderer>().SetSharedMaterials({Material::Make(Color(0.9f, 0.8f, 0.5f))});
+  sea.Bake();
+  Image img = Render();
+  // The camera's 60 degrees show 46.2 units across 200 pixels. The island's shore is near x = -7.5.
+  auto px = [](float x) { return 100 + static_cast<int>(std::lround(x * 200 / 46.19f)); };
+  Color shallow = img.Pixel(px(-5), 100);
+  Color open = img.Pixel(px(20), 100);
+  EXPECT_GT(Brightness(shallow), Brightness(open) + 0.25f) << "shallow water is lighter than the open sea";
+  EXPECT_GT(open.b, open.r + 0.2f) << "the open sea is blue";
+  // Somewhere along the beach's edge there is foam, near white.
+  int foam = testing::CountNear(img, Rect{static_cast<float>(px(-7.5f)), 80, 12, 40}, Color(1, 1, 1), 0.25f);
+  EXPECT_GT(foam, 5) << "no foam ring at the shore";
+  // Without a shore map the same water is open sea everywhere.
+  RenderSettings::SetShoreMap(nullptr, Vec4(0, 0, 1, 1));
+  Color noMap = Render().Pixel(px(-5), 100);
+  EXPECT_LT(Brightness(noMap), Brightness(shallow) - 0.2f);
+}
+
+TEST_F(LookPixelTest, ABlobShadowDarkensTheWaterUnderItAndNothingElse) {
+  TopCamera();
+  scene().CreateGameObject("Sun").AddComponent<Light>().color = Color(1, 1, 1);
+  Sea();
+  GameObject& boat = scene().CreateGameObject("Boat");
+  boat.transform().SetPosition(Vec3(6, 0, 0));
+  auto& blob = boat.AddComponent<BlobShadow>();
+  blob.size = Vec2(6, 6);
+  blob.strength = 0.5f;
+  Image img = Render();
+  Color under = img.Pixel(100 + 20, 100), beside = img.Pixel(100 - 20, 100);
+  EXPECT_NEAR(Brightness(under) / Brightness(beside), 0.5f, 0.08f) << "half the light taken at its centre";
+  boat.SetActive(false);
+  Color gone = Render().Pixel(100 + 20, 100);
+  EXPECT_NEAR(Brightness(gone), Brightness(beside), 0.03f);
+}
+
+TEST_F(LookPixelTest, FogBlendsFarThingsIntoItsColourAndNearOnesKeepTheirs) {
+  GameObject& eye = scene().CreateGameObject("Camera");
+  eye.SetTag("MainCamera");
+  auto& cam = eye.AddComponent<Camera>();
+  cam.SetClearFlags(CameraClear::SolidColor);
+  cam.SetBackgroundColor(Color(0, 0, 0));
+  cam.SetFarClipPlane(500);
+  auto red = Material::Make(Color(1, 0, 0), /*lit=*/false);
+  for (float z : {5.f, 200.f}) {
+    GameObject& g = scene().CreateGameObject("Box");
+    g.transform().SetPosition(Vec3(z < 100 ? -1.f : 40.f, 0, z));
+    g.transform().SetLocalScale(Vec3(z < 100 ? 1.f : 40.f));
+    g.AddComponent<MeshFilter>().SetSharedMesh(MeshBuilder::Box());
+    g.AddComponent<MeshRenderer>().SetSharedMaterials({red});
+  }
+  auto& lighting = eye.AddComponent<SceneLighting>();
+  lighting.fogFromSky = false;
+  lighting.fogColor = Color(0.8f, 0.9f, 1);
+  lighting.fogStart = 20;
+  lighting.fogEnd = 120;
+  lighting.Apply();
+  Image img = Render();
+  EXPECT_COLOR(img, 100 - 20, 100, Color(1, 0, 0), 0.05f);      // the near box: no fog
+  EXPECT_COLOR(img, 100 + 40, 100, Color(0.8f, 0.9f, 1), 0.05f); // the far one: all fog
+  eye.SetActive(false);  // the component lets go: no fog
+  eye.SetActive(true);
+  lighting.fogEnd = 0;
+  lighting.Apply();
+  EXPECT_COLOR(Render(), 100 + 40, 100, Color(1, 0, 0), 0.05f);
+}
+
+TEST_F(LookPixelTest, ShadowSidesTakeTheGroundHalfOfTheAmbient) {
+  GameObject& eye = scene().CreateGameObject("Camera");
+  eye.SetTag("MainCamera");
+  eye.transform().SetPosition(Vec3(0, -5, 0));
+  eye.transform().SetRotation(EulerToQuat(Vec3(-90, 0, 0)));  // looking up at the box's bottom
+  auto& cam = eye.AddComponent<Camera>();
+  cam.SetClearFlags(CameraClear::SolidColor);
+  cam.SetBackgroundColor(Color(0, 0, 0));
+  GameObject& sun = scene().CreateGameObject("Sun");
+  sun.AddComponent<Light>().color = Color(1, 1, 1);
+  sun.transform().SetRotation(LookRotation(Vec3(0, -1, 0), Vec3(0, 0, 1)));  // from straight above
+  RenderSettings::SetHemisphere(Color(0.1f, 0.2f, 0.6f), Color(0.6f, 0.5f, 0.2f));
+  GameObject& box = scene().CreateGameObject("Box");
+  box.AddComponent<MeshFilter>().SetSharedMesh(MeshBuilder::Box());
+  box.AddComponent<MeshRenderer>().SetSharedMaterials({Material::Make(Color(1, 1, 1))});
+  EXPECT_COLOR(Render(), 100, 100, Color(0.6f, 0.5f, 0.2f), 0.04f) << "the underside: ground ambient only, never black";
+}
+
+}  // namespace
+}  // namespace engine
