@@ -270,7 +270,6 @@ int main(int argc, char** argv) {
   // The window first: a browser without WebGL 2 says so before any content is read.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     harbor_page_error("The game cannot start", SDL_GetError());
     return 1;

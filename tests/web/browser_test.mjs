@@ -21,7 +21,8 @@ let server, url, browser, page;
 
 function startServer() {
   return new Promise((resolve, reject) => {
-    const proc = spawn(process.execPath, [join(root, 'tests/web/static_server.mjs'), site, '0', 'games/harbor'],
+    const proc = spawn(process.execPath, [join(root, 'tests/web/static_server.mjs'), site, '0', 'games/harbor',
+      join(root, 'tests/web/fixtures')],
       { stdio: ['ignore', 'pipe', 'inherit'] });
     const t = setTimeout(() => reject(new Error('the static server did not start in 10 s')), 10000);
     proc.stdout.once('data', (d) => {
@@ -63,11 +64,18 @@ async function drag(from, to, holdMs) {
   await touch('touchEnd', []);
 }
 
-// Frames on screen since the page started: the dump's frame counter.
-async function framesAfter(ms) {
-  const before = (await dump()).frame;
-  await sleep(ms);
-  return (await dump()).frame - before;
+async function tap(at) {
+  await touch('touchStart', [at]);
+  await sleep(80);
+  await touch('touchEnd', []);
+  await sleep(80);
+}
+
+// Waits until the game has drawn `n` more frames (headless Chromium draws with the CPU, slowly
+// when the machine is busy: the time limit is generous, the count small).
+async function advances(n, what) {
+  const start = (await dump()).frame;
+  await page.waitFor(`JSON.parse(harbor.dump()).snapshots[0].frame >= ${start + n}`, what, 20000);
 }
 
 describe('the site on a phone', { timeout: 240000 }, () => {
@@ -95,23 +103,42 @@ describe('the site on a phone', { timeout: 240000 }, () => {
     assert.deepEqual([size.cssW, size.cssH], [phone.width, phone.height]);
     assert.deepEqual([size.w, size.h], [phone.width * 2, phone.height * 2]);
     assert.ok(size.scrollH <= phone.height, `the page scrolls (${size.scrollH} px tall)`);
-    assert.ok(await framesAfter(500) > 5, 'the game does not advance its frames');
+    await advances(5, 'the game to draw its frames');
   });
 
   it('takes a tap and a touch drag as the game\'s pointer, in the game\'s pixels', async () => {
     const start = await dump();
     const game = objectAt(start, 'Ship');
     if (game) {
-      // The Game scene: a tap on the start screen begins the run, and a drag on the stick sails.
-      await touch('touchStart', [[195, 500]]);
-      await sleep(100);
-      await touch('touchEnd', []);
-      await sleep(500);
-      const before = objectAt(await dump(), 'Ship').position;
-      await drag([195, 700], [195, 600], 1500);
-      const moved = objectAt(await dump(), 'Ship').position;
-      const distance = Math.hypot(moved[0] - before[0], moved[2] - before[2]);
-      assert.ok(distance > 0.5, `the ship moved ${distance} from ${before} under the stick`);
+      // Where the canvas puts a UI object, in CSS pixels: the root canvas sits at the centre of the
+      // rendering, whose origin is bottom left.
+      const cssOf = (snap, path) => {
+        const canvas = objectAt(snap, 'Canvas').position, p = objectAt(snap, path).position;
+        return [p[0] * phone.width / (2 * canvas[0]), phone.height - p[1] * phone.height / (2 * canvas[1])];
+      };
+      const fields = (snap, path, type) => objectAt(snap, path).components.find((c) => c.type === type).fields;
+      // The console's corner button: a tap opens the log console, another closes it.
+      assert.equal(fields(start, 'Debug', 'LogConsole').visible, false);
+      await tap([24, 24]);
+      await page.waitFor(`JSON.parse(harbor.dump()).snapshots[0].objects.find((o) => o.path === 'Debug')
+        .components.find((c) => c.type === 'LogConsole').fields.visible === true`, 'the tap to open the log console', 5000);
+      // Its window now takes the touches over it; the console's key closes it, as on a desktop.
+      for (const type of ['keyDown', 'keyUp'])
+        await page.send('Input.dispatchKeyEvent', { type, key: '`', code: 'Backquote', windowsVirtualKeyCode: 192, text: type === 'keyDown' ? '`' : undefined });
+      await page.waitFor(`JSON.parse(harbor.dump()).snapshots[0].objects.find((o) => o.path === 'Debug')
+        .components.find((c) => c.type === 'LogConsole').fields.visible === false`, 'the console key to close it', 5000);
+      // Leave port gives the ship its steering; the stick then sails it.
+      await tap(cssOf(start, 'Canvas/LeavePort'));
+      await sleep(300);
+      const ready = await dump();
+      const ship = ready.objects.find((o) => o.path.endsWith('/Ship') && o.components.some((c) => c.type === 'PlayerMoveController'));
+      assert.equal(ship.components.find((c) => c.type === 'PlayerMoveController').fields._isCanMove, true);
+      assert.deepEqual(ready.log.filter((l) => l.level === 'Error').map((l) => l.text), []);
+      const stick = cssOf(ready, 'Canvas/Joystick');
+      await drag(stick, [stick[0], stick[1] - 60], 1500);
+      const moved = objectAt(await dump(), ship.path).position;
+      const distance = Math.hypot(moved[0] - ship.position[0], moved[2] - ship.position[2]);
+      assert.ok(distance > 0.5, `the ship moved ${distance} from ${ship.position} under the stick`);
     } else {
       // The sandbox stands in: its pointer logger counts taps into the store and logs where the
       // pointer went down and up, in rendering pixels (origin bottom left).
@@ -134,12 +161,15 @@ describe('the site on a phone', { timeout: 240000 }, () => {
   });
 
   it('keeps a stored value through a reload', async () => {
-    const before = (await dump()).prefs;
-    assert.ok(Object.keys(before).length > 0, 'nothing is stored yet to survive the reload');
+    // A scenario's values go into the store at its start, from the address's ?scenario=.
+    await load(url + '?scenario=store_value.json');
+    await page.waitFor("harbor.state === 'finished'", 'the scenario run to end', 20000);
+    assert.equal((await page.eval('harbor.result')).status, 0, await page.eval('harbor.result.summary'));
     await page.waitFor('harbor.saves > 0', 'the store to reach IndexedDB', 10000);
     await load();
-    const afterReload = (await dump()).prefs;
-    for (const [k, v] of Object.entries(before)) assert.deepEqual(afterReload[k], v, `stored "${k}" after the reload`);
+    const prefs = (await dump()).prefs;
+    assert.equal(prefs.WebTestMarker, 42);
+    assert.equal(prefs.WebTestName, 'Ada');
     assert.equal(await page.eval('harbor.persistent'), true);
   });
 
@@ -152,7 +182,7 @@ describe('the site on a phone', { timeout: 240000 }, () => {
     const down = await fetch(url).then(() => 'answered', () => 'refused');
     assert.equal(down, 'refused', 'the server still answers');
     await load();
-    assert.ok(await framesAfter(300) > 2, 'the offline game does not advance');
+    await advances(3, 'the offline game to draw its frames');
   });
 
   it('shows the game on screen', async () => {

@@ -44,7 +44,10 @@ class Browser {
     const t = setTimeout(() => this.proc.kill('SIGKILL'), 5000);
     await exited;
     clearTimeout(t);
-    rmSync(this.profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+    // Chromium's helper processes may still write into the profile for a moment after it exits.
+    for (let i = 0; i < 20; i++) {
+      try { rmSync(this.profile, { recursive: true, force: true }); break; } catch { await sleep(250); }
+    }
   }
 }
 

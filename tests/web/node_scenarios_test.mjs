@@ -4,8 +4,8 @@
 // numbers (positions, angles, timers) agree within 1e-3.
 //   node --test tests/web/node_scenarios_test.mjs
 // HARBOR_NATIVE (default build/release/harbor-run) and HARBOR_WEB_NODE (default
-// build/web-node/harbor-run.js) name the two runners; the scenarios are the sandbox's and every
-// scenario file under tests/scenarios/.
+// build/web-node/harbor-run.js) name the two runners; the scenarios are the sandbox's (on the
+// sandbox scene) and every scenario file under tests/scenarios/ (on the game's first scene).
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
@@ -20,7 +20,7 @@ const wasm = process.env.HARBOR_WEB_NODE || join(root, 'build/web-node/harbor-ru
 const tolerance = 1e-3;
 
 function scenarioFiles() {
-  const found = [join(root, 'tests/fixtures/app/sandbox_run.json')];
+  const found = [{ file: join(root, 'tests/fixtures/app/sandbox_run.json'), scene: 'Sandbox' }];
   const walk = (dir) => {
     if (!existsSync(dir)) return;
     for (const f of readdirSync(dir).sort()) {
@@ -28,7 +28,7 @@ function scenarioFiles() {
       if (statSync(p).isDirectory()) walk(p);
       else if (f.endsWith('.json')) {
         try {
-          if (Array.isArray(JSON.parse(readFileSync(p, 'utf8')).steps)) found.push(p);
+          if (Array.isArray(JSON.parse(readFileSync(p, 'utf8')).steps)) found.push({ file: p, scene: '' });
         } catch { /* not a scenario */ }
       }
     }
@@ -94,11 +94,11 @@ describe('the wasm runner under node against the desktop runner', () => {
     assert.equal(compareDumps(dump(1, 'Bay'), dump(1, 'Cove')).length, 1);
   });
 
-  for (const file of scenarioFiles()) {
+  for (const { file, scene } of scenarioFiles()) {
     it(`plays ${relative(root, file)} alike`, () => {
       const work = mkdtempSync(join(tmpdir(), 'harbor-wasm-'));
       try {
-        const args = (dir) => ['--headless', '--scenario', file, '--content', join(root, 'content'),
+        const args = (dir) => ['--headless', '--scenario', file, ...(scene ? ['--scene', scene] : []), '--content', join(root, 'content'),
           '--data-dir', join(work, dir, 'data'), '--dump', join(work, dir, 'dump.json')];
         const n = run(native, args('desktop'), work);
         assert.equal(n.status, 0, `desktop run failed: ${n.stderr}`);

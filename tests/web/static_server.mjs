@@ -1,12 +1,14 @@
 // A plain static file server for build/web/, as any static host would be: files by path, a MIME
 // type by extension, no special headers.
-//   node tests/web/static_server.mjs DIR PORT [PREFIX]    (PREFIX: serve under /PREFIX/)
+//   node tests/web/static_server.mjs DIR PORT [PREFIX [EXTRA]]
+// PREFIX: serve under /PREFIX/; EXTRA: a second folder answering what DIR does not have (the tests'
+// scenario files, beside the site without being part of it).
 // Prints "serving http://127.0.0.1:PORT/PREFIX/" once it listens (PORT 0 picks a free port).
 import { createReadStream, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { extname, join, normalize, sep } from 'node:path';
 
-const [dir, portText = '8080', prefixText = ''] = process.argv.slice(2);
+const [dir, portText = '8080', prefixText = '', extra = ''] = process.argv.slice(2);
 if (!dir) {
   console.error('usage: static_server.mjs DIR PORT [PREFIX]');
   process.exit(2);
@@ -31,16 +33,23 @@ const server = createServer((req, res) => {
     res.writeHead(404).end('not found');
     return;
   }
-  let file = normalize(join(root, path.slice(prefix.length)));
-  if (file !== root && !file.startsWith(root.endsWith(sep) ? root : root + sep)) {
-    res.writeHead(403).end('outside the site');
-    return;
+  let file, st;
+  for (const base of extra ? [root, normalize(extra)] : [root]) {
+    const candidate = normalize(join(base, path.slice(prefix.length)));
+    if (candidate !== base && !candidate.startsWith(base.endsWith(sep) ? base : base + sep)) {
+      res.writeHead(403).end('outside the site');
+      return;
+    }
+    try {
+      st = statSync(candidate);
+      file = candidate;
+      if (st.isDirectory()) { file = join(candidate, 'index.html'); st = statSync(file); }
+      break;
+    } catch {
+      file = undefined;
+    }
   }
-  let st;
-  try {
-    st = statSync(file);
-    if (st.isDirectory()) { file = join(file, 'index.html'); st = statSync(file); }
-  } catch {
+  if (!file) {
     res.writeHead(404).end('not found');
     return;
   }
