@@ -142,9 +142,10 @@
 
   // ---- the canvas fills the viewport's safe area -------------------------------------------------
   const frame = document.getElementById('frame');
-  let sized = '';
+  let sized = '', windowMade = false;
+  // Resizes before the game made its window (while the wasm still loads) wait for its first call.
   function fit() {
-    if (!Module._harbor_resize || harbor.state === 'error') return;
+    if (!windowMade || harbor.state === 'error') return;
     const r = frame.getBoundingClientRect();
     const size = Math.round(r.width) + 'x' + Math.round(r.height) + '@' + devicePixelRatio;
     if (size === sized) return;
@@ -163,7 +164,7 @@
       message.hidden = true;
     },
     persist,
-    fit,
+    fit() { windowMade = true; fit(); },
     finished(status, summary) {
       harbor.state = 'finished';
       harbor.result = { status, summary };
@@ -172,7 +173,7 @@
   };
 
   window.addEventListener('error', (e) => {
-    if (harbor.state === 'loading') showError('A file of the game could not be loaded', String(e.message || e));
+    if (harbor.state === 'loading') showError('A file of the game could not be loaded', String(e.message || e) + (e.error && e.error.stack ? '\n' + e.error.stack : ''));
   });
 
   const status = document.getElementById('status');
