@@ -66,6 +66,7 @@ ParsedOptions ParseAppOptions(int argc, const char* const* argv, const fs::path&
   auto* seedOpt = app.add_option("--seed", seed, "Random seed; default the scenario's, else 1 (headless) or random")->type_name("N");
   auto* fpsOpt = app.add_option("--fps", fps, "Frames per second (1-1000): the headless frame time (default 60), the window's cap")->type_name("N");
   auto* scenarioOpt = app.add_option("--scenario", scenario, "Scenario JSON: timed taps, keys, stick moves, calls and dumps")->type_name("FILE");
+  app.add_flag("--fast", o.fast, "Window: run the scenario's frames as fast as they render instead of in real time");
   auto* secondsOpt = app.add_option("--seconds", seconds, "Seconds of game time to run; default the scenario's \"until\", else 5 headless")->type_name("S");
   auto* dumpOpt = app.add_option("--dump", dump, "Write snapshots of stored values, log and objects as JSON when the run ends")->type_name("FILE");
   auto* screenshotOpt = app.add_option("--screenshot", screenshot, "Render and write a PNG after --seconds (window mode)")->type_name("FILE");

@@ -1,6 +1,6 @@
 // The command line of harbor-run:
 //   harbor-run [--headless] [--scene NAME] [--content DIR] [--data-dir DIR] [--seed N] [--fps N]
-//              [--scenario FILE] [--seconds S] [--dump FILE] [--screenshot FILE] [--check-content]
+//              [--scenario FILE] [--fast] [--seconds S] [--dump FILE] [--screenshot FILE] [--check-content]
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,7 @@ struct AppOptions {
   std::filesystem::path dataDir;         // always set after parsing
   std::string scene;                     // scene name ("Sandbox") or path; empty = scene 0
   std::filesystem::path scenario;        // scenario JSON; empty = none
+  bool fast = false;                     // window: a scenario's frames as fast as they render
   std::optional<double> seconds;         // s of game time to run; else the scenario's "until"
   std::filesystem::path dump;            // dump JSON written at the end; empty = none
   std::filesystem::path screenshot;      // PNG after the run (window mode); empty = none

@@ -49,5 +49,7 @@ int RunHeadless(RunPlan plan, std::ostream& out, std::ostream& err) {
   HeadlessRunner runner(std::move(plan));
   if (int status = runner.Start(err); status != 0) return status;
   while (!runner.Done()) runner.Frame();
-  return runner.Finish(out, err);
+  int status = runner.Finish(out, err);
+  runner.Session().Shutdown();
+  return status;
 }

@@ -20,13 +20,24 @@ int RunWindow(RunPlan plan) {
   window.fps = p.fpsGiven ? p.fps : 0;
   window.seconds = static_cast<float>(p.seconds);
   window.screenshot = p.options.screenshot.string();
-  // A scenario's steps are timed in game time: give it the same fixed frames as a headless run.
-  if (p.scenario) window.fixedDeltaTime = 1.f / p.fps;
-  int status = RunWindowed(window, [&session] {
-    // Before the input state turns over: Now() is the time at the start of the coming frame.
-    if (!session.ApplyDue(engine::Time::Now(), engine::Time::FrameCount())) engine::Application::Quit(2);
-  });
-  return session.Finish(status, engine::Time::Now(), engine::Time::FrameCount(), std::cout, std::cerr);
+  // A scenario's steps are timed in game time: give it the same fixed frames as a headless run, shown
+  // at that rate in real time (so a person can watch it) unless --fast asks for them as they come.
+  if (p.scenario) {
+    window.fixedDeltaTime = 1.f / p.fps;
+    window.fps = p.fps;
+    window.uncapped = p.options.fast;
+  }
+  WindowStats stats;
+  int status = RunWindowed(
+      window,
+      [&session] {
+        // Before the input state turns over: Now() is the time at the start of the coming frame.
+        if (!session.ApplyDue(engine::Time::Now(), engine::Time::FrameCount())) engine::Application::Quit(2);
+      },
+      &stats);
+  status = session.Finish(status, engine::Time::Now(), engine::Time::FrameCount(), std::cout, std::cerr, stats.Fps());
+  session.Shutdown();
+  return status;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/core/scene.h"
 #include "engine/serialize/asset.h"
 #include "engine/serialize/json_text.h"
+#include "engine/serialize/content_checks.h"
 #include "engine/serialize/scene_manager.h"
 
 #include <fmt/format.h>
@@ -113,7 +114,8 @@ int RunSession::Start(std::ostream& err) {
     }
   }
 
-  if (!SceneManager::LoadSceneNow(path, errors)) {
+  ContentChecks::CheckScene(path, errors);
+  if (!errors.empty() || !SceneManager::LoadSceneNow(path, errors)) {
     PrintContentErrors(errors, err);
     return 1;
   }
@@ -136,7 +138,8 @@ bool RunSession::ApplyDue(double now, int64_t frame) {
   return true;
 }
 
-int RunSession::Finish(int status, double now, int64_t frame, std::ostream& out, std::ostream& err) {
+int RunSession::Finish(int status, double now, int64_t frame, std::ostream& out, std::ostream& err,
+                       std::optional<double> measuredFps) {
   // Steps due exactly at the end (a dump "at" the last second) still run; input they give has no
   // frame left to act in.
   if (!Failed()) ApplyDue(now, frame);
@@ -156,10 +159,16 @@ int RunSession::Finish(int status, double now, int64_t frame, std::ostream& out,
       if (status == 0) status = 2;
     }
   }
-  out << fmt::format("harbor-run: {} {}: {} frames, {:g} s of game time at {:g} fps, seed {}", o.headless ? "headless" : "window",
-                     sceneName_, frame, now, plan_.fps, plan_.seed);
+  const std::string rate = measuredFps ? fmt::format("{:.1f}", *measuredFps) : fmt::format("{:g}", plan_.fps);
+  out << fmt::format("harbor-run: {} {}: {} frames, {:g} s of game time at {} fps, seed {}", o.headless ? "headless" : "window",
+                     sceneName_, frame, now, rate, plan_.seed);
   if (player_) out << fmt::format(", scenario {}", o.scenario.string());
   if (!o.dump.empty()) out << fmt::format(", dump {}", o.dump.string());
   out << fmt::format(", exit {}\n", status);
   return status;
+}
+
+void RunSession::Shutdown() {
+  engine::Scene::Active().Clear();
+  engine::Prefs::Close();
 }

@@ -48,8 +48,13 @@ class RunSession {
   bool Failed() const { return !stepError_.empty(); }
 
   // The final snapshot and the dump; a summary line to `out`, problems to `err`. Returns the exit
-  // status for a run that reached the end with `status` so far.
-  int Finish(int status, double now, int64_t frame, std::ostream& out, std::ostream& err);
+  // status for a run that reached the end with `status` so far. `measuredFps`: the rate the frames
+  // really came at (a window's); without it the summary gives the plan's fixed rate.
+  int Finish(int status, double now, int64_t frame, std::ostream& out, std::ostream& err,
+             std::optional<double> measuredFps = std::nullopt);
+  // The end of the process's game: the scene goes (its components' destroy hooks run and store what
+  // they keep) and the store is closed, with every write on disk.
+  void Shutdown();
 
   const RunPlan& Plan() const { return plan_; }
   const std::string& SceneName() const { return sceneName_; }

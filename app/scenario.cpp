@@ -1,3 +1,6 @@
+// Scenario files: reading and playing them.
+// Sections: reading (step kinds, prefs, the file) · playing (the screen point of an object, the due
+// steps, each step's action).
 #include "app/scenario.h"
 
 #include "app/app_options.h"

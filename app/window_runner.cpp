@@ -1,3 +1,7 @@
+// The windowed run (see window_runner.h).
+// Sections: the leak checker and the GL driver · starting video (Mesa's GL thread) · fingers · window
+// sizes (fit to the display, keep 9:16) · RunWindowed: window and context, the event pump, the frame,
+// the cap, the screenshot.
 #include "app/window_runner.h"
 
 #include "engine/core/application.h"
@@ -28,10 +32,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -73,8 +79,13 @@ bool HasDisplay() {
 
 bool InitVideo() {
   // Mesa's software GL does the vertex work on the thread that submits; its GL thread takes that off
-  // the game's frame, as a phone's GPU would. The player's own setting wins.
-  setenv("mesa_glthread", "true", 0);
+  // the game's frame, as a phone's GPU would. The player's own setting wins. Mesa takes the option
+  // only from the environment and then prints a notice on every start, unless its messages are
+  // silenced: so they are, when we set the option and the player has not asked for Mesa's messages.
+  if (!std::getenv("mesa_glthread")) {
+    setenv("mesa_glthread", "true", 1);
+    setenv("MESA_DEBUG", "silent", 0);
+  }
   // With no display server the offscreen driver (EGL on Mesa) still gives a GL ES context, so a
   // screenshot run works on a bare machine. An explicit SDL_VIDEODRIVER always wins.
   const char* forced = std::getenv("SDL_VIDEODRIVER");
@@ -105,6 +116,16 @@ struct FingerMap {
   void Release(SDL_FingerID f) { ids.erase(f); }
 };
 
+// The display's area that windows may take (its size less the panels); nothing for the offscreen
+// driver, whose "display" is a made-up size that screenshots should not depend on.
+WindowSize UsableArea() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && std::string_view(driver) == "offscreen") return {};
+  SDL_Rect r{};
+  if (SDL_GetDisplayUsableBounds(0, &r) != 0 || r.w <= 0 || r.h <= 0) return {};
+  return {r.w, r.h};
+}
+
 void ReportSize(SDL_Window* window) {
   int dw = 0, dh = 0;
   SDL_GL_GetDrawableSize(window, &dw, &dh);
@@ -113,7 +134,38 @@ void ReportSize(SDL_Window* window) {
 
 }  // namespace
 
-int RunWindowed(const WindowOptions& options, std::function<void()> perFrameHook) {
+WindowSize FitPortrait(WindowSize usable, int borderWidth, int borderHeight) {
+  if (usable.width <= 0 || usable.height <= 0) return {540, 960};
+  int height = std::max(16, usable.height - std::max(0, borderHeight));
+  int width = height * 9 / 16;
+  const int roomWide = std::max(9, usable.width - std::max(0, borderWidth));
+  if (width > roomWide) {  // a display narrower than it is tall (a rotated monitor)
+    width = roomWide;
+    height = width * 16 / 9;
+  }
+  return {width, height};
+}
+
+WindowSize KeepPortraitAspect(WindowSize resized, WindowSize before, WindowSize usable) {
+  if (resized.width <= 0 || resized.height <= 0) return resized;
+  if (std::abs(resized.width * 16 - resized.height * 9) <= 16) return resized;  // within a pixel
+  const double dw = before.width > 0 ? std::abs(resized.width - before.width) / static_cast<double>(before.width) : 1;
+  const double dh = before.height > 0 ? std::abs(resized.height - before.height) / static_cast<double>(before.height) : 0;
+  WindowSize out = resized;
+  if (dw > dh) out.height = static_cast<int>(std::lround(resized.width * 16 / 9.0));
+  else out.width = static_cast<int>(std::lround(resized.height * 9 / 16.0));
+  if (usable.height > 0 && out.height > usable.height) {
+    out.height = usable.height;
+    out.width = static_cast<int>(std::lround(out.height * 9 / 16.0));
+  }
+  if (usable.width > 0 && out.width > usable.width) {
+    out.width = usable.width;
+    out.height = static_cast<int>(std::lround(out.width * 16 / 9.0));
+  }
+  return out;
+}
+
+int RunWindowed(const WindowOptions& options, std::function<void()> perFrameHook, WindowStats* stats) {
   // From the video subsystem to a serving context, allocations are the system's (see above).
   std::optional<SystemAllocations> systemAllocations(std::in_place);
   if (!InitVideo()) return 1;
@@ -125,14 +177,29 @@ int RunWindowed(const WindowOptions& options, std::function<void()> perFrameHook
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the scene draws into its own target with depth
 
-  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
+  // Created hidden at the fitted size, then fitted again once the frame's borders are known.
+  const bool fit = options.width <= 0 || options.height <= 0;
+  const WindowSize usable = UsableArea();
+  WindowSize size = fit ? FitPortrait(usable, 0, 0) : WindowSize{options.width, options.height};
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        std::max(1, options.width), std::max(1, options.height), flags);
+                                        size.width, size.height, flags);
   if (!window) {
-    Log::Error(fmt::format("Window: cannot create a {}x{} window: {}", options.width, options.height, SDL_GetError()));
+    Log::Error(fmt::format("Window: cannot create a {}x{} window: {}", size.width, size.height, SDL_GetError()));
     SDL_Quit();
     return 1;
+  }
+  if (!options.hidden) SDL_ShowWindow(window);  // shown first: a window manager gives borders to mapped windows
+  if (fit) {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0) {
+      WindowSize framed = FitPortrait(usable, left + right, top + bottom);
+      if (!(framed == size)) {
+        size = framed;
+        SDL_SetWindowSize(window, size.width, size.height);
+        SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+      }
+    }
   }
   SDL_GLContext context = SDL_GL_CreateContext(window);
   if (!context) {
@@ -142,8 +209,13 @@ int RunWindowed(const WindowOptions& options, std::function<void()> perFrameHook
     return 1;
   }
   SDL_GL_MakeCurrent(window, context);
-  if (SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0 && options.vsync)
-    Log::Info(fmt::format("Window: no vsync here ({})", SDL_GetError()));
+  // Without vsync nothing paces the frames: cap them, or the loop burns every core it can get. The
+  // offscreen driver accepts a swap interval but has no display to wait for.
+  const bool wantVsync = options.vsync && !options.uncapped;
+  bool vsync = SDL_GL_SetSwapInterval(wantVsync ? 1 : 0) == 0 && wantVsync && SDL_GL_GetSwapInterval() == 1 &&
+               std::string_view(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "") != "offscreen";
+  const float cap = options.uncapped ? 0.f : options.fps > 0 ? options.fps : vsync ? 0.f : kDefaultWindowFps;
+  if (wantVsync && !vsync) Log::Info(fmt::format("Window: no vsync here; frames are capped at {:g} fps", cap));
   if (!Graphics::Init()) {
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
@@ -172,6 +244,10 @@ int RunWindowed(const WindowOptions& options, std::function<void()> perFrameHook
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
   auto nextFrame = last;
+  const auto started = last;
+  int64_t frames = 0;
+  WindowSize shown = size;  // the size last set or accepted, for keeping the shape on a resize
+  bool answering = false;   // we asked for a size: the next resize is the window manager's answer
 
   while (running) {
     SDL_Event e;
@@ -180,6 +256,18 @@ int RunWindowed(const WindowOptions& options, std::function<void()> perFrameHook
       switch (e.type) {
         case SDL_QUIT: running = false; break;
         case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_CLOSE) running = false;
+          if (e.window.event == SDL_WINDOWEVENT_RESIZED) {
+            // A resize by the user: bring it back to the phone's shape (the next resize event then
+            // matches and stays).
+            // A window manager that insists on its own size (tiling) gets it: the answer to our
+            // request is accepted as it is, so the two never argue.
+            WindowSize resized{e.window.data1, e.window.data2};
+            WindowSize kept = answering ? resized : KeepPortraitAspect(resized, shown, usable);
+            answering = !(kept == resized);
+            if (answering) SDL_SetWindowSize(window, kept.width, kept.height);
+            shown = kept;
+          }
           if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
             ReportSize(window);
           if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
@@ -227,6 +315,10 @@ int RunWindowed(const WindowOptions& options, std::function<void()> perFrameHook
         case SDL_KEYDOWN:
         case SDL_KEYUP:
           if (!e.key.repeat) {
+            if (e.key.keysym.sym == SDLK_ESCAPE && e.type == SDL_KEYDOWN) {
+              running = false;  // quits like the close button: the session then stores and closes
+              break;
+            }
             std::string key = SDL_GetKeyName(e.key.keysym.sym);
             if (key.empty()) break;  // keys SDL has no name for mean nothing to the game
             bool down = e.type == SDL_KEYDOWN;
@@ -252,6 +344,7 @@ int RunWindowed(const WindowOptions& options, std::function<void()> perFrameHook
     Input::BeginFrame();
     PlayerLoop::Frame(dt);
     gameTime += dt;
+    ++frames;
 
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window, &dw, &dh);
@@ -263,8 +356,8 @@ int RunWindowed(const WindowOptions& options, std::function<void()> perFrameHook
       running = false;
       timedOut = true;
     }
-    if (options.fps > 0 && running) {
-      nextFrame += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / options.fps));
+    if (cap > 0 && running) {
+      nextFrame += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / cap));
       auto after = Clock::now();
       if (nextFrame > after)
         std::this_thread::sleep_until(nextFrame);
@@ -273,6 +366,10 @@ int RunWindowed(const WindowOptions& options, std::function<void()> perFrameHook
     }
   }
 
+  if (stats) {
+    stats->frames = frames;
+    stats->wallSeconds = std::chrono::duration<double>(Clock::now() - started).count();
+  }
   int status = Application::QuitRequested() ? Application::QuitStatus() : 0;
   if (!options.screenshot.empty()) {
     if (!timedOut)

@@ -1,18 +1,24 @@
 // The windowed runner: an SDL window in a phone's shape with a GL ES 3.0 context, the event pump that
 // feeds engine Input (the mouse as finger 0, real touches as fingers 1..n, keys by SDL key names),
-// and the frame loop with vsync, an optional frame cap, an end time and a screenshot.
+// and the frame loop with vsync, a frame cap, an end time and a screenshot. The window opens in the
+// phone's 9:16 shape, as tall as the display's usable area allows, and keeps that shape when resized.
+// Escape and the window's close button end the run cleanly (status 0).
 // With no display (no DISPLAY / WAYLAND_DISPLAY) it uses SDL's offscreen video driver, so
 // `--seconds 1 --screenshot out.png` works on a machine without X.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
+inline constexpr float kDefaultWindowFps = 60;  // the cap when the display gives no vsync
+
 struct WindowOptions {
-  int width = 540;            // window size, pixels
-  int height = 960;
+  int width = 0;              // window size, pixels; 0 = fit 9:16 to the display
+  int height = 0;
   std::string title = "Harbor Run";
-  float fps = 0;              // frame cap (frames per second); 0 = vsync only
+  float fps = 0;              // frame cap (frames per second); 0 = vsync, or kDefaultWindowFps without it
+  bool uncapped = false;      // no cap and no vsync: frames as fast as they render (scenario --fast)
   float seconds = 0;          // end after this much game time; 0 = until the window is closed
   std::string screenshot;     // PNG written from the last frame when the run ends after `seconds`
   bool vsync = true;
@@ -26,4 +32,21 @@ struct WindowOptions {
 // The caller loads the scene before. Returns the process exit status: 0, Application's quit
 // status when the game asked to quit, 1 when no window or context could be made or nothing was
 // rendered, 2 when the screenshot file could not be written (each with a log error saying why).
-int RunWindowed(const WindowOptions& options, std::function<void()> perFrameHook);
+struct WindowStats {
+  int64_t frames = 0;
+  double wallSeconds = 0;  // real time from the first frame to the end of the last
+  double Fps() const { return wallSeconds > 0 ? static_cast<double>(frames) / wallSeconds : 0; }
+};
+int RunWindowed(const WindowOptions& options, std::function<void()> perFrameHook, WindowStats* stats = nullptr);
+
+// Window sizes in the phone's shape, 9:16 (pure, so that the rules can be tested without a display).
+struct WindowSize {
+  int width = 0, height = 0;
+  bool operator==(const WindowSize&) const = default;
+};
+// The largest 9:16 window whose frame (the borders around the drawable area) fits the usable area;
+// the default 540 x 960 when the usable area is unknown (zero).
+WindowSize FitPortrait(WindowSize usable, int borderWidth, int borderHeight);
+// The 9:16 size nearest to what a resize gave: the side the user dragged more leads, and the result
+// stays within `usable` (when known). A size already within a pixel of 9:16 is kept as it is.
+WindowSize KeepPortraitAspect(WindowSize resized, WindowSize before, WindowSize usable);

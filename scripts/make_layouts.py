@@ -18,6 +18,7 @@ import random
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "Game")
 OBSTACLE = 9  # the obstacle layer (Settings/Physics.json)
+SHIP = 8      # the ship's layer: what the sharks' cones look for
 HALF = 100    # the sea runs from -100 to 100 on x and z
 GATE_HALF = 8  # the gap in the north wall
 
@@ -82,12 +83,12 @@ def wall(name, center, size):
             "components": [{"type": "BoxCollider", "center": [0, 1, 0], "size": r(size)}, {"type": "NavObstacle"}]}
 
 
-def layout(style, root_name, ports, islands, rocks, ship_at, shark_loops, shark_spawns, waves, seed):
+def layout(style, root_name, ports, islands, rocks, ship_at, shark_loops, shark_spawns, waves, seed, hazards):
     rng = random.Random(seed)
     ref = f"#{root_name}"
     children = []
     # The ship first: its hold must know its capacity before the ports build their stacks.
-    children.append({"template": "Game/Ship.json", "name": "Ship", "position": r([ship_at[0], 0.5, ship_at[1]]),
+    children.append({"template": "Game/Ship.json", "name": "Ship", "layer": SHIP, "position": r([ship_at[0], 0.5, ship_at[1]]),
                      "euler": [0, 0, 0],
                      "children": [
                          {"name": "CompassArrow", "position": [0, 0.3, 0],
@@ -97,6 +98,9 @@ def layout(style, root_name, ports, islands, rocks, ship_at, shark_loops, shark_
                                "components": [{"type": "ProceduralMesh", "shape": "Box", "size": [1, 1, 1]},
                                               {"type": "MeshRenderer", "materials": ["Art/Materials/Coin.json"]}]},
                               {"name": "Right", "position": [0.62, 0, 5.6], "euler": [0, -50, 0], "scale": [0.45, 0.15, 1.9],
+                               "components": [{"type": "ProceduralMesh", "shape": "Box", "size": [1, 1, 1]},
+                                              {"type": "MeshRenderer", "materials": ["Art/Materials/Coin.json"]}]},
+                              {"name": "Stem", "position": [0, 0, 4.7], "scale": [0.4, 0.15, 2.6],
                                "components": [{"type": "ProceduralMesh", "shape": "Box", "size": [1, 1, 1]},
                                               {"type": "MeshRenderer", "materials": ["Art/Materials/Coin.json"]}]}]}]})
     sea_material = "Art/Materials/Sea.json"
@@ -143,7 +147,17 @@ def layout(style, root_name, ports, islands, rocks, ship_at, shark_loops, shark_
     loops = [{"name": f"Loop{li}", "children": [{"name": f"Waypoint{pi}", "position": r([px, 0, pz])} for pi, (px, pz) in enumerate(loop)]}
              for li, loop in enumerate(shark_loops)]
     spawns = {"name": "SpawnPoints", "children": [{"name": f"Spawn{si}", "position": r([sx, 0, sz])} for si, (sx, sz) in enumerate(shark_spawns)]}
-    children.append({"name": "SharkCell", "children": loops + [spawns]})
+    # One spawner per loop; each deals the spawn points from its own, so that no two sharks start
+    # on top of each other, and a shark that has bitten comes back at any of them.
+    cell = f"{ref}/SharkCell"
+    spawners = []
+    for li, loop in enumerate(shark_loops):
+        order = [(li + k) % len(shark_spawns) for k in range(len(shark_spawns))]
+        spawners.append({"type": "SharkSpawner", "targetSharkCount": hazards["sharks_per_loop"][li],
+                         "spawnPoints": [f"{cell}/SpawnPoints/Spawn{k}" for k in order],
+                         "sharkTemplate": hazards["shark"],
+                         "sharkWaypoints": [f"{cell}/Loop{li}/Waypoint{pi}" for pi in range(len(loop))]})
+    children.append({"name": "SharkCell", "components": spawners, "children": loops + [spawns]})
     children.append({"name": "WaveSpawnPoints", "children": [
         {"name": f"WavePoint{wi}", "position": r([wx, 0, wz]), "euler": [0, round(wyaw, 1), 0]} for wi, (wx, wz, wyaw) in enumerate(waves)]})
 
@@ -152,13 +166,17 @@ def layout(style, root_name, ports, islands, rocks, ship_at, shark_loops, shark_
                   "gate": f"{ref}/Gate:BoxCollider", "gateVisual": f"{ref}/Gate/Boom",
                   "triggerRelocation": f"{ref}/Passage:BoxCollider",
                   "levelDataSO": f"Game/LevelData{'Even' if style == 'even' else 'Odd'}.json",
-                  "_orderController": f"{ref}:OrderController"}
+                  "_orderController": f"{ref}:OrderController", "_upgradeController": f"{ref}:UpgradeController"}
     links = {"type": "LevelLinks", "playerMoveController": f"{ref}/Ship:PlayerMoveController", "player": f"{ref}/Ship",
              "cargoContainer": f"{ref}/Ship:CargoContainer"}
     orders = {"type": "OrderController", "_compass": f"{ref}/Ship/CompassArrow:Compass",
               "_playerMoveController": f"{ref}/Ship:PlayerMoveController", "_cargoContainer": f"{ref}/Ship:CargoContainer",
               "_player": f"{ref}/Ship", "levelController": f"{ref}:LevelController"}
-    return {"objects": [{"name": root_name, "components": [controller, links, orders], "children": children}]}
+    cataclysm = {"type": "CataclysmSettings", "sharksCellIsOpen": hazards["sharks"], "waveCataclysmIsStart": hazards["waves"],
+                 "sharksCell": f"{ref}/SharkCell", "waveTargetCount": hazards["wave_count"], "waveSpawnDelay": hazards["wave_delay"]}
+    shop = {"type": "UpgradeController", "_cargoContainer": f"{ref}/Ship:CargoContainer", "_fuel": f"{ref}/Ship:Fuel",
+            "_shipModelController": f"{ref}/Ship/Models:ShipModelController", "levelController": f"{ref}:LevelController"}
+    return {"objects": [{"name": root_name, "components": [controller, links, orders, cataclysm, shop], "children": children}]}
 
 
 def write(name, data):
@@ -184,8 +202,13 @@ EVEN = layout(
     ship_at=(-36, -80),
     shark_loops=[[(-30, -10), (-10, -5), (-15, 10), (-35, 5)], [(25, 30), (45, 35), (40, 50), (20, 45)]],
     shark_spawns=[(-25, 0), (35, 40), (0, 70)],
-    waves=[(-95, -60, 90), (95, -20, -90), (-95, 55, 90), (95, 40, -90), (-30, 95, 180), (40, -95, 0)],
-    seed=2024)
+    waves=[(-95, -60, 90), (95, -20, -90), (-95, 55, 90), (95, 40, -90), (-30, 95, 180), (40, -95, 0),
+           (-5, -50, 60), (20, 10, -90)],
+    seed=2024,
+    # The first level: two slow sharks, one on each loop, and one wave at a time now and then, so that
+    # a player who steers round the cones delivers without loss.
+    hazards={"sharks": True, "sharks_per_loop": [1, 1], "shark": "Game/Hazards/Shark.json",
+             "waves": True, "wave_count": 1, "wave_delay": 8})
 
 ODD = layout(
     "odd", "OddLevel",
@@ -202,8 +225,12 @@ ODD = layout(
     shark_loops=[[(-50, -35), (-25, -40), (-20, -15), (-45, -10)], [(20, 30), (40, 40), (30, 55), (10, 45)],
                  [(60, 0), (75, 5), (70, 20), (55, 15)]],
     shark_spawns=[(-30, -20), (25, 40), (65, 10), (-60, 55)],
-    waves=[(-95, -70, 90), (95, -50, -90), (-95, 20, 90), (95, 60, -90), (-50, 95, 180), (60, -95, 0)],
-    seed=2025)
+    waves=[(-95, -70, 90), (95, -50, -90), (-95, 20, 90), (95, 60, -90), (-50, 95, 180), (60, -95, 0),
+           (-25, -10, 100), (30, -10, 80)],
+    seed=2025,
+    # Rougher water: four quicker sharks on three loops and up to three waves.
+    hazards={"sharks": True, "sharks_per_loop": [1, 2, 1], "shark": "Game/Hazards/SharkQuick.json",
+             "waves": True, "wave_count": 3, "wave_delay": 5})
 
 if __name__ == "__main__":
     write("LevelEven.json", EVEN)

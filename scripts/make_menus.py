@@ -20,7 +20,6 @@ FONT = "Fonts/DejaVuSansFlags.json"
 WHITE, INK, SHADOW = "#FFFFFF", "#1B2B3A", "#0D2236AA"
 PRESSED = "#C9C9C9"
 
-MENU_ORDER = ["StartGameMenu", "GameplayMenu", "ShopPanel", "ReviveMenu", "EndGameLoseMenu", "EndGameWinMenu", "FlyingCoins"]
 
 
 def rect(anchor_min, anchor_max, pos=(0, 0), size=(0, 0), pivot=(0.5, 0.5)):
@@ -100,12 +99,12 @@ def small_templates():
 # ---- the menus --------------------------------------------------------------------------------------
 def start_menu():
     return stretch("StartGameMenu", [{"type": "StartGameMenu"}], [
-        stretch("TapToStart", [image(color="#1E4E7933", raycast=True), {"type": "TapToStartButton", "onPointerDown": True}]),
-        node("Title", rect((0, 1), (1, 1), (0, -170), (-40, 150), (0.5, 1)), [image("UI/PanelDeepSliced.json", color="#1E4E79E6", sliced=True)], [
+        stretch("TapToStart", [image(color="#0D22368C", raycast=True), {"type": "TapToStartButton", "onPointerDown": True}]),
+        node("Title", rect((0, 1), (1, 1), (0, -260), (-40, 150), (0.5, 1)), [image("UI/PanelDeepSliced.json", color="#1E4E79E6", sliced=True)], [
             node("Ship", rect((0.5, 1), (0.5, 1), (0, 44), (120, 120), (0.5, 0.5)), [image("UI/Ship.png")]),
             text("Name", "<b>Harbor Run</b>", 58, rect((0, 0), (1, 1), (0, -14), (-20, -28)), localize=False, shadow=True),
         ]),
-        node("Stages", rect((0.5, 1), (0.5, 1), (0, -360), (500, 64)),
+        node("Stages", rect((0.5, 1), (0.5, 1), (0, -460), (500, 64)),
              [{"type": "LevelBar", "circleTemplate": "UI/LevelDot.json", "onSprite": "UI/DotOn.png", "offSprite": "UI/DotOff.png",
                "startMaxValue": 5}]),
         node("TapHint", rect((0.5, 0), (0.5, 0), (0, 230), (420, 96)),
@@ -121,37 +120,37 @@ def gameplay_menu():
     hud = "#GameplayMenu"
     return stretch("GameplayMenu", [{"type": "GameplayMenu"}], [
         node("Arrows", rect((0, 0), (0, 0), size=(0, 0), pivot=(0, 0)),
-             [{"type": "EnemyArrow", "arrowTemplate": "UI/ArrowMarker.json"}]),
-        node("Coins", rect((0, 1), (0, 1), (14, -14), (152, 60), (0, 1)), [image("UI/PanelDeepSliced.json", color="#1E4E79E6", sliced=True)], [
+             [{"type": "EnemyArrow", "arrowTemplate": "UI/ArrowMarker.json"}, {"type": "ArrivalPortMarker"}]),
+        node("Coins", rect((1, 1), (1, 1), (-14, -14), (152, 60), (1, 1)), [image("UI/PanelDeepSliced.json", color="#1E4E79E6", sliced=True)], [
             node("Icon", rect((0, 0.5), (0, 0.5), (32, 0), (50, 50)), [image("UI/Coin.png")]),
             node("Count", rect((0, 0), (1, 1), (30, 0), (-70, 0)),
                  [*label("0", 30, WHITE, align="Left", localize=False), {"type": "MoneyText"}]),
         ]),
-        node("Level", rect((0.5, 1), (0.5, 1), (0, -10), (200, 84), (0.5, 1)), [], [
-            node("Caption", rect((0, 1), (1, 1), (0, 0), (0, 38), (0.5, 1)),
+        node("Level", rect((0.5, 1), (0.5, 1), (0, -4), (200, 78), (0.5, 1)), [], [
+            node("Caption", rect((0, 1), (1, 1), (0, 0), (0, 36), (0.5, 1)),
                  [*label("[ui.level] 1", 28, WHITE, localize=False), {"type": "LevelText"}],
                  [node("Shadow", rect((0, 0), (1, 1), (2, -2)), label("", 28, SHADOW, localize=False))]),
-            node("Progress", rect((0, 0), (1, 0), (0, 22), (-56, 18)),
+            node("Progress", rect((0, 0), (1, 0), (0, 20), (-56, 16)),
                  [image("UI/BarBackSliced.json", color="#1B2B3A99", sliced=True),
                   {"type": "ProgressBar", "fillImage": hud + "/Level/Progress/Fill:Image",
                    "currentLevelText": hud + "/Level/Progress/Current/Number:TextLabel",
                    "nextLevelText": hud + "/Level/Progress/Next/Number:TextLabel"}], [
                 node("Fill", rect((0, 0), (1, 1), size=(-6, -6)),
                      [image("UI/BarFill.png", imageType="Filled", fillMethod="Horizontal", fillAmount=0.0)]),
-                node("Current", rect((0, 0.5), (0, 0.5), (-4, 0), (42, 42)), [image("UI/DotOn.png")],
+                node("Current", rect((0, 0.5), (0, 0.5), (-4, 0), (38, 38)), [image("UI/DotOn.png")],
                      [node("Number", rect((0, 0), (1, 1)), label("0", 20, INK, localize=False))]),
-                node("Next", rect((1, 0.5), (1, 0.5), (4, 0), (42, 42)), [image("UI/DotOff.png")],
+                node("Next", rect((1, 0.5), (1, 0.5), (4, 0), (38, 38)), [image("UI/DotOff.png")],
                      [node("Number", rect((0, 0), (1, 1)), label("1", 20, INK, localize=False))]),
             ]),
         ]),
-        node("Sound", rect((1, 1), (1, 1), (-14, -14), (60, 60), (1, 1)),
+        node("Sound", rect((0, 1), (0, 1), (70, -14), (60, 60), (0, 1)),
              [image("UI/SoundOn.png", raycast=True),
               {"type": "MuteToggle", "soundOnSprite": "UI/SoundOn.png", "soundOffSprite": "UI/SoundOff.png"},
               {"type": "Button", "pressedColor": PRESSED, "onClick": [{"target": hud + "/Sound:MuteToggle", "method": "Toggle"}]}]),
-        button("MoreCoins", rect((1, 1), (1, 1), (-14, -86), (130, 52), (1, 1)), "UI/ButtonOrangeSliced.json",
+        button("MoreCoins", rect((1, 1), (1, 1), (-14, -160), (130, 52), (1, 1)), "UI/ButtonOrangeSliced.json",
                [(hud + "/MoreCoins:MoreMonyDebug", "OnClick")],
                [text("Text", "+500", 24, rect((0, 0), (1, 1)), localize=False)], [{"type": "MoreMonyDebug"}]),
-        button("Reload", rect((1, 1), (1, 1), (-14, -146), (130, 52), (1, 1)), "UI/ButtonOrangeSliced.json",
+        button("Reload", rect((1, 1), (1, 1), (-14, -220), (130, 52), (1, 1)), "UI/ButtonOrangeSliced.json",
                [(hud + "/Reload:ResetButton", "OnClick")],
                [text("Text", "debug.reload", 22, rect((0, 0), (1, 1), size=(-12, 0)))], [{"type": "ResetButton"}]),
     ], active=False)
@@ -293,60 +292,84 @@ def write_menus():
 
 
 # ---- into a scene ---------------------------------------------------------------------------------
-def economy_object():
-    c = "#Canvas"
-    return {"name": "Economy", "components": [
-        {"type": "EventSystem"},  # the taps of every menu; one per scene
-        {"type": "Menus::GUIManager", "prebakeCashedListUI": [
-            c + "/StartGameMenu:StartGameMenu", c + "/GameplayMenu:GameplayMenu", c + "/ReviveMenu:ReviveMenu",
-            c + "/EndGameLoseMenu:EndGameLoseMenu", c + "/EndGameWinMenu:EndGameWinMenu"]},
+# The HUD and the shop lie on the scene's own Canvas, under its controls; the start screen, the dialogs
+# and the flying coins lie on a canvas of their own drawn above it ("Dialogs"), so that nothing of the
+# scene shows through them or takes their taps. The scene file is edited as text, one line per block,
+# so that its own hand-kept layout stays as it is and merges stay small.
+ON_CANVAS = ["GameplayMenu", "ShopPanel"]
+ON_DIALOGS = ["StartGameMenu", "ReviveMenu", "EndGameLoseMenu", "EndGameWinMenu"]
+PATHS = {**{n: "#Canvas/" + n for n in ON_CANVAS}, **{n: "#Dialogs/" + n for n in ON_DIALOGS}, "FlyingCoins": "#Dialogs/FlyingCoins"}
+
+
+def economy_object(with_event_system):
+    p = PATHS
+    comps = [{"type": "EventSystem"}] if with_event_system else []
+    comps += [
+        {"type": "Menus::GUIManager", "prebakeCashedListUI": [p[n] + ":" + n for n in
+                                                              ["StartGameMenu", "GameplayMenu", "ReviveMenu", "EndGameLoseMenu", "EndGameWinMenu"]]},
         {"type": "GUIConveyor"},
         {"type": "MenuOpener"},
-        {"type": "CoinsManager", "_moneyText": c + "/GameplayMenu/Coins/Count:MoneyText", "moneyImage": c + "/GameplayMenu/Coins/Icon"},
-        {"type": "CoinsTakeWorldManager", "coinTemplate": "UI/WorldCoin.json", "_parent": c + "/FlyingCoins"},
-        {"type": "CoinsTakeUIManager", "coinTemplate": "UI/ScreenCoin.json", "toPoint": c + "/GameplayMenu/Coins/Icon",
-         "parent": c + "/FlyingCoins", "canvasScaler": c + ":CanvasScaler"},
+        {"type": "CoinsManager", "_moneyText": p["GameplayMenu"] + "/Coins/Count:MoneyText", "moneyImage": p["GameplayMenu"] + "/Coins/Icon"},
+        {"type": "CoinsTakeWorldManager", "coinTemplate": "UI/WorldCoin.json", "_parent": p["FlyingCoins"]},
+        {"type": "CoinsTakeUIManager", "coinTemplate": "UI/ScreenCoin.json", "toPoint": p["GameplayMenu"] + "/Coins/Icon",
+         "parent": p["FlyingCoins"], "canvasScaler": "#Dialogs:CanvasScaler"},
         {"type": "PurchasesManager"},
-    ]}
+    ]
+    return {"name": "Economy", "components": comps}
 
 
-def place_into(scene_path):
+def record(name):
+    # The record repeats the root's rect: a placed copy is otherwise laid out from its position alone,
+    # and the anchors would not hold it to its edge.
+    return {"template": "UI/Menus/%s.json" % name, "rect": MENUS[name]()["rect"]}
+
+
+def dialogs_object(scaler):
+    return {"name": "Dialogs", "layer": UI_LAYER, "rect": rect((0, 0), (0, 0), size=(540, 960), pivot=(0, 0)),
+            "components": [{"type": "Canvas", "sortingOrder": 10}, scaler],
+            "children": [record(n) for n in ON_DIALOGS] + [flying_coins()]}
+
+
+def place_into(scene_path, shop_active=True):
     full = os.path.join(ROOT, scene_path)
     with open(full) as f:
-        scene = json.load(f)
-    objects = scene["objects"]
+        lines = f.read().split("\n")
+    parsed = json.loads("\n".join(lines))
+    objects = parsed["objects"]
     canvas = next(o for o in objects if o.get("name") == "Canvas")
-    kids = [k for k in canvas.get("children", []) if k.get("name") not in MENU_ORDER]
-    placed = []
-    for name in MENU_ORDER:
-        if name == "FlyingCoins":
-            placed.append(flying_coins())
-        else:
-            # The record repeats the root's rect: a placed copy is otherwise laid out from its
-            # position alone, and the anchors would not hold it to its edge.
-            placed.append({"template": "UI/Menus/%s.json" % name, "rect": MENUS[name]()["rect"]})
-    # The HUD and the shop under the scene's own controls (stick, leave-port button), the dialogs and
-    # the flying coins above them.
-    canvas["children"] = placed[:3] + kids + placed[3:]
-    objects[:] = [o for o in objects if o.get("name") != "Economy"]
-    if any(c.get("type") == "EventSystem" for o in objects for c in o.get("components", [])):
-        raise SystemExit("the scene has an EventSystem already; the menus bring their own")
-    objects.insert(objects.index(canvas), economy_object())
-    pools = next((o for o in objects if o.get("name") == "Pools"), None)
-    if pools:
-        pm = next(c for c in pools["components"] if c["type"] == "PoolManager")
-        pm["pools"] = [p for p in pm["pools"] if p["name"] not in ("CoinsPool", "CoinsWorldPool")] + [
-            {"name": "CoinsPool", "template": "UI/ScreenCoin.json", "preload": 10, "parent": c_path("FlyingCoins")},
-            {"name": "CoinsWorldPool", "template": "UI/WorldCoin.json", "preload": 0, "parent": c_path("FlyingCoins")}]
+    scaler = next((c for c in canvas.get("components", []) if c["type"] == "CanvasScaler"), {"type": "CanvasScaler"})
+    has_events = any(c.get("type") == "EventSystem" for o in objects if o.get("name") != "Economy" for c in o.get("components", []))
+
+    # What an earlier run put in goes first.
+    lines = [l for l in lines if not (l.startswith('  {"name": "Economy"') or l.startswith('  {"name": "Dialogs"')
+                                      or l.lstrip().startswith('{"template": "UI/Menus/'))]
+    at = next(i for i, l in enumerate(lines) if l.startswith('  {"name": "Canvas"'))
+    lines.insert(at, "  " + json.dumps(economy_object(not has_events), ensure_ascii=False) + ",")
+    lines.insert(at + 1, "  " + json.dumps(dialogs_object(scaler), ensure_ascii=False) + ",")
+    kids = next(i for i in range(at + 2, len(lines)) if lines[i].strip().startswith('"children": ['))
+    for k, name in enumerate(ON_CANVAS):
+        r = record(name)
+        if name == "ShopPanel" and not shop_active:
+            r["active"] = False
+        lines.insert(kids + 1 + k, "     " + json.dumps(r) + ",")
+    text = "\n".join(lines)
+    # The coin pools, in the scene's pool list.
+    mine = ('{"name": "CoinsPool", "template": "UI/ScreenCoin.json", "preload": 10, "parent": "%s"}, '
+            '{"name": "CoinsWorldPool", "template": "UI/WorldCoin.json", "preload": 0, "parent": "%s"}, ' % (PATHS["FlyingCoins"], PATHS["FlyingCoins"]))
+    text = text.replace(mine, "")
+    text = text.replace('"pools": [', '"pools": [' + mine, 1)
+    if text.count(mine) != 1:
+        raise SystemExit("no pool list in " + scene_path)
+    text = text.replace(mine + "]", mine.rstrip(", ") + "]")
+    json.loads(text)  # still a scene file
     with open(full, "w") as f:
-        json.dump(scene, f, indent=1, ensure_ascii=False)
-        f.write("\n")
+        f.write(text)
     print("placed the menus into content/" + scene_path)
 
 
 def preview_scene(scene_path):
     """A scene of the menus alone over a plain sea, for looking at them and for their pixel tests."""
-    scene = {"objects": [
+    objects = [
         {"name": "Global", "components": [{"type": "GlobalObject"}], "children": [
             {"name": "Localization", "components": [{"type": "LanguageManager", "overridesInstaller": "Settings/OverridesInstaller.json",
                                                       "artInstaller": "Settings/ArtInstaller.json"}]}]},
@@ -355,24 +378,16 @@ def preview_scene(scene_path):
         {"name": "Main Camera", "tag": "MainCamera", "position": [0, 30, -20], "euler": [60, 0, 0],
          "components": [{"type": "Camera", "clearFlags": "SolidColor", "backgroundColor": "#37B4D8"}]},
         {"name": "Pools", "components": [{"type": "PoolManager", "pools": []}]},
-        {"name": "Canvas", "layer": UI_LAYER, "rect": rect((0, 0), (0, 0), size=(540, 960), pivot=(0, 0)),
-         "components": [{"type": "Canvas"}, {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize", "referenceResolution": [540, 960]}],
-         "children": []},
-    ]}
+    ]
+    canvas = {"name": "Canvas", "layer": UI_LAYER, "rect": rect((0, 0), (0, 0), size=(540, 960), pivot=(0, 0)),
+              "components": [{"type": "Canvas"}, {"type": "CanvasScaler", "referenceResolution": [540, 960]}]}
+    text = '{"objects": [\n' + "".join("  " + json.dumps(o) + ",\n" for o in objects)
+    text += "  " + json.dumps(canvas)[:-1] + ',\n   "children": [\n     {"name": "Spacer", "layer": 5, "rect": {}}]}\n]}\n'
     full = os.path.join(ROOT, scene_path)
     with open(full, "w") as f:
-        json.dump(scene, f, indent=1)
-    place_into(scene_path)
+        f.write(text)
     # No level hides the shop here: it starts closed, and tests open it themselves.
-    with open(full) as f:
-        scene = json.load(f)
-    canvas = next(o for o in scene["objects"] if o.get("name") == "Canvas")
-    for k in canvas["children"]:
-        if k.get("template") == "UI/Menus/ShopPanel.json":
-            k["active"] = False
-    with open(full, "w") as f:
-        json.dump(scene, f, indent=1, ensure_ascii=False)
-        f.write("\n")
+    place_into(scene_path, shop_active=False)
 
 
 def c_path(name):

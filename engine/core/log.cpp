@@ -1,8 +1,10 @@
 #include "engine/core/log.h"
 
 #include "engine/core/object.h"
+#include "engine/core/time.h"
 
 #include <cstdio>
+#include <deque>
 
 namespace engine {
 namespace {
@@ -12,7 +14,10 @@ struct LogState {
   int nextId = 1;
   bool console = true;
   std::vector<LogEntry> captured;
+  std::deque<Log::Numbered> history;
+  uint64_t lastNumber = 0;
 };
+constexpr size_t kHistoryKept = 10000;
 
 LogState& S() {
   static LogState* s = new LogState();
@@ -41,6 +46,8 @@ void Log::Write(LogLevel level, std::string text, const Object* context) {
   // Bounded so that a long windowed session that logs every frame cannot grow without end.
   if (s.captured.size() >= 10000) s.captured.erase(s.captured.begin(), s.captured.begin() + 5000);
   s.captured.push_back(e);
+  if (s.history.size() >= kHistoryKept) s.history.pop_front();
+  s.history.push_back({++s.lastNumber, e, Time::Now(), Time::FrameCount()});
   if (!s.sinks.empty()) {
     auto sinks = s.sinks;  // a sink may remove itself
     for (auto& [id, sink] : sinks) sink(e);
@@ -62,9 +69,24 @@ void Log::RemoveSink(int id) {
     }
 }
 
+std::vector<Log::Numbered> Log::Since(uint64_t number) {
+  const LogState& s = S();
+  std::vector<Numbered> out;
+  if (s.history.empty() || number >= s.lastNumber) return out;
+  const uint64_t first = s.history.front().number;
+  for (size_t i = number >= first ? static_cast<size_t>(number - first + 1) : 0; i < s.history.size(); ++i)
+    out.push_back(s.history[i]);
+  return out;
+}
+
+uint64_t Log::LastNumber() { return S().lastNumber; }
+
 void Log::SetConsoleEnabled(bool enabled) { S().console = enabled; }
 const std::vector<LogEntry>& Log::Captured() { return S().captured; }
-void Log::ClearCaptured() { S().captured.clear(); }
+void Log::ClearCaptured() {
+  S().captured.clear();
+  S().history.clear();
+}
 
 LogCapture::LogCapture() {
   sink_ = Log::AddSink([this](const LogEntry& e) { entries_.push_back(e); });

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -38,7 +39,19 @@ class Log {
   // Console output (stderr) is on by default; tests turn it off to keep their output readable.
   static void SetConsoleEnabled(bool enabled);
 
-  // Every entry since the last ClearCaptured (the scenario dump and the tests read this).
+  // The process's entries, numbered from 1 in the order written (the latest 10,000 are kept, and
+  // ClearCaptured empties them for a fresh start): a console that opens late still shows what the
+  // start-up wrote.
+  struct Numbered {
+    uint64_t number = 0;
+    LogEntry entry;
+    double time = 0;    // s of game time when it was written
+    int64_t frame = 0;  // the frame it was written in
+  };
+  static std::vector<Numbered> Since(uint64_t number);  // the kept entries numbered above `number`
+  static uint64_t LastNumber();                         // of the latest entry; 0 before the first
+
+  // Every entry since the last ClearCaptured (the tests read this).
   static const std::vector<LogEntry>& Captured();
   static void ClearCaptured();
 };

@@ -38,7 +38,8 @@ class PlayerLoop {
   static bool StageStillAhead(Stage stage);
   // Physics accumulator, exposed for tests.
   static float Accumulator();
-  static void Reset();  // time, accumulator (stage work stays registered)
+  // Empties the physics accumulator; the stage work stays registered and the clock is Time::Reset's.
+  static void Reset();
 };
 
 }  // namespace engine

@@ -1,3 +1,5 @@
+// The scene: its objects, their hooks in batches, deferred destroys and lookups.
+// Sections: hook lists · scene · destroying · dispatch · listeners and lookups.
 #include "engine/core/scene.h"
 
 #include "engine/core/log.h"

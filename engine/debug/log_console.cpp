@@ -57,7 +57,14 @@ void LogConsole::Visit(FieldVisitor& v) {
 }
 
 void LogConsole::OnActivate() {
-  if (sink_ < 0) sink_ = Log::AddSink([this](const LogEntry& e) { Append(e); });
+  if (sink_ < 0) {
+    // The first time, what the process wrote before the console existed (the start-up) comes first,
+    // with the time it was written at; later, a console switched off misses what came meanwhile.
+    if (!tookHistory_)
+      for (const Log::Numbered& n : Log::Since(0)) Append(n.entry, n.time, n.frame);
+    tookHistory_ = true;
+    sink_ = Log::AddSink([this](const LogEntry& e) { Append(e, Time::Now(), Time::FrameCount()); });
+  }
   if (!overlay_) {
     overlay_ = Graphics::AddOverlay(kOverlayOrder, [this](UiBatch& b) {
       if (visible_ || !cornerButton_) return;
@@ -130,8 +137,8 @@ Rect LogConsole::CornerButtonRect() {
   return Rect{margin, h - margin - side, side, side};
 }
 
-void LogConsole::Append(const LogEntry& entry) {
-  lines_.push_back(Line{entry, Time::Now(), Time::FrameCount()});
+void LogConsole::Append(const LogEntry& entry, double time, int64_t frame) {
+  lines_.push_back(Line{entry, time, frame});
   ++counts_[Index(entry.level)];
   while (static_cast<int>(lines_.size()) > maxLines_) {
     --counts_[Index(lines_.front().entry.level)];

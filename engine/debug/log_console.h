@@ -1,5 +1,6 @@
-// LogConsole: the in-game log console. While its object is active and it is enabled it is a sink of
-// the engine log and keeps the latest lines; the developer shows and hides its window with the
+// LogConsole: the in-game log console. It shows what the process has logged since start-up: when it
+// first becomes active it takes the log's history (the lines written before it existed), then while
+// its object is active and it is enabled it is a sink of the engine log; it keeps the latest lines; the developer shows and hides its window with the
 // toggle key on a desktop (backquote by default) or with the small button in the top-left corner
 // on a touch screen (a tap that starts and ends on it). The window lists the lines with filters by
 // level (Info, Warning, Error) and by text, a Clear button and follow-the-end scrolling.
@@ -68,7 +69,7 @@ class LogConsole : public Component {
 
  private:
   static size_t Index(LogLevel level) { return static_cast<size_t>(level); }
-  void Append(const LogEntry& entry);
+  void Append(const LogEntry& entry, double time, int64_t frame);
   void CornerTaps();
   std::vector<Rect> DrawWindow();  // ImGui; the rect the window covers
 
@@ -78,6 +79,7 @@ class LogConsole : public Component {
   std::array<bool, 3> shown_{true, true, true};
   bool visible_ = false;
   std::string textFilter_;
+  bool tookHistory_ = false;  // the lines from before its first activation are in
   bool follow_ = true;  // keep the newest line in view
 
   std::deque<Line> lines_;

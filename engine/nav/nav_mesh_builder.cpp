@@ -1,3 +1,6 @@
+// Navigation bakes: walkable and obstacle triangles through Recast, tile by tile, into a Detour mesh.
+// Sections: Recast's context, the grid and the tiles' triangle buckets · solid volumes · one tile from
+// triangles to Detour data · sanitizing the input · NavBuildInput · NavMeshBuilder::Build.
 #include "engine/nav/nav_mesh_builder.h"
 
 #include "engine/nav/nav_mesh.h"

@@ -1,3 +1,5 @@
+// The navigation world: agents on Detour path corridors, and the bakes per agent type.
+// Sections: agents · world · baking.
 #include "engine/nav/nav_world.h"
 
 #include "engine/core/game_object.h"

@@ -1,3 +1,6 @@
+// The physics world on Bullet: its tables of colliders and bodies, the sync, the step and the write-
+// back.
+// Sections: layer matrix · Bullet callbacks · world · slots · sync (then the step and the write-back).
 #include "engine/physics/physics_world.h"
 
 #include "engine/core/log.h"

@@ -5,6 +5,8 @@
 // in closed form. Bullet's own ray test runs a general convex cast on them (GJK), which costs about
 // four times as much and rounds box corners by the shape margin. Meshes and bodies (compounds) go
 // through Bullet's per-object tests.
+//
+// Sections: closed-form ray tests · ray casts · sphere overlaps.
 #include "engine/physics/physics_world_impl.h"
 
 #include <algorithm>

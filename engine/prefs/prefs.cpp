@@ -1,3 +1,6 @@
+// The stored settings on SQLite (see prefs.h and docs/engine.md).
+// Sections: SQLite helpers and the value cells · opening (moving a damaged file aside, memory
+// fallback) · reads and writes (held locks, full disks) · the game's store.
 #include "engine/prefs/prefs.h"
 
 #include "engine/core/log.h"

@@ -1,3 +1,6 @@
+// Graphics: the GL state of the process, the frame's render pass and the overlays.
+// Sections: state and shader compiling · releasing GL handles · Init, Shutdown, Install · the screen
+// target and multisampling · sky and UI batches · Render, Present, ReadScreen · overlays.
 #include "engine/render/graphics.h"
 
 #include "engine/core/log.h"

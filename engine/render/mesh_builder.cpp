@@ -1,3 +1,6 @@
+// Procedural meshes, flat shaded.
+// Sections: shared pieces (boxes, rings, prisms, struts, ico-spheres) · one builder per shape (box,
+// cylinder, plane, sphere, ship hull, fin, wave) · the MeshBuilder front.
 #include "engine/render/mesh_builder.h"
 
 #include "engine/render/flat_builder.h"

@@ -1,5 +1,6 @@
-// Type registrations of the rendering components and assets that have no other .cpp of their own to
-// carry them.
+// Type registrations of the mesh family: the mesh asset and the components that draw it. MeshRenderer
+// is header-only and needs a .cpp to register from; the others are registered beside it so that the
+// family's names are listed in one place.
 #include "engine/core/type_registry.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_filter.h"

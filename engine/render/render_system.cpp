@@ -1,3 +1,5 @@
+// The render system: the scene's renderers, lights and debug lines, drawn camera by camera.
+// Sections: sort keys · blob shadows · lights and debug lines · the draw list · rendering a camera.
 #include "engine/render/render_system.h"
 
 #include "engine/core/game_object.h"

@@ -5,6 +5,7 @@
 #include "engine/core/type_registry.h"
 #include "engine/render/camera.h"
 #include "engine/render/gradient_sky_camera.h"
+#include "engine/render/graphics.h"
 #include "engine/render/light.h"
 
 namespace engine {
@@ -27,7 +28,7 @@ void SceneLighting::OnDeactivate() {
 }
 
 void SceneLighting::OnAfterFrame() {
-  if (fogFromSky) Apply();
+  if (fogFromSky && Graphics::Available()) Apply();  // headless nobody sees the haze
 }
 
 void SceneLighting::Apply() {

@@ -6,6 +6,9 @@
 // Per-frame streams sit in dense lists walked once per pass. Runs live in a SlotPool (stable
 // addresses: a callback may start new runs while it executes) and handles are slot+generation.
 // Ended runs leave stale entries behind; they are swept out when stale entries outnumber live ones.
+//
+// Sections: the run table and its state · ending and emitting · keeping the timer lists · the
+// Routines and AfterFrame passes · starting a run · the sources (Timer, TimerFrames, Interval) · reset.
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"

@@ -7,7 +7,20 @@ std::vector<ContentChecks::Entry>& Entries() {
   static auto* entries = new std::vector<ContentChecks::Entry>();
   return *entries;
 }
+std::vector<ContentChecks::SceneChecker>& SceneCheckers() {
+  static auto* checkers = new std::vector<ContentChecks::SceneChecker>();
+  return *checkers;
+}
 }  // namespace
+
+bool ContentChecks::AddSceneCheck(SceneChecker check) {
+  SceneCheckers().push_back(std::move(check));
+  return true;
+}
+
+void ContentChecks::CheckScene(const std::string& sceneFile, std::vector<ContentError>& errors) {
+  for (const auto& check : SceneCheckers()) check(sceneFile, errors);
+}
 
 bool ContentChecks::Add(std::string name, Checker check) {
   Entries().push_back({std::move(name), std::move(check)});

@@ -24,6 +24,13 @@ class ContentChecks {
   // Adds a checker; they run in the order added. Returns true so it can initialise a static.
   static bool Add(std::string name, Checker check);
   static const std::vector<Entry>& All();
+
+  // Checks of one scene file that a start runs before loading it, so that a scene the game cannot
+  // play stops the start with the same lines --check-content gives (a module may add its scene
+  // check to both lists).
+  using SceneChecker = std::function<void(const std::string& sceneFile, std::vector<ContentError>& errors)>;
+  static bool AddSceneCheck(SceneChecker check);
+  static void CheckScene(const std::string& sceneFile, std::vector<ContentError>& errors);
 };
 
 }  // namespace engine

@@ -1,3 +1,5 @@
+// The JSON field visitors: reading content files into fields, writing fields out.
+// Sections: colours · reader · writer.
 #include "engine/serialize/json_visitors.h"
 
 #include "engine/core/component.h"

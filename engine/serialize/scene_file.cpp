@@ -1,3 +1,6 @@
+// Scene and template files (see scene_file.h).
+// Sections: transform kinds · the builder (object records, components, fields, references, placed
+// templates) · reading a file · SceneFile's front (Read, LoadInto, RegisterTransformKind, Write).
 #include "engine/serialize/scene_file.h"
 
 #include "engine/core/application.h"

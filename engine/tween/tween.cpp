@@ -1,3 +1,6 @@
+// Tweens: the table of running tweens and its pass in the Tweens stage.
+// Sections: the table and its pass · each kind's start and value · finishing · the Tween front
+// (makers, settings, control, queries).
 #include "engine/tween/tween.h"
 
 #include "engine/core/game_object.h"

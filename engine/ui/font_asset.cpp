@@ -157,12 +157,30 @@ bool FontAsset::LoadBoldFace(const std::filesystem::path& file, std::string& err
   return bold_.Init(std::move(bytes), error);
 }
 
+namespace {
+// A content folder without the font simply has no default; one whose font file is there but broken
+// says so, once a file and content folder, naming the file, before it falls back.
+std::shared_ptr<FontAsset> LoadDefaultFace(const char* path, const char* fallingBackTo) {
+  std::vector<ContentError> errors;
+  auto f = Assets::Load<FontAsset>(path, &errors);
+  if (f && f->Valid()) return f;
+  std::error_code ec;
+  if (!std::filesystem::exists(Application::ContentDir() / path, ec)) return nullptr;
+  static std::vector<std::string> reported;
+  std::string key = (Application::ContentDir() / path).string();
+  if (std::find(reported.begin(), reported.end(), key) != reported.end()) return nullptr;
+  reported.push_back(key);
+  std::string why;
+  for (const ContentError& e : errors) why += (why.empty() ? "" : "; ") + e.ToString();
+  if (why.empty()) why = std::string(path) + ": no usable font in it";
+  Log::Error(fmt::format("the default font {} is broken ({}); {}", path, why, fallingBackTo));
+  return nullptr;
+}
+}  // namespace
+
 std::shared_ptr<FontAsset> FontAsset::Default() {
-  std::vector<ContentError> errors;  // a content folder without the font simply has no default
-  if (auto f = Assets::Load<FontAsset>("Fonts/DejaVuSans.json", &errors); f && f->Valid()) return f;
-  errors.clear();
-  auto f = Assets::Load<FontAsset>("Fonts/DejaVuSans.ttf", &errors);
-  return f && f->Valid() ? f : nullptr;
+  if (auto f = LoadDefaultFace("Fonts/DejaVuSans.json", "using Fonts/DejaVuSans.ttf instead")) return f;
+  return LoadDefaultFace("Fonts/DejaVuSans.ttf", "text is not drawn");
 }
 
 const GlyphMetrics& FontAsset::Glyph(uint32_t codepoint, bool bold) const {

@@ -71,7 +71,8 @@ class FontAsset : public Asset {
   bool LoadBoldFace(const std::filesystem::path& file, std::string& error);
   bool Valid() const { return regular_.Valid(); }
 
-  // The engine's own font (Fonts/DejaVuSans.json of the content folder); null when absent.
+  // The engine's own font: Fonts/DejaVuSans.json of the content folder, else Fonts/DejaVuSans.ttf;
+  // null when neither is there. A file that is there but broken is named in the log (once).
   static std::shared_ptr<FontAsset> Default();
 
   bool HasGlyph(uint32_t codepoint) const { return regular_.HasGlyph(codepoint); }

@@ -1,3 +1,5 @@
+// Rich text: tags parsed into runs, runs laid out into lines of glyphs.
+// Sections: UTF-8 and value parsing · the tag parser · named colours · ParseRichText · LayoutText.
 #include "engine/ui/rich_text.h"
 
 #include "engine/core/parse_float.h"

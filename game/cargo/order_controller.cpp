@@ -10,6 +10,7 @@
 #include "game/cargo/cargo_container.h"
 #include "game/cargo/compass.h"
 #include "game/cargo/port.h"
+#include "game/economy/upgrade_ship_view.h"
 #include "game/levels/level_controller.h"
 #include "game/ship/fuel.h"
 #include "game/ship/player_move_controller.h"
@@ -41,6 +42,9 @@ void OrderController::OnCreate() {
   for (Port* port : gameObject().GetScene()->FindAll<Port>()) _ports.emplace_back(port);
   StartOrder();
   Subscribe(true);
+  // The shop keeps the level's order controller for its panel; a scene without a shop has no view.
+  if (engine::Scene::Active().FindFirst<UpgradeShipView>())
+    if (UpgradeShipView* view = UpgradeShipView::Instance()) view->SetOrderController(this);
   if (Port* closest = _closestPort.Get())
     if (Compass* compass = _compass.Get()) compass->SetTarget(&closest->transform(), false);
 }

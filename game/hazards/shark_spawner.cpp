@@ -21,6 +21,12 @@ void SharkSpawner::Visit(FieldVisitor& v) {
   v.Field("sharks", sharks);
 }
 
+std::string SharkSpawner::LoopName() const {
+  for (const auto& w : sharkWaypoints)
+    if (Transform* t = w.Get()) return t->Parent() ? t->Parent()->gameObject().Name() : t->gameObject().Name();
+  return "NoLoop";
+}
+
 std::vector<Transform*> SharkSpawner::LiveSpawnPoints() const {
   std::vector<Transform*> out;
   for (const auto& p : spawnPoints)
@@ -42,8 +48,10 @@ void SharkSpawner::Init() {
                this);
   for (int32_t i = 0; i < targetSharkCount; ++i) {
     Vec3 at = points.empty() ? transform().Position() : points[static_cast<size_t>(i) % points.size()]->Position();
-    GameObject& copy = Instantiate(*prototype, at, Quat(1, 0, 0, 0));
-    copy.SetName(fmt::format("{} {}", prototype->Name(), i));
+    // Under the cell, so that they go with their layout; named after their loop, so that every shark
+    // of a layout has a path of its own in logs and dumps.
+    GameObject& copy = Instantiate(*prototype, at, Quat(1, 0, 0, 0), &transform());
+    copy.SetName(fmt::format("{} {} {}", prototype->Name(), LoopName(), i));
     Shark* shark = copy.GetComponent<Shark>();
     sharks.push_back(&copy);
     if (!shark) {

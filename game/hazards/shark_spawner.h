@@ -11,6 +11,7 @@
 #include "engine/core/field_visitor.h"
 #include "engine/serialize/scene_file.h"
 
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -36,4 +37,5 @@ class SharkSpawner : public engine::Component {
  private:
   void DisableShark(Shark* shark);
   std::vector<engine::Transform*> LiveSpawnPoints() const;
+  std::string LoopName() const;  // the parent of its first waypoint
 };

@@ -14,6 +14,8 @@ void CataclysmSettings::Visit(engine::FieldVisitor& v) {
   v.Field("sharksCellIsOpen", sharksCellIsOpen);
   v.Field("waveCataclysmIsStart", waveCataclysmIsStart);
   v.Field("sharksCell", sharksCell);
+  v.Field("waveTargetCount", waveTargetCount);
+  v.Field("waveSpawnDelay", waveSpawnDelay);
 }
 
 void CataclysmSettings::OnCreate() {
@@ -21,6 +23,8 @@ void CataclysmSettings::OnCreate() {
   WavesManager* waves = levels ? levels->GetComponent<WavesManager>() : nullptr;
   if (waves) {
     waves->SetEnabled(waveCataclysmIsStart);
+    if (waveTargetCount >= 0) waves->waveTargertCount = waveTargetCount;
+    if (waveSpawnDelay > 0) waves->_waveSpawnDelay = waveSpawnDelay;
   } else if (waveCataclysmIsStart) {
     engine::Log::Error(fmt::format("CataclysmSettings on '{}': the level manager has no WavesManager; no waves",
                                    gameObject().Path()),

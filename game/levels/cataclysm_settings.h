@@ -1,7 +1,8 @@
 // CataclysmSettings: a layout's hazards. When the layout is made it switches the level manager's
 // WavesManager on exactly when `waveCataclysmIsStart` is set, and starts the sharks of `sharksCell`
 // (every SharkSpawner on it: one per patrol loop) when `sharksCellIsOpen` is set; a closed cell's
-// sharks are never made.
+// sharks are never made. A layout may also set how many waves the manager keeps and how often it
+// tries (a negative value leaves the manager's own), so that each layout has its own sea.
 #pragma once
 
 #include "engine/core/component.h"
@@ -19,4 +20,6 @@ class CataclysmSettings : public engine::Component {
   bool sharksCellIsOpen = false;
   bool waveCataclysmIsStart = false;
   engine::Ref<engine::GameObject> sharksCell;
+  float waveTargetCount = -1;
+  float waveSpawnDelay = -1;  // s
 };

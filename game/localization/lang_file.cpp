@@ -12,6 +12,37 @@ struct Line {
   int number;
 };
 
+// Whether `code` is one of Unicode's white space characters (the White_Space property).
+bool IsUnicodeSpace(uint32_t code) {
+  return (code >= 0x09 && code <= 0x0D) || code == 0x20 || code == 0x85 || code == 0xA0 || code == 0x1680 ||
+         (code >= 0x2000 && code <= 0x200A) || code == 0x2028 || code == 0x2029 || code == 0x202F || code == 0x205F ||
+         code == 0x3000;
+}
+
+// True when `piece` is nothing but white space, in any script: a line of no-break or ideographic
+// spaces is as blank as one of ASCII spaces. Bytes that are not UTF-8 are not white space.
+bool IsBlank(std::string_view piece) {
+  for (size_t i = 0; i < piece.size();) {
+    const auto b = static_cast<unsigned char>(piece[i]);
+    uint32_t code = 0;
+    size_t length = 0;
+    if (b < 0x80) code = b, length = 1;
+    else if ((b & 0xE0) == 0xC0) code = b & 0x1F, length = 2;
+    else if ((b & 0xF0) == 0xE0) code = b & 0x0F, length = 3;
+    else if ((b & 0xF8) == 0xF0) code = b & 0x07, length = 4;
+    else return false;
+    if (i + length > piece.size()) return false;
+    for (size_t k = 1; k < length; ++k) {
+      const auto c = static_cast<unsigned char>(piece[i + k]);
+      if ((c & 0xC0) != 0x80) return false;
+      code = (code << 6) | (c & 0x3F);
+    }
+    if (!IsUnicodeSpace(code)) return false;
+    i += length;
+  }
+  return true;
+}
+
 // Cuts at every LF and CR (a CR LF pair ends one line), keeping 1-based line numbers for messages,
 // and drops what a language file ignores: empty lines, comment lines and lines of white space only.
 std::vector<Line> MeaningfulLines(std::string_view text) {
@@ -21,7 +52,7 @@ std::vector<Line> MeaningfulLines(std::string_view text) {
   auto keep = [&](size_t end) {
     std::string_view piece = text.substr(start, end - start);
     if (piece.empty() || piece.front() == '#') return;
-    if (piece.find_first_not_of(" \t\v\f") == std::string_view::npos) return;
+    if (IsBlank(piece)) return;
     lines.push_back({piece, number});
   };
   for (size_t i = 0; i < text.size(); ++i) {

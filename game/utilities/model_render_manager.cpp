@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <system_error>
 
@@ -140,10 +141,22 @@ RenderUnit* ModelRenderManager::GetModel(std::string_view key) const {
 std::filesystem::path ModelRenderManager::CaptureFolder() { return engine::Application::DataDir() / "Data" / "Render"; }
 
 bool ModelRenderManager::IsSafeCaptureKey(std::string_view key) {
-  if (key.empty() || key == "." || key.find("..") != std::string_view::npos) return false;
-  return std::all_of(key.begin(), key.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
-  });
+  // Room for ".png" within the 255 bytes most file systems allow a name.
+  if (key.empty() || key.size() > 251) return false;
+  // A leading dot: ".", "..", and hidden files. Separators (':' too: "C:x" is relative to a drive).
+  if (key.front() == '.') return false;
+  for (char c : key) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '/' || c == '\\' || c == ':' || u < 0x20 || u == 0x7F) return false;
+  }
+  // Names Windows keeps for devices, with any extension and in any case: "CON.png" opens the console.
+  std::string stem(key.substr(0, key.find('.')));
+  while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+  for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  static constexpr std::string_view kDevices[] = {"CON", "PRN", "AUX", "NUL"};
+  if (std::find(std::begin(kDevices), std::end(kDevices), stem) != std::end(kDevices)) return false;
+  if (stem.size() == 4 && (stem.rfind("COM", 0) == 0 || stem.rfind("LPT", 0) == 0) && stem[3] >= '1' && stem[3] <= '9') return false;
+  return true;
 }
 
 bool ModelRenderManager::CaptureRender() {
@@ -165,8 +178,8 @@ bool ModelRenderManager::CaptureRender() {
   for (const auto& [key, unitRef] : registeredModels) {
     // The key becomes a file name: anything that could reach outside the folder is refused.
     if (!IsSafeCaptureKey(key)) {
-      engine::Log::Error(fmt::format("ModelRenderManager: the key \"{}\" cannot name a capture file (letters, digits, "
-                                     "'-', '_' and '.' only, no \"..\"); not saved",
+      engine::Log::Error(fmt::format("ModelRenderManager: the key \"{}\" cannot name a capture file (no separators, "
+                                     "control characters, leading dot or device name); not saved",
                                      key),
                          this);
       all = false;

@@ -48,8 +48,9 @@ class ModelRenderManager : public Singleton<ModelRenderManager> {
   bool CaptureRender();
   // <data dir>/Data/Render.
   static std::filesystem::path CaptureFolder();
-  // Whether `key` can name a capture file: only letters, digits, '-', '_' and '.'; not empty, not ".",
-  // and no "..".
+  // Whether `key` can name a capture file in that folder and nowhere else: not empty, no separator
+  // ('/', '\\', ':'), no control character, no leading dot ("..", hidden files), no device name
+  // (CON, NUL, COM1...), at most 251 bytes. Spaces, brackets and every script's letters are fine.
   static bool IsSafeCaptureKey(std::string_view key);
 
   engine::Transform* UnitsParent() const { return modelRenderUnitsParent.Get(); }

@@ -22,6 +22,10 @@ ScreenResolution::SdkIntBridge& Bridge() {
 
 void ScreenResolution::Visit(engine::FieldVisitor& v) {
   Component::Visit(v);
+  if (!v.IsLoading()) {
+    frameCount = measuredFrames;
+    deltaTimeSum = measuredSeconds;
+  }
   v.Field("frameCount", frameCount);
   v.Field("deltaTimeSum", deltaTimeSum);
 }
@@ -40,6 +44,8 @@ void ScreenResolution::ResetProcessState() {
   sampleTimer = {};
   isSetted = false;
   measurementStarted = false;
+  measuredFrames = 0;
+  measuredSeconds = 0;
 }
 
 void ScreenResolution::SetResolution(int width) {
@@ -65,26 +71,20 @@ void ScreenResolution::OnFirstFrame() {
   // A headless run's frame time is set by --fps, not by the machine: there is nothing to measure.
   if (engine::Application::Headless()) return;
 
+  // Bound to no object: the measurement outlives the scene that started it.
   measurementStarted = true;
-  frameCount = 0;
-  deltaTimeSum = 0;
-  engine::Ref<ScreenResolution> self(this);
-  sampleTimer = engine::rx::EveryFrame().Subscribe([self] {
-    if (ScreenResolution* s = self.Get()) {
-      ++s->frameCount;
-      s->deltaTimeSum += engine::Time::DeltaTime();
-    }
+  measuredFrames = 0;
+  measuredSeconds = 0;
+  sampleTimer = engine::rx::EveryFrame().Subscribe([] {
+    ++measuredFrames;
+    measuredSeconds += engine::Time::DeltaTime();
   });
-  sampleTimer.AddTo(this);
-  checkTimer = engine::rx::Timer(kCheckSeconds).Subscribe([self] {
-    if (ScreenResolution* s = self.Get()) s->Check();
-  });
-  checkTimer.AddTo(this);
+  checkTimer = engine::rx::Timer(kCheckSeconds).Subscribe([] { Check(); });
 }
 
 void ScreenResolution::Check() {
-  const float frameRate = deltaTimeSum > 0 ? static_cast<float>(frameCount) / deltaTimeSum : 0;
-  if (deltaTimeSum > 0 && frameRate < kMinFrameRate) {
+  const float frameRate = measuredSeconds > 0 ? static_cast<float>(measuredFrames) / measuredSeconds : 0;
+  if (measuredSeconds > 0 && frameRate < kMinFrameRate) {
     SetResolution(kLowResolutionHeight);
     if (engine::Prefs::IsOpen()) engine::Prefs::SetInt(kLowResKey, 1);
   }

@@ -85,6 +85,9 @@ class GameRoad : public ::testing::Test {
     const json watched = {"EvenLevel", "OddLevel", "*Level/Ship", "*Level/Ship/CompassArrow", "*Level/Ports/*", "*Level/Ports/*/Dock",
                           "Canvas/MissionLabel/Text"};
     scenario["objects"] = watched;
+    // The start screen takes the first touch: play begins with a tap on it, as a player's does.
+    if (!scenario.contains("steps")) scenario["steps"] = json::array();
+    scenario["steps"].insert(scenario["steps"].begin(), json{{"at", 0.05}, {"tap", "Dialogs/StartGameMenu/TapToStart"}});
     if (scenario.contains("steps"))
       for (json& step : scenario["steps"])
         if (step.contains("dump")) step["objects"] = watched;

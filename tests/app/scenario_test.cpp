@@ -1,5 +1,8 @@
 // Scenarios: what a file may say, the errors it gets when it says something else, and how the steps
 // reach the game (input in the frame they are due, calls by type and by path).
+//
+// Sections: reading scenarios and their errors · steps in the frame they are due (taps, touches, keys,
+// the stick) · calls · missing targets · dump steps.
 #include "app/dump.h"
 #include "app/scenario.h"
 #include "engine/core/game_object.h"

@@ -1,6 +1,8 @@
 // The engine's small services that every Part leans on: the seeded random generator, the log with its
 // context objects, the data folder's default, the text resources of a folder, and the transform
 // operations and lookups the lifecycle tests do not walk.
+//
+// Sections: Random · Log · application paths and resources · Input · transform operations and lookups.
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"

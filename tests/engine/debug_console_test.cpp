@@ -72,6 +72,27 @@ TEST_F(LogConsoleTest, CollectsOnlyWhileActiveAndEnabledAndKeepsWhatItHas) {
   Log::Info("after");
 }
 
+TEST_F(LogConsoleTest, ShowsWhatTheStartUpLoggedBeforeItExisted) {
+  scene().DestroyImmediate(&console->gameObject());
+  Log::Info("content read");
+  testing::RunFrames(2);
+  Log::Warning("font fell back");
+  // The scene with the console loads later: it opens with the start-up's lines, at their times.
+  auto* late = &scene().CreateGameObject("Late Console").AddComponent<LogConsole>();
+  Log::Error("after it came");
+  ASSERT_EQ(late->Lines().size(), 3u);
+  EXPECT_EQ(late->Lines()[0].entry.text, "content read");
+  EXPECT_EQ(late->Lines()[0].frame, 0);
+  EXPECT_EQ(late->Lines()[1].entry.text, "font fell back");
+  EXPECT_EQ(late->Lines()[1].frame, 2);
+  EXPECT_EQ(late->Lines()[2].entry.text, "after it came");
+  EXPECT_EQ(late->Count(LogLevel::Warning), 1);
+  // Taken once: switching it off and on does not bring the start-up lines again.
+  late->gameObject().SetActive(false);
+  late->gameObject().SetActive(true);
+  EXPECT_EQ(late->Lines().size(), 3u);
+}
+
 TEST_F(LogConsoleTest, KeepsTheNewestLinesUpToItsLimit) {
   console->SetMaxLines(3);
   for (int i = 0; i < 5; ++i) Log::Write(i == 1 ? LogLevel::Warning : LogLevel::Info, "line " + std::to_string(i));

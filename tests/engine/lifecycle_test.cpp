@@ -1,4 +1,7 @@
 // The hook order of docs/design.md, walked as a table, plus deferred destroy and Ref liveness.
+//
+// Sections: the hook order table · physics steps and their carry-over · Ref liveness and deferred
+// destroy · hierarchy lookups · transform spaces · callbacks and events.
 #include "engine/core/action.h"
 #include "engine/core/log.h"
 #include "engine/core/player_loop.h"
@@ -172,20 +175,41 @@ TEST_F(LifecycleTest, HookOrderTable) {
   }
 }
 
-TEST_F(LifecycleTest, PhysicsStepSeesTheFixedStepLength) {
+TEST_F(LifecycleTest, PhysicsStepsSeeTheFixedLengthAndCarryTheRemainder) {
   struct Probe : Component {
     std::vector<float> seen;
     void OnPhysicsStep() override { seen.push_back(Time::DeltaTime()); }
     void OnFrame() override { seen.push_back(-Time::DeltaTime()); }
   };
   auto& p = scene().CreateGameObject("p").AddComponent<Probe>();
-  testing::RunFrames(1, 0.05f);  // first frame: started after physics, so no step yet
-  p.seen.clear();
-  testing::RunFrames(1, 0.05f);  // 0.05 + 0.05 carried: two steps of 0.02 (0.01 left over... plus carry)
-  ASSERT_GE(p.seen.size(), 3u);
-  EXPECT_FLOAT_EQ(p.seen[0], 0.02f);
-  EXPECT_FLOAT_EQ(p.seen[1], 0.02f);
-  EXPECT_FLOAT_EQ(p.seen.back(), -0.05f);
+  // Each entry: the frame's length; then the steps (positive: each one's length) and the frame (its
+  // length, negative) in the order the hooks saw them, and the time carried to the next frame.
+  struct FrameCase {
+    float dt;
+    std::vector<float> seen;
+    float carried;
+  };
+  const FrameCase frames[] = {
+      // 0.05 s: two steps run, but the component starts after physics, so it sees none; 0.01 carried.
+      {0.05f, {-0.05f}, 0.01f},
+      // 0.01 carried + 0.05: three steps, nothing left.
+      {0.05f, {0.02f, 0.02f, 0.02f, -0.05f}, 0.f},
+      // 0.05 again: two steps, 0.01 carried.
+      {0.05f, {0.02f, 0.02f, -0.05f}, 0.01f},
+      // 0.01 + 0.005: no step at all this frame; 0.015 waits.
+      {0.005f, {-0.005f}, 0.015f},
+      // 0.015 + 0.005: exactly one step.
+      {0.005f, {0.02f, -0.005f}, 0.f},
+  };
+  int n = 0;
+  for (const FrameCase& f : frames) {
+    p.seen.clear();
+    testing::RunFrames(1, f.dt);
+    ASSERT_EQ(p.seen.size(), f.seen.size()) << "frame " << n;
+    for (size_t i = 0; i < f.seen.size(); ++i) EXPECT_FLOAT_EQ(p.seen[i], f.seen[i]) << "frame " << n << ", hook " << i;
+    EXPECT_NEAR(PlayerLoop::Accumulator(), f.carried, 1e-5f) << "frame " << n;
+    ++n;
+  }
 }
 
 TEST_F(LifecycleTest, RefReadsEmptyOnlyAfterTheDeferredDestroy) {

@@ -9,11 +9,13 @@
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
+#include "engine/render/mesh.h"
 #include "engine/render/mesh_builder.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/procedural_mesh.h"
 #include "engine/render/scene_lighting.h"
+#include "engine/render/wake_trail.h"
 #include "engine/render/water_surface.h"
 #include "support/offscreen.h"
 
@@ -78,6 +80,36 @@ TEST_F(LookWorldTest, ABlobShadowFollowsTheHullsHeadingAndFallsDownwindOfTheSun)
   ASSERT_EQ(BlobShadow::Active().size(), 1u);
   ship.SetActive(false);
   EXPECT_TRUE(BlobShadow::Active().empty());
+}
+
+TEST_F(LookWorldTest, AWakeFollowsTheSternWidensFadesAndStopsWithTheShip) {
+  GameObject& ship = scene().CreateGameObject("Ship");
+  auto& wake = ship.AddComponent<WakeTrail>();
+  wake.seconds = 1;
+  wake.width = 1;
+  wake.spread = 3;
+  wake.sternOffset = -2;
+  ASSERT_NE(wake.TrailMesh(), nullptr);
+  double now = 0;
+  for (int i = 0; i < 60; ++i, now += 1.0 / 60) {  // a second at 6 units a second along +z
+    ship.transform().SetPosition(Vec3(0, 0, static_cast<float>(now) * 6));
+    wake.Step(now);
+  }
+  ASSERT_GT(wake.Points().size(), 5u);
+  EXPECT_LE(now - wake.Points().front().time, 1.0 + 1e-6) << "foam older than its life is gone";
+  const Mesh& m = *wake.TrailMesh();
+  ASSERT_EQ(m.VertexCount(), static_cast<int>(wake.Points().size() + 1) * 2);
+  // The newest pair sits at the stern, two units behind the ship; the oldest is wider and fainter.
+  Vec3 shipAt = ship.transform().Position();
+  Vec3 stern = (m.Vertices()[0] + m.Vertices()[1]) * 0.5f + shipAt;  // the ribbon is the ship's child
+  EXPECT_NEAR(stern.z, shipAt.z - 2, 0.05f);
+  int last = m.VertexCount() - 2;
+  EXPECT_GT(glm::length(m.Vertices()[last] - m.Vertices()[last + 1]), glm::length(m.Vertices()[0] - m.Vertices()[1]) + 1);
+  EXPECT_LT(m.Colors()[last].a, m.Colors()[2].a);
+  EXPECT_GT(m.TriangleCount(), 0);
+  // Standing still: no new foam, and the old fades away.
+  for (int i = 0; i < 90; ++i, now += 1.0 / 60) wake.Step(now);
+  EXPECT_TRUE(wake.Points().empty());
 }
 
 // ---- pixels ------------------------------------------------------------------------------------
@@ -167,6 +199,28 @@ TEST_F(LookPixelTest, ABlobShadowDarkensTheWaterUnderItAndNothingElse) {
   boat.SetActive(false);
   Color gone = Render().Pixel(100 + 20, 100);
   EXPECT_NEAR(Brightness(gone), Brightness(beside), 0.03f);
+}
+
+TEST_F(LookPixelTest, AMovingShipDrawsItsWakeOnTheWaterBehindIt) {
+  TopCamera();
+  scene().CreateGameObject("Sun").AddComponent<Light>().color = Color(1, 1, 1);
+  Sea();
+  GameObject& ship = scene().CreateGameObject("Ship");
+  auto& wake = ship.AddComponent<WakeTrail>();
+  wake.material = AssetRef<Material>(Material::Make(Color(1, 1, 1, 0.9f), false, true));
+  wake.OnDeactivate();
+  wake.OnActivate();  // takes the material set above
+  double now = 0;
+  for (int i = 0; i < 50; ++i, now += 1.0 / 60) {  // along +x, ending at x = 6
+    ship.transform().SetPosition(Vec3(-4 + static_cast<float>(now) * 12, 0, 0));
+    ship.transform().SetRotation(EulerToQuat(Vec3(0, 90, 0)));
+    wake.Step(now);
+  }
+  Image img = Render();
+  auto px = [](float x) { return 100 + static_cast<int>(std::lround(x * 200 / 46.19f)); };
+  Color behind = img.Pixel(px(1), 100), beside = img.Pixel(px(1), 100 + 40);
+  EXPECT_GT(Brightness(behind), Brightness(beside) + 0.8f) << "foam behind the stern";
+  EXPECT_LT(Brightness(img.Pixel(px(9), 100)), Brightness(behind) - 0.8f) << "none ahead of the bow";
 }
 
 TEST_F(LookPixelTest, FogBlendsFarThingsIntoItsColourAndNearOnesKeepTheirs) {

@@ -1,5 +1,8 @@
 // Navigation as the game uses it: a ship sailing around an island to a dock, an agent switched off and
 // on half-way, destinations it cannot reach, scenes with nothing to walk on, and the bake's timing.
+//
+// Sections: sailing · destinations it cannot reach · nothing to walk on · when it bakes · debug
+// drawing data · bad settings.
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"

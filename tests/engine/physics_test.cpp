@@ -1,6 +1,8 @@
 // Physics as the game uses it: trigger sequences, changes seen with no call, ray casts and overlaps
 // with layer masks (checked against Bullet's own tests), bodies that follow the simulation and survive
 // a kinematic round trip, a camera's ray through a screen point, and the layer settings of content.
+//
+// Sections: trigger sequences · queries · bodies · settings · bad input · camera rays.
 #include "engine/core/application.h"
 #include "engine/core/game_object.h"
 #include "engine/core/layers.h"

@@ -1,3 +1,5 @@
+// Object pools: spawning, despawning and spares, and the pools a scene names.
+// Sections: pools on their own · the scene component.
 #include "engine/core/application.h"
 #include "engine/core/component.h"
 #include "engine/core/log.h"

@@ -1,3 +1,7 @@
+// The stored settings: every kind of value, damaged files, folders, held locks and full disks, and a
+// kill between writes.
+// Sections: values · files that are not a readable store · folders · a held lock or a full disk while
+// the game runs · a kill between two writes.
 #include "engine/prefs/prefs.h"
 
 #include "engine/core/log.h"

@@ -1,5 +1,8 @@
 // The renderer: mesh data and builders, blend shapes, materials, camera math (headless), and
 // pixel checks of known scenes through the offscreen GL context.
+//
+// Sections: mesh data and builders · blend shapes · materials and renderers · cameras · images and PNG
+// · pixels through the offscreen context · the window.
 #include "app/window_runner.h"
 #include "engine/core/application.h"
 #include "engine/core/game_object.h"
@@ -29,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -227,7 +231,7 @@ TEST_F(RenderWorldTest, WorldBoundsFollowTheTransform) {
 }
 
 TEST_F(RenderWorldTest, MaterialAndMeshAssetsLoadFromContent) {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / "render_test_content";
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("render_test_content_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "glass.json") << R"({"type": "Material", "lit": false, "color": [0.2, 0.4, 0.6, 0.5],
                                           "transparent": true, "doubleSided": true})";
@@ -623,7 +627,7 @@ TEST_F(RenderPixelTest, RenderTextureReadBackIntoATextureAndPng) {
   ExpectColor(copy.GetImage(), 16, 8, Color(1, 0, 1));
   ExpectColor(copy.GetImage(), 1, 1, Color(0, 1, 1));
 
-  std::filesystem::path file = std::filesystem::temp_directory_path() / "render_test_capture" / "Boat.png";
+  std::filesystem::path file = std::filesystem::temp_directory_path() / ("render_test_capture_" + std::to_string(getpid())) / "Boat.png";
   std::filesystem::remove_all(file.parent_path());
   ASSERT_TRUE(copy.GetImage().WritePNG(file)) << "the folder is created when missing";
   std::string error;
@@ -691,7 +695,8 @@ void RunWindowAndCheckScreenshot(const std::string& prefix, const std::string& n
   namespace fs = std::filesystem;
   fs::path exe = fs::path(HARBOR_BINARY_DIR) / "harbor-run";
   ASSERT_TRUE(fs::exists(exe)) << exe << " is not built";
-  fs::path dir = fs::temp_directory_path() / ("render_test_window_" + name);
+  // The pid keeps runs of other build trees on this machine out of each other's folders.
+  fs::path dir = fs::temp_directory_path() / ("render_test_window_" + name + "_" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   fs::path shot = dir / "out.png", log = dir / "log.txt";
@@ -707,8 +712,14 @@ void RunWindowAndCheckScreenshot(const std::string& prefix, const std::string& n
   std::string error;
   Image img = Image::Load(shot, error);
   ASSERT_FALSE(img.Empty()) << error << "\n" << output;
-  EXPECT_EQ(img.width, 540);
-  EXPECT_EQ(img.height, 960);
+  // The phone's shape: 540 x 960 offscreen, fitted to the display's height under a display server.
+  if (driver == "offscreen") {
+    EXPECT_EQ(img.width, 540);
+    EXPECT_EQ(img.height, 960);
+  } else {
+    EXPECT_LE(std::abs(img.width * 16 - img.height * 9), 16) << img.width << "x" << img.height;
+    EXPECT_GT(img.height, 0);
+  }
   // The sandbox's camera clears to its background: a frame that is black all over drew nothing.
   bool drawn = false;
   for (size_t i = 0; i < img.rgba.size() && !drawn; i += 4) drawn = img.rgba[i] | img.rgba[i + 1] | img.rgba[i + 2];
@@ -811,6 +822,60 @@ int ProbeFrameCap() {
   int status = RunWindowed(options, [&] { ++frames; });
   std::fprintf(stderr, "%d frames\n", frames);
   return status == 0 && frames >= 3 && frames <= 12 ? 0 : 1;
+}
+
+// Without vsync and without --fps the window still paces itself at 60 fps, and says how fast it ran.
+// An empty frame takes well under a millisecond, so an uncapped loop would run hundreds of frames in
+// half a second; the bound allows slack and cannot flake upward.
+int ProbeDefaultCap() {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  WindowOptions options;
+  options.hidden = true;
+  options.vsync = false;
+  options.seconds = 0.5f;
+  int frames = 0;
+  WindowStats stats;
+  int status = RunWindowed(options, [&] { ++frames; }, &stats);
+  std::fprintf(stderr, "%d frames, %.1f fps measured\n", frames, stats.Fps());
+  return status == 0 && frames >= 5 && frames <= 40 && stats.frames == frames && stats.Fps() > 0 && stats.Fps() < 70 ? 0 : 1;
+}
+
+// Escape and the window's close button end the run at once, cleanly (status 0), long before its
+// seconds are up.
+int ProbeQuitEvent(int which) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  WindowOptions options;
+  options.hidden = true;
+  options.vsync = false;
+  options.fixedDeltaTime = 1.f / 60;
+  options.seconds = 30;
+  int frames = 0;
+  int status = RunWindowed(options, [&] {
+    if (++frames != 2) return;
+    SDL_Event e{};
+    if (which == 0) {
+      e.type = SDL_KEYDOWN;
+      e.key.keysym.sym = SDLK_ESCAPE;
+    } else if (which == 1) {
+      e.type = SDL_WINDOWEVENT;
+      e.window.event = SDL_WINDOWEVENT_CLOSE;
+    } else {
+      e.type = SDL_QUIT;
+    }
+    SDL_PushEvent(&e);
+  });
+  std::fprintf(stderr, "quit event %d: status %d after %d frames\n", which, status, frames);
+  return status == 0 && frames <= 4 ? 0 : 1;
+}
+
+TEST(WindowRunTest, WithoutVsyncTheWindowCapsAt60AndMeasuresItsRate) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(ProbeDefaultCap()), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(WindowRunTest, EscapeTheCloseButtonAndQuitEndTheRunCleanly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (int which : {0, 1, 2}) EXPECT_EXIT(std::_Exit(ProbeQuitEvent(which)), ::testing::ExitedWithCode(0), "") << "event " << which;
 }
 
 TEST(WindowRunTest, TheFpsOptionCapsTheFrameRate) {

@@ -1,3 +1,5 @@
+// Timers, intervals, observables and their operators, runs bound to objects, and routines.
+// Sections: timers and intervals · operators · runs bound to objects · routines.
 #include "engine/core/component.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"

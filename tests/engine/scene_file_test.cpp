@@ -1,4 +1,7 @@
 // Scene and template files: loading, bad input, Instantiate remapping, scene reload with survivors.
+//
+// Sections: loading every field kind · writing and reading back · bad files · Instantiate · placed
+// templates · reload with survivors · reserved keys.
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"
@@ -207,6 +210,22 @@ TEST_F(SceneFileTest, BadFilesAreListedAndBuildNothing) {
        "unknown field", 0},
       {"bad enum name", R"({"objects": [{"name": "A", "components": [{"type": "Sample", "mood": "Sunny"}]}]})", "A:Sample.mood",
        "not one of Calm, Stormy", 0},
+      // Keys of small records of the wrong kind, and numbers a field cannot hold.
+      {"curve key of the wrong kind", R"({"objects": [{"name": "A", "components": [{"type": "Sample", "curve": {"keys": [{"time": "late"}]}}]}]})",
+       "A:Sample.curve", "keys[0].time: expects a number, got a text", 0},
+      {"gradient key time of the wrong kind",
+       R"({"objects": [{"name": "A", "components": [{"type": "Sample", "sky": {"colorKeys": [{"color": "#FFFFFF", "time": [1]}]}}]}]})",
+       "A:Sample.sky", "colorKeys[0].time: expects a number, got an array", 0},
+      {"colour beyond a float", R"({"objects": [{"name": "A", "components": [{"type": "Sample", "tint": [1e39, 0, 0]}]}]})", "A:Sample.tint",
+       "expects a colour", 0},
+      {"vector beyond a float", R"({"objects": [{"name": "A", "components": [{"type": "Sample", "offset": [0, -1e39]}]}]})",
+       "A:Sample.offset", "element 1 (-1e+39) is out of a float's range", 0},
+      {"layer beyond 31 in a mask", R"({"objects": [{"name": "A", "components": [{"type": "Sample", "mask": [4294967296]}]}]})",
+       "A:Sample.mask", "4294967296 is not a layer", 0},
+      {"enum number beyond its names", R"({"objects": [{"name": "A", "components": [{"type": "Sample", "mood": 2}]}]})", "A:Sample.mood",
+       "2 is not a value of the field (it takes 0 to 1)", 0},
+      {"fraction in an integer field", R"({"objects": [{"name": "A", "components": [{"type": "Sample", "count": 2.5}]}]})",
+       "A:Sample.count", "expects an integer", 0},
   };
   for (const BadCase& c : cases) {
     std::vector<ContentError> errors;

@@ -1,3 +1,5 @@
+// Tweens: what each kind moves, when, how they end, and keeping and restarting them.
+// Sections: what each kind moves · timing · endings · keep after completion, restart.
 #include "engine/core/component.h"
 #include "engine/core/time.h"
 #include "engine/rx/observable.h"

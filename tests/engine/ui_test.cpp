@@ -1,5 +1,7 @@
 // The UI canvas: layout of rect transforms, the event system, buttons, the joystick, images and their
 // fills, fonts and rich text; pixels of a filled image and of labels through the offscreen context.
+//
+// Sections: helpers · layout · event system · joystick · images · fonts and rich text · pixels.
 #include "engine/core/application.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -26,8 +28,11 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -713,6 +718,38 @@ TEST_F(TextLayoutTest, WrapsAtSpacesAndInsideWordsTooLongForALine) {
   EXPECT_EQ(LineText(1), "");
   EXPECT_GT(layout.lines[0].baseline, layout.lines[1].baseline);
   EXPECT_GT(layout.lines[1].baseline, layout.lines[2].baseline);
+}
+
+TEST(DefaultFontTest, ABrokenFontFileIsNamedInTheLogOnceAndTheFallbackServes) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("harbor-font-test-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "Fonts");
+  fs::copy_file(fs::path(HARBOR_SOURCE_CONTENT) / "Fonts/DejaVuSans.ttf", dir / "Fonts/DejaVuSans.ttf");
+  std::ofstream(dir / "Fonts/DejaVuSans.json") << R"({"type": "FontAsset", "file": "Fonts/DejaVuSans.ttf",)";  // cut short
+  Application::SetContentDir(dir);
+  Assets::Clear();
+  {
+    LogCapture log;
+    auto font = FontAsset::Default();
+    ASSERT_TRUE(font && font->Valid()) << "the TTF serves when the JSON is broken";
+    ASSERT_EQ(log.Count(LogLevel::Error), 1);
+    EXPECT_TRUE(log.Contains("Fonts/DejaVuSans.json")) << log.Entries()[0].text;
+    FontAsset::Default();
+    EXPECT_EQ(log.Count(LogLevel::Error), 1) << "said once, not at every label";
+  }
+  // A folder without the font files has no default, and that is no error.
+  fs::remove(dir / "Fonts/DejaVuSans.json");
+  fs::remove(dir / "Fonts/DejaVuSans.ttf");
+  Assets::Clear();
+  {
+    LogCapture log;
+    EXPECT_EQ(FontAsset::Default(), nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+  }
+  Application::SetContentDir(HARBOR_SOURCE_CONTENT);
+  Assets::Clear();
+  fs::remove_all(dir);
 }
 
 TEST_F(TextLayoutTest, AlignmentPlacesLinesInTheRect) {

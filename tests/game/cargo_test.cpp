@@ -10,6 +10,7 @@
 #include "engine/ui/text_label.h"
 #include "engine/ui/ui_image.h"
 #include "game/cargo/ui_mission_controller.h"
+#include "game/economy/upgrade_ship_view.h"
 #include "game/levels/level_manager.h"
 #include "game/localization/language_manager.h"
 #include "harbor_fixture.h"
@@ -490,6 +491,16 @@ TEST_F(MissionLabelTest, AfterBeingInactiveItFollowsOrdersOnlyFromTheNextLevelSt
   EXPECT_EQ(text->Text(), "Fahr einen Hafen an, um Fracht zu laden");
   manager->levelStart.Invoke();
   EXPECT_NE(text->Text(), "Fahr einen Hafen an, um Fracht zu laden");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HarborTest, OrderControllerRegistersWithTheShopsView) {
+  UpgradeShipView& view = scene().CreateGameObject("ShopView").AddComponent<UpgradeShipView>();
+  Build({20, 40});
+  EXPECT_EQ(view.Order(), order);
 }
 
 }  // namespace

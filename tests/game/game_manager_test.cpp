@@ -1,5 +1,7 @@
 // The game manager: the end-of-game handler and its menus, the event reset when its scene goes away,
 // and the settings assets' scene reactions run when the scene is built.
+//
+// Sections: the end of the game and its menus · settings assets and their scene reactions.
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"

@@ -1,5 +1,8 @@
 // The menu manager: open/close/select rules, the focus stack, lookups by name and by exact class,
 // the pre-baked list and self-registration, sibling order, and the two calling shapes.
+//
+// Sections: open, close and select · the focus stack · lookups · the pre-baked list and
+// self-registration · sibling order · the calling shapes.
 #include "engine/core/log.h"
 #include "engine/ui/rect_transform.h"
 #include "game/menus/gui_extentions.h"

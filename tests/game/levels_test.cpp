@@ -225,3 +225,17 @@ TEST(LevelDataCheck, NamesEveryFieldThatCannotBePlayed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LevelFlowTest, LoadingScreenPassesOnToTheNextSceneOfTheList) {
+  std::vector<engine::ContentError> errors;
+  ASSERT_TRUE(SceneManager::LoadSceneNow("Scenes/Loading.json", errors));
+  EXPECT_EQ(SceneManager::ActiveSceneIndex(), 1);
+  engine::testing::RunFrames(1);  // its first frame asks for scene 2; the load ends the frame
+  EXPECT_EQ(SceneManager::ActiveSceneIndex(), 2);
+  EXPECT_NE(scene().FindByName("NextScene"), nullptr);
+  EXPECT_EQ(scene().FindByName("Loading"), nullptr);
+}
+
+}  // namespace

@@ -1,6 +1,9 @@
 // Languages: the language-file reader and its defects, merging, the bracket substitution, the choice
 // of language (override, device, English, none), labels that follow a run-time switch, the shipped
 // language files, and Cyrillic text with a flag on screen.
+//
+// Sections: the file format · registering files · Localize · the language manager in a scene · the
+// shipped language files · on screen.
 #include "engine/core/application.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -64,6 +67,24 @@ TEST(LangFileTest, LineEndingsCommentsAndBlankLinesDoNotChangeTheLanguage) {
   // Line numbers count the file's own lines, comments and blanks included (CR LF is one break).
   EXPECT_EQ(messy.header->line, 4);
   EXPECT_EQ(messy.entries[1].line, 9);
+}
+
+TEST(LangFileTest, LinesOfAnyScriptsWhiteSpaceAreBlank) {
+  // No-break, ideographic, em, thin and narrow no-break spaces, and a tab among them: each line is
+  // blank, so the header after them is still the header.
+  for (const char* blank : {"\xC2\xA0", "\xE3\x80\x80", "\xE2\x80\x83 \t", "\xE2\x80\x89\xE2\x80\xAF", "\xE1\x9A\x80"}) {
+    const LangFileParse p = ParseLangFile(std::string(blank) + "\n" + blank + "\r\nEnglish;en;10;0\n" + blank + "\nui.level=Level\n");
+    ASSERT_TRUE(p.Usable()) << "blank line of " << ::testing::PrintToString(std::string(blank));
+    EXPECT_EQ(p.header->name, "English");
+    EXPECT_EQ(p.header->line, 3);
+    EXPECT_EQ(EntriesOf(p), (std::map<std::string, std::string>{{"ui.level", "Level"}}));
+    EXPECT_TRUE(p.diagnostics.empty());
+  }
+  // Characters that only look empty are no white space: a zero-width space, a stray byte.
+  for (const char* notBlank : {"\xE2\x80\x8B", "\xC2"}) {
+    const LangFileParse p = ParseLangFile(std::string(notBlank) + "\nEnglish;en;10;0\n");
+    EXPECT_FALSE(p.Usable()) << "the line of " << ::testing::PrintToString(std::string(notBlank)) << " is the header";
+  }
 }
 
 TEST(LangFileTest, HeaderAndEntryFieldsAreTakenAsWritten) {

@@ -148,15 +148,22 @@ TEST_F(ModelRenderManagerTest, RenderOnceSwitchesTheStudioOffAfterTwoFrames) {
   EXPECT_TRUE(frozen->gameObject().ActiveSelf());
 }
 
-TEST_F(ModelRenderManagerTest, KeysThatCouldLeaveTheCaptureFolderAreRefused) {
+TEST_F(ModelRenderManagerTest, KeysThatCouldLeaveTheCaptureFolderAreRefusedAndOthersKept) {
   struct KeyCase {
     const char* key;
     bool safe;
   };
+  const std::string longest(251, 'b'), tooLong(252, 'b');
   const KeyCase cases[] = {
-      {"Boat", true},     {"boat-2_v.1", true}, {"../Boat", false}, {"..", false},     {".", false},
-      {"a/b", false},     {"a\\b", false},      {"/etc/x", false},  {"a..b", false},   {"", false},
-      {"Bo at", false},   {"Boat\n", false},    {"Лодка", false},   {"C:x", false},
+      // Names a player or a designer would give: kept.
+      {"Boat", true}, {"boat-2_v.1", true}, {"Red Boat", true}, {"Boat(1)", true}, {"Лодка", true},
+      {"貨物船", true}, {"Schiff #3 & Co", true}, {"a..b", true}, {"CONSOLE", true}, {"COM0", true},
+      {longest.c_str(), true},
+      // Out of the folder, or no file name at all: refused.
+      {"", false}, {"../Boat", false}, {"..", false}, {".", false}, {".hidden", false}, {"a/b", false},
+      {"a\\b", false}, {"/etc/x", false}, {"C:x", false}, {"Boat\n", false}, {"Bo\tat", false},
+      {"Boat\x7F", false}, {"CON", false}, {"nul", false}, {"Aux.png", false}, {"COM1", false},
+      {"lpt9.x", false}, {"PRN ", false}, {tooLong.c_str(), false},
   };
   for (const KeyCase& c : cases) EXPECT_EQ(ModelRenderManager::IsSafeCaptureKey(c.key), c.safe) << "\"" << c.key << "\"";
 }

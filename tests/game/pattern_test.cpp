@@ -1,6 +1,8 @@
 // Material patterns: the registry's slots and pattern list, hashing and dressing setters, the pattern
 // switch (at once and one setter per frame), the level's pattern, the sky of a pattern, and the
 // sandbox re-dressed on screen.
+//
+// Sections: the registry on its own · setters and the selector in a scene · the sandbox on screen.
 #include "engine/core/application.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"

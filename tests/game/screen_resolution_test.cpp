@@ -121,10 +121,36 @@ TEST_F(ScreenResolutionTest, FastFirstSecondsChangeNothingAndTheNextSceneDoesNot
   EXPECT_FALSE(ScreenResolution::IsSetted());
 
   // A reloaded scene's governor, now on slow frames, finds the measurement made.
-  ScreenResolution& next = StartScene(0.05f);
+  const int counted = ScreenResolution::FrameCount();
+  StartScene(0.05f);
   engine::testing::RunFrames(200, 0.05f);
-  EXPECT_EQ(next.FrameCount(), 0);
+  EXPECT_EQ(ScreenResolution::FrameCount(), counted) << "no second measurement";
   EXPECT_TRUE(Untouched());
+}
+
+TEST_F(ScreenResolutionTest, TheMeasurementCompletesAcrossSceneLoads) {
+  Android(28);
+  struct Case {
+    const char* name;
+    bool governorInTheNextScene;
+  };
+  for (const Case& c : {Case{"the next scene has a governor", true}, Case{"the next scene has none", false}}) {
+    SCOPED_TRACE(c.name);
+    ScreenResolution::ResetProcessState();
+    Screen::ResetResolution();
+    engine::Screen::SetSize(engine::Vec2(1080, 2340), 400);
+    Prefs::DeleteAll();
+    StartScene(0.03f);  // 33.3 frames per second
+    engine::testing::RunFrames(30, 0.03f);
+    // A level loads one second in: the governor that started the measurement goes with its scene.
+    scene().DestroyImmediate(&governor->gameObject());
+    governor = nullptr;
+    if (c.governorInTheNextScene) StartScene(0.03f);
+    engine::testing::RunFrames(75, 0.03f);
+    EXPECT_TRUE(Lowered()) << "the slow device must still get the lower resolution";
+    EXPECT_EQ(Prefs::GetInt("LowRes", -1), 1);
+    EXPECT_NEAR(ScreenResolution::DeltaTimeSum(), 3.0f, 0.05f) << "one measurement of three seconds, counted once";
+  }
 }
 
 TEST_F(ScreenResolutionTest, OnceLoweredLaterGovernorsDoNothing) {

@@ -1,0 +1,5 @@
+# The repository's scripts, run against fakes or the built game.
+add_test(NAME scripts.setup_waits_for_the_package_lock COMMAND bash ${CMAKE_SOURCE_DIR}/tests/scripts/setup_waits_for_lock.sh)
+if(TARGET harbor-run)
+  add_test(NAME scripts.play_keeps_the_callers_relative_paths COMMAND bash ${CMAKE_SOURCE_DIR}/tests/scripts/play_resolves_paths.sh)
+endif()
