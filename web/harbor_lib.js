@@ -1,6 +1,8 @@
 // The game's calls out to its page (web/site/boot.js defines window.harborPage before the game
 // starts).
 mergeInto(LibraryManager.library, {
+  // SDL's browser audio calls these two helpers from inline script, which pulls in nothing by itself.
+  harbor_page_error__deps: ['$autoResumeAudioContext', '$dynCall'],
   harbor_page_error: function (title, text) {
     window.harborPage.error(UTF8ToString(title), UTF8ToString(text));
   },

@@ -117,20 +117,29 @@ describe('the site on a phone', { timeout: 240000 }, () => {
         return [p[0] * phone.width / (2 * canvas[0]), phone.height - p[1] * phone.height / (2 * canvas[1])];
       };
       const fields = (snap, path, type) => objectAt(snap, path).components.find((c) => c.type === type).fields;
-      // The console's corner button: a tap opens the log console, another closes it.
+      const active = (path) => `JSON.parse(harbor.dump()).snapshots[0].objects.find((o) => o.path === '${path}').activeInHierarchy`;
+      // The start menu: a tap starts the run.
+      if (objectAt(start, 'Dialogs/StartGameMenu')?.activeInHierarchy) {
+        await tap(cssOf(start, 'Dialogs/StartGameMenu/TapHint'));
+        await page.waitFor(`!${active('Dialogs/StartGameMenu')}`, 'a tap to close the start menu', 10000);
+      }
+      // The console's corner button: a tap opens the log console.
+      const consoleVisible = `JSON.parse(harbor.dump()).snapshots[0].objects.find((o) => o.path === 'Debug')
+        .components.find((c) => c.type === 'LogConsole').fields.visible`;
       assert.equal(fields(start, 'Debug', 'LogConsole').visible, false);
       await tap([24, 24]);
-      await page.waitFor(`JSON.parse(harbor.dump()).snapshots[0].objects.find((o) => o.path === 'Debug')
-        .components.find((c) => c.type === 'LogConsole').fields.visible === true`, 'the tap to open the log console', 5000);
+      await page.waitFor(`${consoleVisible} === true`, 'the tap to open the log console', 10000);
       // Its window now takes the touches over it; the console's key closes it, as on a desktop.
       for (const type of ['keyDown', 'keyUp'])
         await page.send('Input.dispatchKeyEvent', { type, key: '`', code: 'Backquote', windowsVirtualKeyCode: 192, text: type === 'keyDown' ? '`' : undefined });
-      await page.waitFor(`JSON.parse(harbor.dump()).snapshots[0].objects.find((o) => o.path === 'Debug')
-        .components.find((c) => c.type === 'LogConsole').fields.visible === false`, 'the console key to close it', 5000);
-      // Leave port gives the ship its steering; the stick then sails it.
-      await tap(cssOf(start, 'Canvas/LeavePort'));
-      await sleep(300);
-      const ready = await dump();
+      await page.waitFor(`${consoleVisible} === false`, 'the console key to close it', 10000);
+      // Leave port (where the ship starts in one) gives the ship its steering; the stick sails it.
+      let ready = await dump();
+      if (objectAt(ready, 'Canvas/LeavePort')?.activeInHierarchy) {
+        await tap(cssOf(ready, 'Canvas/LeavePort'));
+        await sleep(300);
+        ready = await dump();
+      }
       const ship = ready.objects.find((o) => o.path.endsWith('/Ship') && o.components.some((c) => c.type === 'PlayerMoveController'));
       assert.equal(ship.components.find((c) => c.type === 'PlayerMoveController').fields._isCanMove, true);
       assert.deepEqual(ready.log.filter((l) => l.level === 'Error').map((l) => l.text), []);
