@@ -214,7 +214,14 @@ int RunWindowed(const WindowOptions& options, std::function<void()> perFrameHook
   const bool wantVsync = options.vsync && !options.uncapped;
   bool vsync = SDL_GL_SetSwapInterval(wantVsync ? 1 : 0) == 0 && wantVsync && SDL_GL_GetSwapInterval() == 1 &&
                std::string_view(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "") != "offscreen";
-  const float cap = options.uncapped ? 0.f : options.fps > 0 ? options.fps : vsync ? 0.f : kDefaultWindowFps;
+  // With vsync the cap sits at the display's rate, where it never bites, as a backstop for drivers
+  // that accept a swap interval and still do not wait (a virtual X server).
+  SDL_DisplayMode mode{};
+  const float refresh = SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate >= 30 ? static_cast<float>(mode.refresh_rate) : 0.f;
+  const float cap = options.uncapped ? 0.f
+                    : options.fps > 0 ? options.fps
+                    : vsync && refresh > 0 ? refresh
+                                           : kDefaultWindowFps;
   if (wantVsync && !vsync) Log::Info(fmt::format("Window: no vsync here; frames are capped at {:g} fps", cap));
   if (!Graphics::Init()) {
     SDL_GL_DeleteContext(context);

@@ -17,7 +17,7 @@ struct WindowOptions {
   int width = 0;              // window size, pixels; 0 = fit 9:16 to the display
   int height = 0;
   std::string title = "Harbor Run";
-  float fps = 0;              // frame cap (frames per second); 0 = vsync, or kDefaultWindowFps without it
+  float fps = 0;              // frame cap (frames per second); 0 = the display's rate with vsync, else kDefaultWindowFps
   bool uncapped = false;      // no cap and no vsync: frames as fast as they render (scenario --fast)
   float seconds = 0;          // end after this much game time; 0 = until the window is closed
   std::string screenshot;     // PNG written from the last frame when the run ends after `seconds`

@@ -50,6 +50,9 @@ def island(name, pos, size, seed, yaw, style, rng):
            "components": [
                {"type": "ProceduralMesh", "size": r(size), "seed": seed},
                {"type": "MeshRenderer", "materials": materials},
+               # The patterns recolour islands by their slot: rocky shores have a slot of their own.
+               {"type": "MatEditor::MaterialSetter", "index": 5 if style == "even" else 12,
+                "lable": "Art/Island::MeshRenderer" if style == "even" else "Game/RockyIsland::MeshRenderer"},
                {"type": "CapsuleCollider", "radius": round(radius, 2), "height": round(max(height, 2 * radius + 0.1), 2),
                 "direction": 0 if long_x else 2},
                {"type": "NavObstacle"}],
@@ -109,6 +112,12 @@ def layout(style, root_name, ports, islands, rocks, ship_at, shark_loops, shark_
                                     {"type": "MeshRenderer", "materials": [sea_material]},
                                     {"type": "NavSurface", "size": [2 * HALF, 2 * HALF],
                                      "agentRadius": 1.4, "agentHeight": 2, "cellSize": 0.8, "tileSize": 128}]})
+    # The sea's look beside it: its shore map, its sound and its pattern.
+    children.append({"name": "SeaLook",
+                     "components": [{"type": "WaterSurface", "resolution": 512, "shoreRange": 12, "size": [300, 300]},
+                                    {"type": "AmbientSound", "sound": "Sea", "volume": 0.45},
+                                    {"type": "MatEditor::MaterialSetter", "index": 4, "lable": "Art/Sea::MeshRenderer",
+                                     "allRenderers": [f"{ref}/Sea:MeshRenderer"]}]})
     t = 2  # wall thickness
     children.append({"name": "Bounds", "children": [
         wall("South", (0, -HALF - t / 2), (2 * HALF + 2 * t, 6, t)),
@@ -147,12 +156,14 @@ def layout(style, root_name, ports, islands, rocks, ship_at, shark_loops, shark_
     loops = [{"name": f"Loop{li}", "children": [{"name": f"Waypoint{pi}", "position": r([px, 0, pz])} for pi, (px, pz) in enumerate(loop)]}
              for li, loop in enumerate(shark_loops)]
     spawns = {"name": "SpawnPoints", "children": [{"name": f"Spawn{si}", "position": r([sx, 0, sz])} for si, (sx, sz) in enumerate(shark_spawns)]}
-    # One spawner per loop; each deals the spawn points from its own, so that no two sharks start
-    # on top of each other, and a shark that has bitten comes back at any of them.
+    # One spawner per loop. Given its own spawn points, a loop's sharks always come back beside it (a
+    # sea that can be learnt); else each deals all of them from its own, so that no two sharks start
+    # on top of each other, and a shark that has bitten comes back anywhere.
     cell = f"{ref}/SharkCell"
     spawners = []
     for li, loop in enumerate(shark_loops):
-        order = [(li + k) % len(shark_spawns) for k in range(len(shark_spawns))]
+        own = hazards.get("spawns_per_loop")
+        order = own[li] if own else [(li + k) % len(shark_spawns) for k in range(len(shark_spawns))]
         spawners.append({"type": "SharkSpawner", "targetSharkCount": hazards["sharks_per_loop"][li],
                          "spawnPoints": [f"{cell}/SpawnPoints/Spawn{k}" for k in order],
                          "sharkTemplate": hazards["shark"],
@@ -205,10 +216,10 @@ EVEN = layout(
     waves=[(-95, -60, 90), (95, -20, -90), (-95, 55, 90), (95, 40, -90), (-30, 95, 180), (40, -95, 0),
            (-5, -50, 60), (20, 10, -90)],
     seed=2024,
-    # The first level: two slow sharks, one on each loop, and one wave at a time now and then, so that
-    # a player who steers round the cones delivers without loss.
-    hazards={"sharks": True, "sharks_per_loop": [1, 1], "shark": "Game/Hazards/Shark.json",
-             "waves": True, "wave_count": 1, "wave_delay": 8})
+    # The first level: two slow sharks, one on each loop and always back on it, and one wave at a time
+    # now and then, so that a player who steers round the cones delivers without loss.
+    hazards={"sharks": True, "sharks_per_loop": [1, 1], "spawns_per_loop": [[0], [1]], "shark": "Game/Hazards/Shark.json",
+             "waves": True, "wave_count": 1, "wave_delay": 6})
 
 ODD = layout(
     "odd", "OddLevel",
@@ -228,9 +239,10 @@ ODD = layout(
     waves=[(-95, -70, 90), (95, -50, -90), (-95, 20, 90), (95, 60, -90), (-50, 95, 180), (60, -95, 0),
            (-25, -10, 100), (30, -10, 80)],
     seed=2025,
-    # Rougher water: four quicker sharks on three loops and up to three waves.
+    # Rougher water: four quicker sharks on three loops, coming back anywhere, and a wave every second
+    # and a half (a wave lives 1.7 s, so two may roll at once).
     hazards={"sharks": True, "sharks_per_loop": [1, 2, 1], "shark": "Game/Hazards/SharkQuick.json",
-             "waves": True, "wave_count": 3, "wave_delay": 5})
+             "waves": True, "wave_count": 2, "wave_delay": 1.5})
 
 if __name__ == "__main__":
     write("LevelEven.json", EVEN)

@@ -5,6 +5,7 @@
 #include "engine/render/graphics.h"
 #include "engine/render/platform_window.h"
 #include "engine/render/screen.h"
+#include "engine/ui/font_asset.h"
 
 #include <SDL2/SDL.h>
 
@@ -20,6 +21,9 @@
 #include <cfloat>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -166,12 +170,22 @@ bool Up() {
   style.WindowRounding = 4;
   style.ScrollbarSize = 16;  // fat enough for a finger once scaled
   style.ScaleAllSizes(s.scale);
-  // The game's own font reads better than the built-in pixel font once scaled up.
+  // The game's own font reads better than the built-in pixel font once scaled up. It is checked
+  // first: ImGui takes a broken file on trust and fails only when it builds its atlas.
   std::filesystem::path font = Application::ContentDir() / "Fonts" / "DejaVuSans.ttf";
   std::error_code ec;
-  // Latin and Cyrillic: the game's texts (and so its log lines) come in both.
-  if (std::filesystem::exists(font, ec))
-    io.Fonts->AddFontFromFileTTF(font.string().c_str(), std::round(13 * s.scale), nullptr, io.Fonts->GetGlyphRangesCyrillic());
+  if (std::filesystem::exists(font, ec)) {
+    std::ifstream in(font, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    FontFace face;
+    std::string error;
+    if (face.Init(std::move(bytes), error)) {
+      // Latin and Cyrillic: the game's texts (and so its log lines) come in both.
+      io.Fonts->AddFontFromFileTTF(font.string().c_str(), std::round(13 * s.scale), nullptr, io.Fonts->GetGlyphRangesCyrillic());
+    } else {
+      Log::Error(fmt::format("ImGui: the font Fonts/DejaVuSans.ttf is broken ({}); the log console uses ImGui's own", error));
+    }
+  }
   if (io.Fonts->Fonts.empty()) {
     ImFontConfig cfg;
     cfg.SizePixels = std::round(13 * s.scale);

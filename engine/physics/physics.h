@@ -3,8 +3,9 @@
 //
 // Directions need not be unit length; a zero (or non-finite) direction, a non-positive or NaN
 // maximum distance hits nothing. Infinite distances are cut at PhysicsWorld::kMaxRayDistance.
-// A ray that starts inside a collider does not hit that collider. Queries test boxes, spheres and
-// capsules exactly (sharp box corners); contacts between shapes keep Bullet's small margins.
+// A ray that starts inside a collider does not hit that collider. Queries test boxes, spheres,
+// capsules and cylinders exactly (sharp corners and rims); contacts between shapes keep Bullet's small
+// margins. For a fan of level rays from one point, see fan_query.h.
 #pragma once
 
 #include "engine/core/math.h"

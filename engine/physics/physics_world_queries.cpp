@@ -1,8 +1,8 @@
 // Ray casts and sphere overlaps against the world.
 //
-// Bullet finds the candidates (its broadphase tree); the narrow phase of standalone boxes, spheres
-// and capsules, which are nearly every obstacle a vision cone or a pointer ray meets, is solved here
-// in closed form. Bullet's own ray test runs a general convex cast on them (GJK), which costs about
+// Bullet finds the candidates (its broadphase tree); the narrow phase of standalone boxes, spheres,
+// capsules and cylinders, which are nearly every obstacle a vision cone or a pointer ray meets, is
+// solved here in closed form (the fan query shares these tests). Bullet's own ray test runs a general convex cast on them (GJK), which costs about
 // four times as much and rounds box corners by the shape margin. Meshes and bodies (compounds) go
 // through Bullet's per-object tests.
 //

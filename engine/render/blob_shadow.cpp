@@ -4,6 +4,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
+#include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
 
@@ -48,6 +49,9 @@ BlobShadow::Blob BlobShadow::Compute(Vec3 lightDir) const {
     bool any = false;
     Bounds all;
     for (Renderer* r : gameObject().GetComponentsInChildren<Renderer>()) {
+      // Only solid things cast one: not the wake's foam or a vision cone beside the hull.
+      const Material* m = r->SharedMaterial();
+      if (m && m->transparent) continue;
       const Mesh* mesh = r->LocalMesh();
       if (!mesh || mesh->VertexCount() == 0) continue;
       Bounds b = mesh->LocalBounds().Transformed(toLocal * r->transform().LocalToWorld());

@@ -102,7 +102,7 @@ vec3 Water(vec3 n, vec3 toEye) {
   vec3 rgb = base * (Ambient(n) * 0.8 + u_lightColor.rgb * (0.35 + 0.45 * max(d, 0.0)));
   // Sun glints on the facets that mirror it, and the sky's haze at grazing angles.
   vec3 h = normalize(-u_lightDir.xyz + toEye);
-  rgb += u_lightColor.rgb * pow(max(dot(n, h), 0.0), 90.0) * 0.6;
+  rgb += u_lightColor.rgb * pow(max(dot(n, h), 0.0), 120.0) * 0.3;
   float shade = 1.0;
   for (int i = 0; i < u_blobCount; ++i) {
     highp vec2 d = p - u_blobs[i].xy;
@@ -115,10 +115,10 @@ vec3 Water(vec3 n, vec3 toEye) {
   rgb = mix(rgb, u_fogColor.rgb, fresnel * 0.45);
   // Foam: a ring at the beach that breathes, and a thinner line further out that walks in.
   float wobble = 0.035 * sin(t * 1.7 + p.x * 0.8 + p.y * 0.6) + 0.02 * sin(t * 2.9 - p.x * 1.3);
-  float ring = 1.0 - smoothstep(0.06, 0.11, shore + wobble);
+  float ring = 1.0 - smoothstep(0.035, 0.075, shore + wobble * 0.6);
   float band = fract(shore * 4.0 + t * 0.18);
   float line = (1.0 - smoothstep(0.0, 0.06, abs(band - 0.5))) * (1.0 - smoothstep(0.15, 0.4, shore));
-  float foam = max(ring, line * 0.55);
+  float foam = max(ring, line * 0.45);
   return mix(rgb, u_foam.rgb, foam * u_foam.a);
 }
 

@@ -21,6 +21,7 @@ namespace engine {
 void WaterSurface::Visit(FieldVisitor& v) {
   v.Field("resolution", resolution);
   v.Field("shoreRange", shoreRange);
+  v.Field("size", size);
 }
 
 void WaterSurface::OnFirstFrame() {
@@ -38,7 +39,9 @@ float WaterSurface::HeightAt(float x, float z, float t) {
 }
 
 Vec4 WaterSurface::MapRect() const {
-  Vec3 lo(-100, 0, -100), hi(100, 0, 100);
+  const Vec3 at = HasGameObject() ? transform().Position() : Vec3(0);
+  if (size.x > 0 && size.y > 0) return Vec4(at.x - size.x * 0.5f, at.z - size.y * 0.5f, size.x, size.y);
+  Vec3 lo = at - Vec3(100, 0, 100), hi = at + Vec3(100, 0, 100);
   if (const MeshFilter* f = GetComponent<MeshFilter>(); f && f->SharedMesh() && f->SharedMesh()->VertexCount() > 0) {
     Bounds b = f->SharedMesh()->LocalBounds().Transformed(transform().LocalToWorld());
     lo = b.Min();

@@ -4,7 +4,9 @@
 // built by a ProceduralMesh in the scene, cut at the water line. Headless it bakes nothing (no one
 // would see it). HeightAt gives the waves' height where the shader draws them, for anything that
 // should ride them.
-// Content: {"type": "WaterSurface", "resolution": 512, "shoreRange": 12}
+// It may also sit on an object of its own beside the sea, with the `size` of the square to map
+// around its position.
+// Content: {"type": "WaterSurface", "resolution": 512, "shoreRange": 12, "size": [0, 0]}
 #pragma once
 
 #include "engine/core/component.h"
@@ -19,16 +21,18 @@ class Texture;
 
 class WaterSurface : public Component {
  public:
-  void Visit(FieldVisitor& v) override;  // "resolution", "shoreRange"
+  void Visit(FieldVisitor& v) override;  // "resolution", "shoreRange", "size"
   void OnFirstFrame() override;
   void OnDestroy() override;
 
   int resolution = 512;     // cells along each side of the map (clamped 16..2048)
   float shoreRange = 12;    // world units from land at which the sea counts as open
+  Vec2 size{0, 0};          // the mapped area (x by z) around this object; 0: this object's mesh
 
   // Rebuilds the map from the scene's land now (after a layout changed, say). Returns the map.
   std::shared_ptr<Texture> Bake();
-  // The world rectangle the map covers: this object's mesh footprint (x, z, width, depth).
+  // The world rectangle the map covers (x, z, width, depth): `size` around this object, else its
+  // mesh's footprint, else 200 x 200 around it.
   Vec4 MapRect() const;
 
   // The waves' height at world (x, z) at `time` seconds of the engine's clock (open sea; the shader

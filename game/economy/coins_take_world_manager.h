@@ -6,7 +6,8 @@
 //
 // The coins come from the pool "CoinsWorldPool" and are destroyed on landing, so the pool only ever
 // hands out fresh ones. A run is not bound to any object: it goes on through menu changes until its
-// count is spent.
+// count is spent. When the scene goes away with coins still to land (the next ship bought during a
+// delivery, say), the manager pays what they owe into the store at once.
 #pragma once
 
 #include "engine/core/math.h"
@@ -27,6 +28,7 @@ class CoinsTakeWorldManager : public Singleton<CoinsTakeWorldManager> {
   engine::Ref<engine::RectTransform> coinsPlace;    // landing point; the HUD coin icon at each call
 
   void Visit(engine::FieldVisitor& v) override;  // coinTemplate, _parent, coinsPlace
+  void OnDestroy() override;                     // pays what coins still in the air owe
 
   // `coinsCount` coins of `coinReward` each, one every `interval` s from the screen point of
   // `spawnPosition`. The distance range scatters nothing: the coins leave from the port itself.

@@ -3,7 +3,11 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/core/bounds.h"
 #include "engine/core/transform.h"
+#include "engine/physics/box_collider.h"
+#include "engine/render/mesh.h"
+#include "engine/render/renderer.h"
 #include "engine/core/type_registry.h"
 #include "game/cargo/cargo_container.h"
 #include "game/levels/level_controller.h"
@@ -70,6 +74,30 @@ void ShipModelController::SwitchModel() {
     gameObject().GetScene()->Destroy(old);
   }
   currentModel = &shown;
+  FitCollider(shown);
+}
+
+void ShipModelController::FitCollider(engine::GameObject& model) {
+  // The ship's box grows with its model (4 to 9 long), so that a big ship meets islands and ports
+  // where its hull does; its height stays as the template has it.
+  engine::BoxCollider* box = gameObject().GetComponentInParent<engine::BoxCollider>(true);
+  if (!box) return;
+  const engine::Mat4 toShip = box->transform().WorldToLocal();
+  bool any = false;
+  engine::Bounds hull;
+  for (engine::Renderer* r : model.GetComponentsInChildren<engine::Renderer>(true)) {
+    const engine::Mesh* mesh = r->LocalMesh();
+    if (!mesh) continue;
+    const engine::Bounds b = mesh->LocalBounds().Transformed(toShip * r->transform().LocalToWorld());
+    if (any) hull.Encapsulate(b);
+    else hull = b;
+    any = true;
+  }
+  if (!any) return;
+  const engine::Vec3 size = hull.extents * 2.f;
+  if (!(size.x > 0) || !(size.z > 0)) return;
+  box->SetSize(engine::Vec3(size.x, box->Size().y, size.z));
+  box->SetCenter(engine::Vec3(hull.center.x, box->Center().y, hull.center.z));
 }
 
 void ShipModelController::UpgradeShip() {

@@ -4,7 +4,8 @@
 //
 // The stored level is read afresh at every step. One beyond the last model is stored back as the last
 // (an upgrade at the last model lands there and is corrected the same way); a negative one, which no
-// play can produce, counts as 0 and is stored as 0 with a warning.
+// play can produce, counts as 0 and is stored as 0 with a warning. The ship's box collider takes the
+// length and width of the model shown.
 #pragma once
 
 #include "engine/core/component.h"
@@ -46,4 +47,5 @@ class ShipModelController : public engine::Component {
 
  private:
   int32_t CheckedLevel();
+  void FitCollider(engine::GameObject& model);
 };

@@ -220,4 +220,24 @@ TEST_F(BadInputTest, DumpFiltersWithManyDoubleStarsFinish) {
   EXPECT_EQ(objects[0]["path"], path + "Bottom");
 }
 
+// The store held by another process for the whole run: the game plays on from memory (exit 0, the
+// values as played in the dump), says so at the start, and names what it could not keep at the end.
+TEST_F(BadInputTest, AStoreLockedForTheWholeRunPlaysOnAndNamesWhatIsLost) {
+  fs::path data = dir_ / "data";
+  Result first = Run({"--headless", "--scene", "Sandbox", "--seconds", "0", "--data-dir", data.string()});
+  ASSERT_EQ(first.status, 0) << first.err;
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((data / "prefs.sqlite").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  fs::path dump = dir_ / "dump.json";
+  Result r = Run({"--headless", "--scene", "Sandbox", "--seconds", "2", "--data-dir", data.string(), "--dump", dump.string()});
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.err, ::testing::HasSubstr("is locked by another process"));
+  EXPECT_TRUE(NamesFileAndPlace(r.err, (data / "prefs.sqlite").string(), "\"SandboxTicks\"", "lost")) << r.err;
+  nlohmann::json j = nlohmann::json::parse(Slurp(dump));
+  EXPECT_GT(j["snapshots"].back()["prefs"].value("SandboxTicks", 0), 0) << "the run kept its values in memory";
+}
+
 }  // namespace

@@ -219,6 +219,13 @@ TEST_F(GameRoad, DeliveryFromTheNearestPortUnloadsBoxByBoxAndStartsTheNextOrderT
   EXPECT_NE(orders["_portArrival"], arrival + ":Port");
   EXPECT_EQ(next.Fields("EvenLevel/Ship", "CargoContainer")["Cargoes"].size(), 10u) << "the arrival port's own stack is aboard";
   EXPECT_EQ(next.Fields("EvenLevel/Ship", "Fuel")["_curretFuel"], next.Fields("EvenLevel/Ship", "Fuel")["_maxFuelReserve"]);
+  // The coins: one per box, worth the level's price for one box each, paid as each lands on the
+  // counter (none has landed when the first box leaves), all of them by the end.
+  std::ifstream balanceFile(fs::path(HARBOR_SOURCE_CONTENT) / "Game" / "LevelDataEven.json");
+  const int price = json::parse(balanceFile)["priceForOneBox"];
+  const size_t firstOff = static_cast<size_t>(unloadStart - aboard.begin());
+  EXPECT_EQ(shots[fmt::format("look{:02}", firstOff)].j["prefs"].value("CoinsCount", 0), 0);
+  EXPECT_EQ(next.j["prefs"].value("CoinsCount", 0), 10 * price);
 }
 
 // A tank that runs dry in open water: "FIND" in the log, the cargo gone, the order cancelled, and

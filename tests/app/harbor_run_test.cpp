@@ -103,6 +103,28 @@ bool Logged(const json& snapshot, const std::string& text) {
   return false;
 }
 
+// A scenario in a window (SDL's offscreen driver) plays in real time: the summary's measured rate
+// stays at the scenario's 60 fps however fast the frames could render (an empty scene renders at
+// well over a thousand). --fast drops the pacing; both give the same frames. Only the upper bound is
+// checked: a slow machine can lower the rate, never raise it.
+TEST_F(HarborRun, AWindowedScenarioPlaysInRealTimeUnlessFast) {
+  const fs::path scenario = Write("second.json", R"({"until": 1, "steps": []})");
+  for (bool fast : {false, true}) {
+    std::vector<std::string> args = {"--scene", "Small", "--content", (kFixtures / "good_content").string(), "--scenario",
+                                     scenario.string(), "--data-dir", (dir_ / "data").string()};
+    if (fast) args.push_back("--fast");
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    Result r = Run(args);
+    unsetenv("SDL_VIDEODRIVER");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string head = "window Small: 60 frames, 1 s of game time at ";
+    const size_t at = r.out.find(head);
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const double rate = std::atof(r.out.c_str() + at + head.size());
+    if (!fast) EXPECT_LE(rate, 66) << r.out;
+  }
+}
+
 TEST_F(HarborRun, SandboxScenarioDumpShowsStoredValuesLogAndObjects) {
   Result r = Run({"--headless", "--scene", "Sandbox", "--scenario", (kFixtures / "sandbox_run.json").string(), "--dump",
                   (dir_ / "dump.json").string(), "--data-dir", (dir_ / "data").string()});

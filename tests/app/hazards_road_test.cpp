@@ -153,7 +153,7 @@ TEST_F(HazardsRoad, AShipThatSailsIntoAConeLosesCargoRocksAndTheSharkReturnsTwoS
   while (gone < s.size() && s[gone].Active(kShark)) ++gone;
   ASSERT_LT(gone, s.size()) << "the shark never reached the ship";
   EXPECT_LE((gone - bite) * kLook, 2.5) << "the dash is short";
-  const int index = s[gone - 1].Fields(kShark, "Shark")["_targetIndex"];
+  const int index = s[gone].Fields(kShark, "Shark")["_targetIndex"];
   size_t back = gone;
   while (back < s.size() && !s[back].Active(kShark)) ++back;
   ASSERT_LT(back, s.size()) << "the shark never came back";

@@ -13,9 +13,12 @@
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 namespace engine {
 namespace {
@@ -283,6 +286,44 @@ int ProbeConsoleInWindow() {
   if (frame < 11) problems += "the run ended early\n";
   std::fprintf(stderr, "%s", problems.c_str());
   return problems.empty() && status == 0 ? 0 : 1;
+}
+
+// A content folder whose console font is broken: the window still comes up, with ImGui's own font,
+// and the log names the file.
+int ProbeBrokenConsoleFont() {
+  namespace fs = std::filesystem;
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  Log::SetConsoleEnabled(false);
+  const fs::path dir = fs::temp_directory_path() / ("harbor-imgui-font-" + std::to_string(getpid()));
+  fs::create_directories(dir / "Fonts");
+  std::ofstream(dir / "Fonts/DejaVuSans.ttf") << "this is no font";
+  Application::SetContentDir(dir);
+  LogCapture log;
+  auto& console = Scene::Active().CreateGameObject("Console").AddComponent<LogConsole>();
+  console.Show();
+  bool up = false;
+  WindowOptions options;
+  options.hidden = true;
+  options.vsync = false;
+  options.fixedDeltaTime = 1.f / 60;
+  options.seconds = 2;
+  int frame = 0;
+  int status = RunWindowed(options, [&] {
+    if (++frame == 3) {
+      up = ImGuiLayer::Active();
+      Application::Quit(0);
+    }
+  });
+  fs::remove_all(dir);
+  bool named = false;
+  for (const LogEntry& e : log.Entries()) named |= e.level == LogLevel::Error && e.text.find("Fonts/DejaVuSans.ttf") != std::string::npos;
+  std::fprintf(stderr, "status %d, ImGui up %d, font named %d\n", status, up, named);
+  return status == 0 && up && named ? 0 : 1;
+}
+
+TEST(LogConsoleWindowTest, ABrokenConsoleFontIsNamedAndImGuisOwnServes) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(ProbeBrokenConsoleFont()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(LogConsoleWindowTest, ItsWindowTakesThePressesThatLandOnIt) {

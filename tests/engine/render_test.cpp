@@ -35,6 +35,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -706,6 +707,14 @@ void RunWindowAndCheckScreenshot(const std::string& prefix, const std::string& n
   std::ifstream logFile(log);
   std::string output((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
   ASSERT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << cmd << "\n" << output;
+  // Mesa's notice about the GL thread the game asks for is silenced.
+  EXPECT_EQ(output.find("ATTENTION"), std::string::npos) << output;
+  // The summary gives the rate the frames really came at, and no display paces frames past the cap.
+  const size_t at = output.rfind(" of game time at ");
+  ASSERT_NE(at, std::string::npos) << output;
+  const double fps = std::atof(output.c_str() + at + std::strlen(" of game time at "));
+  EXPECT_GT(fps, 0) << output;
+  EXPECT_LT(fps, 75) << output;
   // The runner names the video driver it opened the window with: a real X window under xvfb, SDL's
   // offscreen one without a display.
   EXPECT_NE(output.find("(" + driver + ")"), std::string::npos) << "not the " << driver << " driver\n" << output;

@@ -203,6 +203,20 @@ TEST_F(CoinsTest, WorldCoinsFlyToTheIconAndStillPayWithoutATemplate) {
   EXPECT_EQ(Stored(), 21);
 }
 
+TEST_F(CoinsTest, ASceneThatGoesMidDeliveryStillPaysItsCoins) {
+  Build();
+  engine::testing::RunFrames(1);
+  world->SpawnCoins(Vec3(0), 25, 0.5f, 4, 5, 10);
+  engine::testing::RunFrames(93);  // 1.55 s: one landed, one in the air, two still to leave
+  ASSERT_EQ(Stored(), 25);
+  EXPECT_EQ(CoinsTakeWorldManager::CoinsInFlight(), 3);
+  scene().Clear();  // the next ship was bought: the level reloads
+  EXPECT_EQ(Stored(), 100);
+  EXPECT_EQ(CoinsTakeWorldManager::CoinsInFlight(), 0);
+  engine::testing::RunFrames(200);  // the old run spawns and pays nothing more
+  EXPECT_EQ(Stored(), 100);
+}
+
 TEST_F(CoinsTest, BurstSharesItsRewardExactly) {
   struct Case {
     int reward, count, paid;

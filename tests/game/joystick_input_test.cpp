@@ -1,5 +1,8 @@
 // One steering direction from the on-screen stick and the desktop keys, and the leave-port button.
+#include "engine/core/application.h"
 #include "engine/input/input.h"
+#include "engine/serialize/asset.h"
+#include "game/core/data_installer.h"
 #include "engine/ui/pointer_events.h"
 #include "game/cargo/port.h"
 #include "game/levels/level_links.h"
@@ -128,6 +131,42 @@ TEST_F(ShipTest, TheLeavePortButtonGivesTheSteeringBackAndPointsTheCameraAtTheSh
   Stick(Vec2(0, 1));
   Frames(5);
   EXPECT_GT(ship->transform().Position().z, 0.5f);
+}
+
+}  // namespace
+}  // namespace shiptest
+
+namespace shiptest {
+namespace {
+
+// The shipped stick under the data settings: with ShowJoystick off it is not drawn (its touch area
+// is see-through and its ring and knob are switched off) and it still steers.
+TEST(ShippedJoystick, ShowJoystickDrawsItAndEitherWayItSteers) {
+  for (bool show : {true, false}) {
+    SCOPED_TRACE(show);
+    engine::testing::ResetWorld();
+    engine::Application::SetContentDir(HARBOR_SOURCE_CONTENT);
+    auto stickTemplate = engine::Assets::Load<engine::Template>("Game/Joystick.json");
+    ASSERT_TRUE(stickTemplate && stickTemplate->Root());
+    engine::GameObject& canvas = engine::Scene::Active().CreateGameObject("Canvas");
+    engine::GameObject& stickObject = engine::Instantiate(*stickTemplate->Root(), &canvas.transform());
+    DataInstaller settings;
+    settings.JoystickControl = true;
+    settings.ShowJoystick = show;
+    settings.Apply(engine::Scene::Active());
+    auto* touchArea = stickObject.GetComponent<engine::UiImage>();
+    ASSERT_NE(touchArea, nullptr);
+    EXPECT_TRUE(touchArea->Enabled()) << "the touch area always takes touches";
+    EXPECT_EQ(touchArea->GetColor().a, 0) << "and is never drawn";
+    for (const char* part : {"Ring", "Ring/Knob"})
+      EXPECT_EQ(stickObject.transform().Find(part)->gameObject().GetComponent<engine::UiImage>()->Enabled(), show) << part;
+    auto* stick = stickObject.GetComponent<engine::Joystick>();
+    engine::PointerEventData press;
+    stick->OnPointerDown(press);
+    stick->SetDirection(engine::Vec2(0, 1));
+    EXPECT_TRUE(stick->Held());
+    EXPECT_EQ(stick->Direction(), engine::Vec2(0, 1));
+  }
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 // Ship models by the stored ship level: the model shown, the passage, the deck point, the upgrade and
 // stored levels out of range.
+#include "engine/render/mesh_builder.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_renderer.h"
 #include "ship_fixture.h"
 
 #include <gmock/gmock.h>
@@ -96,6 +99,41 @@ TEST_F(ShipTest, AControllerWithoutModelsSaysSoAndKeepsTheStoredLevel) {
   Build({.models = 0});
   EXPECT_TRUE(log.Contains("no ship models"));
   EXPECT_EQ(engine::Prefs::GetInt(ShipModelController::kShipLevelKey, -1), 2) << "nothing of the player's progress is lost";
+}
+
+}  // namespace
+}  // namespace shiptest
+
+namespace shiptest {
+namespace {
+
+// A model template with a hull of `size`, centred `forward` units ahead of the ship's origin.
+std::shared_ptr<engine::Template> HullModel(engine::Vec3 size, float forward) {
+  auto root = std::make_unique<engine::GameObject>("Hull");
+  engine::GameObject& hull = root->AddChild(std::make_unique<engine::GameObject>("Mesh"));
+  hull.transform().SetLocalPosition(engine::Vec3(0, 0, forward));
+  hull.AddComponent<engine::MeshFilter>().SetSharedMesh(engine::MeshBuilder::Box(size));
+  hull.AddComponent<engine::MeshRenderer>();
+  auto t = std::make_shared<engine::Template>();
+  t->SetRoot(std::move(root));
+  return t;
+}
+
+TEST_F(ShipTest, TheShipsBoxTakesTheLengthAndWidthOfItsModel) {
+  engine::Prefs::SetInt(ShipModelController::kShipLevelKey, 1);
+  Build({.withModels = false});
+  ship->transform().SetEulerAngles(engine::Vec3(0, 30, 0));  // a turned ship measures in its own axes
+  auto* box = ship->GetComponent<engine::BoxCollider>();
+  const float height = box->Size().y;
+  ShipModelController& m = holder->AddComponent<ShipModelController>();
+  m.ships = {HullModel(engine::Vec3(1.8f, 1, 4), 0), HullModel(engine::Vec3(2.9f, 1.2f, 9), 0.5f)};
+  m.currentModel = &holder->transform().GetChild(0)->gameObject();
+  m.currentModel->transform().SetLocalScale(engine::Vec3(1));  // the fixture's placeholder is scaled up
+  m.SwitchModel();
+  EXPECT_NEAR(box->Size().x, 2.9f, 1e-3);
+  EXPECT_NEAR(box->Size().z, 9, 1e-3);
+  EXPECT_FLOAT_EQ(box->Size().y, height) << "the height stays the template's";
+  EXPECT_NEAR(box->Center().z, 0.5f, 1e-3);
 }
 
 }  // namespace
