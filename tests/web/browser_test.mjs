@@ -143,7 +143,7 @@ describe('the site on a phone', { timeout: 240000 }, () => {
       const ship = ready.objects.find((o) => o.path.endsWith('/Ship') && o.components.some((c) => c.type === 'PlayerMoveController'));
       assert.equal(ship.components.find((c) => c.type === 'PlayerMoveController').fields._isCanMove, true);
       assert.deepEqual(ready.log.filter((l) => l.level === 'Error').map((l) => l.text), []);
-      const stick = cssOf(ready, 'Canvas/Joystick');
+      const stick = cssOf(ready, objectAt(ready, 'Canvas/Joystick/Ring') ? 'Canvas/Joystick/Ring' : 'Canvas/Joystick');
       await drag(stick, [stick[0], stick[1] - 60], 1500);
       const moved = objectAt(await dump(), ship.path).position;
       const distance = Math.hypot(moved[0] - ship.position[0], moved[2] - ship.position[2]);
