@@ -96,7 +96,9 @@ void CargoContainer::SetCargo(std::vector<engine::Ref<Cargo>>& cargoes) {
       .TakeUntilDisable(this)
       .TakeWhile([load] { return load->remaining > 0; })
       .Finally([this] {
-        _isCargo = true;
+        // A load that ends with nothing aboard (every box lost or gone) leaves the hold empty: a
+        // loaded hold without boxes could never be delivered.
+        _isCargo = !Cargoes.empty();
         loading_ = false;
       })
       .Subscribe([this, load, source] {
@@ -216,6 +218,10 @@ void CargoContainer::LoseCargo(bool all) {
     Cargoes.erase(Cargoes.begin());
   }
   if (Cargoes.empty()) {
+    // A bite that empties the hold while it loads cancels the order; the load ends with it, or it
+    // would go on to fill a hold that no order can deliver any more. What is left of the stack
+    // stays in port, and the ports rebuild their stacks on CragoLose.
+    if (loading_) _disposable.Clear();
     CragoLose.Raise();
     _isCargo = false;
   }

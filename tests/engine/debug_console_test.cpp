@@ -1,5 +1,8 @@
 // The in-game log console: what it collects and when, its filters and limits, how it is shown and
 // hidden (the toggle key, the corner button), and that headless it never brings ImGui up.
+//
+// Sections: what it collects (the start-up's lines included), its limits and filters · the toggle key
+// and the corner button · headless · pixels · the window (a broken font, presses on it).
 #include "app/window_runner.h"
 #include "engine/core/application.h"
 #include "engine/core/game_object.h"

@@ -1,6 +1,8 @@
 // The stack, the hold and the order loop on a harbour built in code: stacks as large as the hold,
 // loads and unloads spread over their time and their boxes, losses by share of the capacity, and
 // orders that never send the ship back where it came from.
+//
+// Sections: stacks · the hold · orders · compass · mission label.
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -501,6 +503,32 @@ TEST_F(HarborTest, OrderControllerRegistersWithTheShopsView) {
   UpgradeShipView& view = scene().CreateGameObject("ShopView").AddComponent<UpgradeShipView>();
   Build({20, 40});
   EXPECT_EQ(view.Order(), order);
+}
+
+}  // namespace
+
+namespace {
+
+// A bite early in a load takes every box aboard: the order is cancelled, so the load must end too,
+// or the rest of the stack would fill a hold that no order can deliver.
+TEST_F(HarborTest, BiteThatEmptiesTheHoldWhileItLoadsEndsTheLoad) {
+  Build({20, 40, 60});
+  Enter(0);
+  Seconds(0.25);  // one box aboard
+  ASSERT_EQ(hold->Cargoes.size(), 1u);
+  ASSERT_TRUE(hold->Loading());
+  hold->LoseCargo(false);  // 10 % of 10, plus one: two boxes
+  EXPECT_FALSE(hold->Loading());
+  EXPECT_FALSE(hold->NotEmpty());
+  EXPECT_EQ(order->ArrivalPort(), nullptr);
+  Seconds(3);
+  EXPECT_TRUE(hold->Cargoes.empty()) << "nothing more came aboard";
+  EXPECT_FALSE(hold->NotEmpty());
+  EXPECT_EQ(LiveBoxes(ports[0]->Cargoes), 10) << "the port's stack is whole again";
+  Stay(0);  // the empty ship still lies in port: a new order from here
+  EXPECT_EQ(order->DeparturePort(), ports[0]);
+  EXPECT_NE(order->ArrivalPort(), nullptr);
+  EXPECT_TRUE(hold->Loading());
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // A vision cone as the sea sees it: the fan it draws (free rays, edges around obstacles, the mesh and
 // its texture coordinates), the sight check that is twice as wide as the drawing, and the two
 // authoring mistakes it survives (no rays across the cone; nothing drawn, one warning).
+//
+// Sections: directions · the drawn fan, its texture coordinates, mesh and edge band · the sight check
+// and its rate · authoring mistakes.
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"

@@ -1,5 +1,8 @@
 // The level's menus: tap to start, the win text, the revive countdown, the next-level panel and the
 // conveyor that shows menus one after another.
+//
+// Sections: tap to start · the win text · the revive countdown · the menu conveyor · the next-level
+// panel and its exits.
 #include "engine/core/log.h"
 #include "engine/pool/pools.h"
 #include "engine/prefs/prefs.h"

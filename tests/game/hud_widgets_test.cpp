@@ -1,5 +1,8 @@
 // The small widgets of the in-game screen: off-screen arrows, level circles, the progress bar's
 // numbers, the level caption, tabs, the breathing and flare loops and the emoji picture.
+//
+// Sections: off-screen arrows · level circles · progress bar and caption · tabs · breathing and flare
+// loops · emoji · the mute toggle.
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
