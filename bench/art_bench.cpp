@@ -35,6 +35,7 @@ std::string ArtHarbourText() {
                     {"type": "GradientSkyCamera", "gradient": ["#CDEBFA", "#7CC6F0"]},
                     {"type": "SceneLighting", "skyAmbient": "#7FA6C8", "groundAmbient": "#B8A57E", "fogStart": 40, "fogEnd": 110}]},
     {"name": "Sun", "euler": [50, 35, 0], "components": [{"type": "Light", "color": "#FFF4E0", "intensity": 0.85}]},
+    {"name": "Patterns", "components": [{"type": "MatEditor::MaterialSelector", "data": "Patterns/Patterns.json"}]},
     {"template": "Art/Models/Sea.json"})";
   auto place = [&](const char* model, float x, float z, float yaw, int n) {
     objs += fmt::format(R"(,
@@ -70,8 +71,8 @@ std::string ArtHarbourText() {
   return R"({"objects": [)" + objs + "\n]}";
 }
 
-// Loads `text` into a fresh active scene, runs a few frames so creation hooks and bakes are done,
-// then times Graphics::Render alone.
+// Loads `text` (or, when it is empty, the scene file `name`) into a fresh active scene, runs a few
+// frames so creation hooks and bakes are done, then times Graphics::Render alone.
 void RunRenderBench(benchmark::State& state, const std::string& text, const std::string& name) {
   testing::OffscreenContext ctx(540, 960);
   if (!ctx.Ok()) {
@@ -83,13 +84,20 @@ void RunRenderBench(benchmark::State& state, const std::string& text, const std:
   Scene* before = &Scene::Active();
   Scene::SetActive(&scene);
   std::vector<ContentError> errors;
-  auto roots = SceneFile::ReadText(text, name, errors);
-  if (!errors.empty() || roots.empty()) {
+  bool ok;
+  if (text.empty()) {
+    ok = SceneFile::LoadInto(scene, name, errors);
+  } else {
+    auto roots = SceneFile::ReadText(text, name, errors);
+    ok = errors.empty() && !roots.empty();
+    if (ok)
+      for (auto& r : roots) Instantiate(*r);
+  }
+  if (!ok) {
     state.SkipWithError((name + ": " + (errors.empty() ? std::string("empty") : errors[0].ToString())).c_str());
     Scene::SetActive(before);
     return;
   }
-  for (auto& r : roots) Instantiate(*r);
   for (int i = 0; i < 5; ++i) {  // first frames: OnFirstFrame (the shore bake), uploads, the sky
     PlayerLoop::Frame(1.f / 60);
     Graphics::Render(scene);
@@ -115,6 +123,9 @@ void RunRenderBench(benchmark::State& state, const std::string& text, const std:
   ProceduralMesh::ClearCache();
   Assets::Clear();
 }
+
+void BM_RenderGameScene(benchmark::State& state) { RunRenderBench(state, "", "Scenes/Game.json"); }
+BENCHMARK(BM_RenderGameScene)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 void BM_RenderArtHarbour(benchmark::State& state) { RunRenderBench(state, ArtHarbourText(), "art harbour"); }
 // Fixed iterations: each one also waits for the software rasteriser, which the timer does not see.

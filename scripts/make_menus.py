@@ -13,6 +13,7 @@ taller phones. Texts are language keys (LocalizeText), numbers are filled in by 
 import argparse
 import json
 import os
+import re
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
 UI_LAYER = 5
@@ -54,10 +55,11 @@ def image(sprite=None, color=None, sliced=False, raycast=False, **extra):
     return c
 
 
-def label(text, size, color=WHITE, align="Center", valign="Middle", localize=True, bold=True):
+def label(text, size, color=WHITE, align="Center", valign="Middle", localize=True, bold=True, fit=True):
     c = {"type": "TextLabel", "text": ("<b>[%s]</b>" % text if bold else "[%s]" % text) if localize else text,
          "fontSize": size, "alignment": align, "verticalAlignment": valign, "color": color, "font": FONT}
-    return [c, {"type": "LocalizeText"}] if localize else [c]
+    extra = [{"type": "FitText", "minFontSize": max(12, size // 2)}] if fit else []
+    return ([c, {"type": "LocalizeText"}] if localize else [c]) + extra
 
 
 def text(name, key, size, r, color=WHITE, shadow=False, **kw):
@@ -100,11 +102,11 @@ def small_templates():
 def start_menu():
     return stretch("StartGameMenu", [{"type": "StartGameMenu"}], [
         stretch("TapToStart", [image(color="#0D22368C", raycast=True), {"type": "TapToStartButton", "onPointerDown": True}]),
-        node("Title", rect((0, 1), (1, 1), (0, -260), (-40, 150), (0.5, 1)), [image("UI/PanelDeepSliced.json", color="#1E4E79E6", sliced=True)], [
+        node("Title", rect((0, 1), (1, 1), (0, -330), (-40, 150), (0.5, 1)), [image("UI/PanelDeepSliced.json", color="#1E4E79E6", sliced=True)], [
             node("Ship", rect((0.5, 1), (0.5, 1), (0, 44), (120, 120), (0.5, 0.5)), [image("UI/Ship.png")]),
             text("Name", "<b>Harbor Run</b>", 58, rect((0, 0), (1, 1), (0, -14), (-20, -28)), localize=False, shadow=True),
         ]),
-        node("Stages", rect((0.5, 1), (0.5, 1), (0, -460), (500, 64)),
+        node("Stages", rect((0.5, 1), (0.5, 1), (0, -530), (500, 64)),
              [{"type": "LevelBar", "circleTemplate": "UI/LevelDot.json", "onSprite": "UI/DotOn.png", "offSprite": "UI/DotOff.png",
                "startMaxValue": 5}]),
         node("TapHint", rect((0.5, 0), (0.5, 0), (0, 230), (420, 96)),
@@ -237,7 +239,7 @@ def dialog(name, menu_type, title_key, body, buttons, extra_components=(), emoji
 def win_menu():
     m = "#EndGameWinMenu/Panel"
     panel = "/Next"
-    body = [text("Line", "ui.win0", 28, rect((0, 1), (1, 1), (0, -226), (-50, 90), (0.5, 1)), color=INK)]
+    body = [text("Line", "ui.win0", 28, rect((0, 1), (1, 1), (0, -226), (-50, 90), (0.5, 1)), color=INK, fit=False)]
     next_panel = node("Next", rect((0, 0), (1, 0), (0, 30), (-40, 200), (0.5, 0)),
                       [{"type": "NextLevelPanel", "DoubleButton": m + panel + "/Double", "NoThanksButton": m + panel + "/NoThanks",
                         "ContinueButton": m + panel + "/Continue", "enableAds": True}], [
@@ -340,18 +342,24 @@ def place_into(scene_path, shop_active=True):
     scaler = next((c for c in canvas.get("components", []) if c["type"] == "CanvasScaler"), {"type": "CanvasScaler"})
     has_events = any(c.get("type") == "EventSystem" for o in objects if o.get("name") != "Economy" for c in o.get("components", []))
 
-    # What an earlier run put in goes first.
-    lines = [l for l in lines if not (l.startswith('  {"name": "Economy"') or l.startswith('  {"name": "Dialogs"')
-                                      or l.lstrip().startswith('{"template": "UI/Menus/'))]
+    # What an earlier run put in goes first: the two objects of our own, whole lines.
+    lines = [l for l in lines if not (l.startswith('  {"name": "Economy"') or l.startswith('  {"name": "Dialogs"'))]
     at = next(i for i, l in enumerate(lines) if l.startswith('  {"name": "Canvas"'))
     lines.insert(at, "  " + json.dumps(economy_object(not has_events), ensure_ascii=False) + ",")
     lines.insert(at + 1, "  " + json.dumps(dialogs_object(scaler), ensure_ascii=False) + ",")
     kids = next(i for i in range(at + 2, len(lines)) if lines[i].strip().startswith('"children": ['))
+    # On the scene's canvas a record may carry the scene's own additions (children, a place among
+    # the controls): an existing record only gets its rect renewed, a missing one goes first.
     for k, name in enumerate(ON_CANVAS):
         r = record(name)
         if name == "ShopPanel" and not shop_active:
             r["active"] = False
-        lines.insert(kids + 1 + k, "     " + json.dumps(r) + ",")
+        mark = '"template": "UI/Menus/%s.json"' % name
+        found = next((i for i, l in enumerate(lines) if mark in l), None)
+        if found is None:
+            lines.insert(kids + 1 + k, "     " + json.dumps(r) + ",")
+        else:
+            lines[found] = re.sub(r'"rect": \{[^{}]*\}', '"rect": ' + json.dumps(r["rect"]), lines[found], count=1)
     text = "\n".join(lines)
     # The coin pools, in the scene's pool list.
     mine = ('{"name": "CoinsPool", "template": "UI/ScreenCoin.json", "preload": 10, "parent": "%s"}, '

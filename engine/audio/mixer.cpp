@@ -8,6 +8,12 @@ namespace engine {
 bool Mixer::Play(std::shared_ptr<const SoundClip> clip, float volume) {
   if (!clip || clip->samples.empty()) return false;
   if (clip->loop && IsPlaying(clip->name)) return false;
+  // A shower of coins is a few chimes, not a wall of them: the oldest of the same sound gives way.
+  int same = 0;
+  for (const Voice& v : voices_) same += v.clip->name == clip->name;
+  if (same >= kMaxSameSound) {
+    voices_.erase(std::find_if(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.clip->name == clip->name; }));
+  }
   if (static_cast<int>(voices_.size()) >= kMaxVoices) {
     auto oldest = std::find_if(voices_.begin(), voices_.end(), [](const Voice& v) { return !v.clip->loop; });
     if (oldest == voices_.end()) return false;  // all loops: the new sound waits its turn

@@ -18,7 +18,8 @@ struct SoundClip {
 
 class Mixer {
  public:
-  static constexpr int kMaxVoices = 16;  // beyond that the oldest one-shot gives way
+  static constexpr int kMaxVoices = 16;    // beyond that the oldest one-shot gives way
+  static constexpr int kMaxSameSound = 4;  // voices of one sound at once; the oldest gives way
 
   // Starts `clip` at `volume` (0..1, clamped). A looping clip already playing is not started twice.
   // Returns false when nothing was started (no clip, empty, or the loop already plays).

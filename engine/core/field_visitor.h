@@ -59,9 +59,10 @@ class FieldVisitor {
 
   // True when values flow from the visitor into the fields (loading, applying a clone).
   virtual bool IsLoading() const = 0;
-  // True when what is visited becomes the text of a scene or template file: live state that files
-  // never hold (stored values) stays out, or the reader would meet keys it rejects.
-  virtual bool WritesFile() const { return false; }
+  // True for visitors that must not meet stored values, which live in the store and not in the
+  // object: a scene file being written (its reader would meet keys it rejects) and a clone being
+  // taken (the copy, a loading visitor, skips them too, and the two lists must line up).
+  virtual bool SkipsStoredValues() const { return false; }
 
   virtual void Value(std::string_view name, bool& v) = 0;
   virtual void Value(std::string_view name, int32_t& v) = 0;

@@ -75,7 +75,7 @@ void WakeTrail::Step(double now) {
   if (moved && (points_.empty() || now - points_.back().time >= kSampleEvery))
     points_.push_back({stern, Vec3(fwd.z, 0, -fwd.x), now});
   if (!mesh_) return;
-  // The strip: two vertices per point, from the stern itself (newest) back to the oldest.
+  // The strip: a row of vertices per point, from the stern itself (newest) back to the oldest.
   std::vector<Vec3> pos, nrm;
   std::vector<Color> col;
   std::vector<uint32_t> tris;
@@ -85,10 +85,14 @@ void WakeTrail::Step(double now) {
     float half = 0.5f * (width + (spread - width) * std::sqrt(u));
     float alpha = (1 - u) * std::min(1.f, age * 8 + 0.25f);  // born soft, fading out
     float y = WaterSurface::HeightAt(p.x, p.z, static_cast<float>(std::fmod(now, 1000.0))) + kLift;
-    for (float s : {-1.f, 1.f}) {
-      pos.push_back(Vec3(toLocal * Vec4(Vec3(p.x, y, p.z) + side * (half * s), 1)));
+    // Five across: soft outer edges, the two bright lines a ship's wake fans out into, and a
+    // fainter churn between them.
+    static constexpr float kAcross[5] = {-1.f, -0.7f, 0.f, 0.7f, 1.f};
+    static constexpr float kBright[5] = {0.f, 1.f, 0.45f, 1.f, 0.f};
+    for (int k = 0; k < 5; ++k) {
+      pos.push_back(Vec3(toLocal * Vec4(Vec3(p.x, y, p.z) + side * (half * kAcross[k]), 1)));
       nrm.push_back(Vec3(0, 1, 0));
-      col.push_back(Color(1, 1, 1, alpha));
+      col.push_back(Color(1, 1, 1, alpha * kBright[k]));
     }
   };
   if (!points_.empty()) {
@@ -96,7 +100,11 @@ void WakeTrail::Step(double now) {
     for (auto it = points_.rbegin(); it != points_.rend(); ++it)
       emit(it->position, it->side, static_cast<float>(now - it->time));
   }
-  for (uint32_t i = 0; i + 3 < pos.size(); i += 2) tris.insert(tris.end(), {i, i + 2, i + 1, i + 1, i + 2, i + 3});
+  for (uint32_t row = 0; (row + 2) * 5 <= pos.size(); ++row)
+    for (uint32_t k = 0; k < 4; ++k) {
+      uint32_t a = row * 5 + k, b = a + 5;
+      tris.insert(tris.end(), {a, b, a + 1, a + 1, b, b + 1});
+    }
   mesh_->Clear();
   mesh_->SetVertices(std::move(pos));
   mesh_->SetNormals(std::move(nrm));

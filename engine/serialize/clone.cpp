@@ -18,6 +18,7 @@ class Capture final : public TypedFieldVisitor<Capture> {
  public:
   explicit Capture(std::vector<Cell>& tape) : tape_(tape) {}
   bool IsLoading() const override { return false; }
+  bool SkipsStoredValues() const override { return true; }
   template <class T>
   void Any(std::string_view, T& v) {
     tape_.emplace_back(v);

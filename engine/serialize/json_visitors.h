@@ -81,7 +81,7 @@ class JsonFieldWriter final : public TypedFieldVisitor<JsonFieldWriter> {
   Json& Result() { return stack_.front(); }
 
   bool IsLoading() const override { return false; }
-  bool WritesFile() const override { return forFile_; }
+  bool SkipsStoredValues() const override { return forFile_; }
   // Numbers, truth values and texts go as they are; every other kind has its own form below.
   template <class T>
   void Any(std::string_view name, T& v) {

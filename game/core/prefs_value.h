@@ -66,7 +66,7 @@ class PrefsValue {
   // Field-visitor hook: dumps show the value (the stored one when nothing has read it yet, without
   // loading it, so a dump never notifies anyone). Files neither hold nor set a stored value.
   void VisitAs(engine::FieldVisitor& v, std::string_view name) {
-    if (v.IsLoading() || v.WritesFile()) return;
+    if (v.IsLoading() || v.SkipsStoredValues()) return;
     if constexpr (PlainFieldValue<T>) {
       T shown = isLoaded ? _value->Value() : Read(_value->Value());
       v.Field(name, shown);

@@ -80,12 +80,18 @@ void Wave::SetWeight(int index, float weight) {
 }
 
 void Wave::SetBlendShape(int index, float endValue, float shapeSpeed, std::function<void()> callback) {
+  // A running animation stops here; its own final step must not run then (a sinking replaced by
+  // another would put the wave back in the pool at once), so each final step knows its animation.
+  uint64_t animation = ++animation_;
   dis.Dispose();
   auto weight = std::make_shared<float>(GetBlendShapeValue(index));
   auto obs = rx::EveryFrame()
                  .TakeUntilDisable(this)
                  .TakeWhile([weight, endValue] { return *weight != endValue; });
-  if (callback) obs = std::move(obs).Finally(std::move(callback));
+  if (callback)
+    obs = std::move(obs).Finally([this, animation, callback = std::move(callback)] {
+      if (animation == animation_) callback();
+    });
   dis = std::move(obs).Subscribe([this, weight, index, endValue, shapeSpeed] {
     float step = shapeSpeed * Time::DeltaTime();
     float w = *weight;

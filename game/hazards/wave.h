@@ -61,7 +61,8 @@ class Wave : public engine::Component {
   // Blend shape 0 as last written: a wave without a mesh (tests, a missing model) still rises and
   // sinks on time.
   float flatWeight_ = 0;
-  uint64_t run_ = 0;  // counts runs, so that a lifetime timer of an earlier run does nothing
+  uint64_t run_ = 0;
+  uint64_t animation_ = 0;  // counts blend-shape animations, the latest one's final step alone runs  // counts runs, so that a lifetime timer of an earlier run does nothing
   engine::Disposable lifeTimer_;
   engine::Disposable surfTimer_;
 };

@@ -116,7 +116,16 @@ float Fuel::Share() {
 }
 
 void Fuel::SetGauge(float fill) {
-  if (engine::UiImage* gauge = _slider.Get()) gauge->SetFillAmount(fill < 0 ? 0 : fill > 1 ? 1 : fill);
+  engine::UiImage* gauge = _slider.Get();
+  if (!gauge) return;
+  if (!gaugeColorTaken_) {
+    gaugeColor_ = gauge->GetColor();
+    gaugeColorTaken_ = true;
+  }
+  fill = fill < 0 ? 0 : fill > 1 ? 1 : fill;
+  gauge->SetFillAmount(fill);
+  // The last quarter of the tank shows red, so that a player glancing at it knows to head for port.
+  gauge->SetColor(fill < kLowShare ? kLowColor : gaugeColor_);
 }
 
 void Fuel::ChangeValueFuel() {

@@ -14,6 +14,7 @@
 
 #include "engine/core/action.h"
 #include "engine/core/component.h"
+#include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "game/core/prefs_value.h"
 
@@ -32,6 +33,8 @@ class Fuel : public engine::Component {
   static constexpr const char* kLevelKey = "LEVEL_FUEL";
   static constexpr const char* kPanelName = "FuelPanel";  // found by name when the ship is placed by a layout
   static constexpr double kEmptyDelay = 0.25;              // s from the empty step to the tank-empty events
+  static constexpr float kLowShare = 0.25f;                // below this share of the tank the gauge is red
+  static constexpr engine::Color kLowColor{0.88f, 0.28f, 0.24f, 1};
 
   engine::Ref<engine::GameObject> fuelPanel;   // hidden while the ship is in port
   engine::Ref<engine::UiImage> _slider;        // the gauge: fill = reserve / tank size
@@ -80,4 +83,6 @@ class Fuel : public engine::Component {
   engine::Ref<class CameraController> camera_;  // whose ActiveFuel shows the panel again
   bool started_ = false;
   bool warnedSize_ = false;
+  engine::Color gaugeColor_;  // the gauge's own colour, shown above the last quarter
+  bool gaugeColorTaken_ = false;
 };

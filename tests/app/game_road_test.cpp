@@ -175,7 +175,7 @@ TEST_F(GameRoad, DeliveryFromTheNearestPortUnloadsBoxByBoxAndStartsTheNextOrderT
   json steps = json::array();
   const double docked = Sail(steps, 0.3, ship, dock, 4) + 4;  // the load takes 2.2 s after the reception
   steps.push_back({{"at", docked}, {"dump", "loaded"}});
-  steps.push_back({{"at", docked + 0.1}, {"tap", "Canvas/LeavePort"}});
+  steps.push_back({{"at", docked + 0.1}, {"tap", "Canvas/ShopPanel/LeavePort"}});
 
   // Find a seed whose first order goes to a port that lies straight ahead of this one's dock.
   const std::vector<std::string> reachable = {"EvenLevel/Ports/Port1"};
@@ -240,7 +240,7 @@ TEST_F(GameRoad, DryTankLosesTheCargoAndTakesTheShipToTheNearestDock) {
   const engine::Vec3 dock = look.Position(first + "/Dock");
   json steps = json::array();
   const double docked = Sail(steps, 0.3, ship, dock, 4) + 4;
-  steps.push_back({{"at", docked}, {"tap", "Canvas/LeavePort"}});
+  steps.push_back({{"at", docked}, {"tap", "Canvas/ShopPanel/LeavePort"}});
   // Laps of open water south-east of the port until the tank (24 s of steering) is dry.
   const engine::Vec3 lap[] = {{-10, 0, -54}, {-10, 0, -84}, {-40, 0, -84}, {-40, 0, -54}};
   engine::Vec3 at = dock;

@@ -108,7 +108,7 @@ class HazardsRoad : public ::testing::Test {
   double LoadAtTheFirstPort(json& steps, const Snapshot& look, engine::Vec3& dock) {
     dock = look.Position("EvenLevel/Ports/Port0/Dock");
     const double docked = Sail(steps, 0.3, look.Position(kShip), dock, 4) + 4;  // 2.2 s of loading
-    steps.push_back({{"at", docked}, {"tap", "Canvas/LeavePort"}});
+    steps.push_back({{"at", docked}, {"tap", "Canvas/ShopPanel/LeavePort"}});
     return docked + 0.3;
   }
   static void Looks(json& steps, double from, double to) {

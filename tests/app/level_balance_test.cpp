@@ -53,7 +53,9 @@ TEST(LevelBalance, GoodPlayerEarnsTheNextShipOfLevelOneInFourToEightMinutes) {
   auto* controller = levels->currentLevel->GetComponent<LevelController>();
   PlayerMoveController* ship = orders->_playerMoveController.Get();
   CargoContainer* hold = orders->_cargoContainer.Get();
-  ExitShopClick* leave = scene.FindFirst<ExitShopClick>();
+  // The leave-port button sits on the shop panel, hidden until the ship is in port.
+  const auto buttons = scene.FindAll<ExitShopClick>(true);
+  ExitShopClick* leave = buttons.empty() ? nullptr : buttons.front();
   CoinsManager* coins = CoinsManager::Instance();
   ASSERT_TRUE(ship && hold && leave && coins && controller->levelInfo());
   const int32_t target = controller->levelInfo()->shipPrices.at(0);

@@ -17,7 +17,7 @@ constexpr float kShipSpeed = 9;        // units a second under a pushed stick (t
 constexpr float kFuelPerSecond = 5;    // 0.1 a physics step, 50 steps a second
 const char* const kShip = "EvenLevel/Ship";
 const char* const kStick = "Canvas/Joystick";
-const char* const kLeavePort = "Canvas/LeavePort";
+const char* const kLeavePort = "Canvas/ShopPanel/LeavePort";
 
 class ShipRoad : public ::testing::Test {
  protected:

@@ -54,6 +54,15 @@ TEST(MixerTest, OneShotsEndLoopsWrapAndMuteSilencesWithoutStoppingTime) {
   EXPECT_EQ(m.VoiceCount(), 0);
 }
 
+TEST(MixerTest, AShowerOfOneSoundKeepsItsNewestFewVoices) {
+  Mixer m;
+  for (int i = 0; i < 10; ++i) m.Play(Clip("coin", {static_cast<int16_t>(100 + i)}));
+  EXPECT_EQ(m.VoiceCount(), Mixer::kMaxSameSound);
+  int16_t out = 0;
+  m.Mix(&out, 1);
+  EXPECT_EQ(out, 106 + 107 + 108 + 109) << "the newest four";
+}
+
 TEST(MixerTest, AFullMixerDropsItsOldestOneShotNeverALoop) {
   Mixer m;
   m.Play(Clip("sea", {1}, true));

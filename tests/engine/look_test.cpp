@@ -98,14 +98,15 @@ TEST_F(LookWorldTest, AWakeFollowsTheSternWidensFadesAndStopsWithTheShip) {
   ASSERT_GT(wake.Points().size(), 5u);
   EXPECT_LE(now - wake.Points().front().time, 1.0 + 1e-6) << "foam older than its life is gone";
   const Mesh& m = *wake.TrailMesh();
-  ASSERT_EQ(m.VertexCount(), static_cast<int>(wake.Points().size() + 1) * 2);
-  // The newest pair sits at the stern, two units behind the ship; the oldest is wider and fainter.
+  ASSERT_EQ(m.VertexCount(), static_cast<int>(wake.Points().size() + 1) * 5);  // five across each point
+  // The newest row sits at the stern, two units behind the ship; the oldest is wider and fainter.
   Vec3 shipAt = ship.transform().Position();
-  Vec3 stern = (m.Vertices()[0] + m.Vertices()[1]) * 0.5f + shipAt;  // the ribbon is the ship's child
+  Vec3 stern = m.Vertices()[2] + shipAt;  // the middle of the row; the ribbon is the ship's child
   EXPECT_NEAR(stern.z, shipAt.z - 2, 0.05f);
-  int last = m.VertexCount() - 2;
-  EXPECT_GT(glm::length(m.Vertices()[last] - m.Vertices()[last + 1]), glm::length(m.Vertices()[0] - m.Vertices()[1]) + 1);
-  EXPECT_LT(m.Colors()[last].a, m.Colors()[2].a);
+  int last = m.VertexCount() - 5;
+  EXPECT_GT(glm::length(m.Vertices()[last] - m.Vertices()[last + 4]), glm::length(m.Vertices()[0] - m.Vertices()[4]) + 1);
+  EXPECT_LT(m.Colors()[last + 1].a, m.Colors()[6].a);
+  EXPECT_EQ(m.Colors()[5].a, 0) << "soft outer edges";
   EXPECT_GT(m.TriangleCount(), 0);
   // Standing still: no new foam, and the old fades away.
   for (int i = 0; i < 90; ++i, now += 1.0 / 60) wake.Step(now);
@@ -218,9 +219,15 @@ TEST_F(LookPixelTest, AMovingShipDrawsItsWakeOnTheWaterBehindIt) {
   }
   Image img = Render();
   auto px = [](float x) { return 100 + static_cast<int>(std::lround(x * 200 / 46.19f)); };
-  Color behind = img.Pixel(px(1), 100), beside = img.Pixel(px(1), 100 + 40);
-  EXPECT_GT(Brightness(behind), Brightness(beside) + 0.8f) << "foam behind the stern";
-  EXPECT_LT(Brightness(img.Pixel(px(9), 100)), Brightness(behind) - 0.8f) << "none ahead of the bow";
+  // The brightest pixel across the wake's width (its two foam lines are a few pixels apart).
+  auto brightest = [&](int x) {
+    float b = 0;
+    for (int y = 92; y <= 108; ++y) b = std::max(b, Brightness(img.Pixel(x, y)));
+    return b;
+  };
+  float behind = brightest(px(1)), beside = Brightness(img.Pixel(px(1), 100 + 40));
+  EXPECT_GT(behind, beside + 0.8f) << "foam behind the stern";
+  EXPECT_LT(brightest(px(9)), behind - 0.8f) << "none ahead of the bow";
 }
 
 TEST_F(LookPixelTest, FogBlendsFarThingsIntoItsColourAndNearOnesKeepTheirs) {

@@ -532,3 +532,27 @@ TEST_F(HarborTest, BiteThatEmptiesTheHoldWhileItLoadsEndsTheLoad) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HarborTest, CapacityIsTheBasePlusTheStoredUpgrades) {
+  struct Case {
+    int stored;  // "LEVEL_CARGO"; -1000: never stored
+    int capacity;
+    bool warned;
+  };
+  for (Case c : {Case{-1000, 10, false}, Case{0, 10, false}, Case{2, 20, false}, Case{-3, 10, true}}) {
+    SCOPED_TRACE(c.stored);
+    engine::testing::ResetWorld();
+    ports.clear();
+    ASSERT_TRUE(engine::Prefs::Store().OpenInMemory());
+    if (c.stored != -1000) engine::Prefs::SetInt(CargoContainer::kLevelKey, c.stored);
+    Build({20, 40});
+    EXPECT_EQ(hold->GetMaxAmountCargo(), c.capacity);
+    EXPECT_EQ(static_cast<int>(ports[1]->Cargoes.size()), c.capacity) << "the stacks are built at that size";
+    EXPECT_EQ(Logged("LEVEL_CARGO", engine::LogLevel::Warning), c.warned);
+    if (c.stored != -1000) EXPECT_EQ(engine::Prefs::GetInt(CargoContainer::kLevelKey, 0), c.stored) << "the stored value is left alone";
+  }
+}
+
+}  // namespace

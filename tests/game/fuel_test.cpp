@@ -20,12 +20,15 @@ TEST_F(ShipTest, AHundredUnitTankRunsDryAfterTwoHundredSteeringSteps) {
   Frames(100);
   EXPECT_FLOAT_EQ(fuel->CurrentFuel(), 50);
   EXPECT_FLOAT_EQ(gauge->FillAmount(), 0.5f) << "the gauge shows reserve / tank size";
+  const engine::Color own = gauge->GetColor();
+  EXPECT_NE(own, Fuel::kLowColor);
   Stick(Vec2(0));
   Frames(50);
   EXPECT_FLOAT_EQ(fuel->CurrentFuel(), 50) << "a centred stick costs nothing";
   Stick(Vec2(1, 0));
   Frames(99);
   EXPECT_FLOAT_EQ(fuel->CurrentFuel(), 0.5f);
+  EXPECT_EQ(gauge->GetColor(), Fuel::kLowColor) << "the last quarter shows red";
   EXPECT_TRUE(mover->IsCanMove());
   Frames(1);
   EXPECT_FLOAT_EQ(fuel->CurrentFuel(), 0) << "step 200 empties it";
@@ -33,6 +36,8 @@ TEST_F(ShipTest, AHundredUnitTankRunsDryAfterTwoHundredSteeringSteps) {
   EXPECT_TRUE(mover->Oscillating()) << "exactly 0 counts as dry: the ship rocks";
   Seconds(0.3);
   EXPECT_FALSE(mover->IsCanMove()) << "the tank-empty events stopped the ship";
+  fuel->RestoreFuel();
+  EXPECT_EQ(gauge->GetColor(), own) << "a full tank shows the gauge's own colour again";
 }
 
 TEST_F(ShipTest, TheDryStepRaisesItsEventsInOrderAQuarterSecondLaterAndRepeatsOnEveryCall) {

@@ -4,6 +4,7 @@
 // Sections: off-screen arrows · level circles · progress bar and caption · tabs · breathing and flare
 // loops · emoji · the mute toggle.
 #include "engine/audio/audio.h"
+#include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/prefs/prefs.h"
@@ -21,6 +22,7 @@
 #include "game/menus/breath_animation_ui.h"
 #include "game/menus/emoji_setter.h"
 #include "game/menus/enemy_arrow.h"
+#include "game/menus/fit_text.h"
 #include "game/menus/flare_animation.h"
 #include "game/menus/level_bar.h"
 #include "game/menus/level_text.h"
@@ -358,6 +360,29 @@ TEST_F(HudWidgetsTest, EmojiComesFromTheListItsFlagNames) {
     engine::testing::RunFrames(1);
     EXPECT_EQ(image->GetSprite(), positive ? happy.get() : sad.get());
   }
+}
+
+TEST_F(HudWidgetsTest, LongTextsShrinkToOneLineAndShortOnesGetTheirSizeBack) {
+  engine::Application::SetContentDir(HARBOR_SOURCE_CONTENT);  // the shipped font measures the text
+  auto object = Ui("Name");
+  static_cast<RectTransform&>(object->transform()).SetSizeDelta({200, 40});
+  auto* label = &object->AddComponent<engine::TextLabel>();
+  label->SetFontSize(26);
+  label->SetText("Short");
+  auto& fit = object->AddComponent<FitText>();
+  fit.minFontSize = 12;
+  Add(std::move(object));
+  engine::testing::RunFrames(1);
+  EXPECT_EQ(label->FontSize(), 26);
+  label->SetText("Größerer Laderaum");  // a language change, say
+  engine::testing::RunFrames(1);
+  EXPECT_LT(label->FontSize(), 26);
+  EXPECT_GE(label->FontSize(), 12);
+  EXPECT_LE(label->PreferredSize().x, 200) << "on one line, inside the rect";
+  EXPECT_FALSE(label->Wrapping());
+  label->SetText("Short");
+  engine::testing::RunFrames(1);
+  EXPECT_EQ(label->FontSize(), 26);
 }
 
 TEST_F(HudWidgetsTest, MuteToggleStoresTheChoiceAndShowsIt) {

@@ -1,7 +1,10 @@
 // Observable and stored values: notification rules, the store's kinds, first-read loading, arrays,
 // and the combinators that watch several observables.
 #include "engine/core/log.h"
+#include "engine/core/game_object.h"
+#include "engine/core/type_registry.h"
 #include "engine/prefs/prefs.h"
+#include "engine/serialize/scene_file.h"
 #include "game/core/extensions.h"
 #include "game/core/prefs_value.h"
 #include "game/core/value_observable.h"
@@ -183,6 +186,39 @@ TEST_F(PrefsValueTest, SubscriptionSurvivesTheValueMovingInItsContainer) {
   for (int i = 0; i < 32; ++i) values.emplace_back("k" + std::to_string(i), 0);  // reallocates
   values[0].SetValue(2);
   EXPECT_EQ(c.calls, 1);
+}
+
+// A stored value between plain fields: a copy reads it from the store, and the fields after it keep
+// their own values (a copy that took the stored value's place would shift every later field).
+struct StoredBetweenFields : engine::Component {
+  int32_t before = 0;
+  PrefsValue<int32_t> level{"CloneTestLevel"};
+  ValueObservable<int32_t> price{10};
+  int32_t after = 0;
+  void Visit(engine::FieldVisitor& v) override {
+    Component::Visit(v);
+    v.Field("before", before);
+    v.Field("level", level);
+    v.Field("price", price);
+    v.Field("after", after);
+  }
+};
+ENGINE_REGISTER_COMPONENT(StoredBetweenFields);
+
+TEST_F(PrefsValueTest, ACopyKeepsTheFieldsAfterAStoredValue) {
+  Prefs::SetInt("CloneTestLevel", 4);
+  engine::GameObject original("Shop");
+  auto& c = original.AddComponent<StoredBetweenFields>();
+  c.before = 1;
+  c.price.SetValue(25);
+  c.after = 7;
+  std::unique_ptr<engine::GameObject> copy = engine::CloneTree(original);
+  auto* d = copy->GetComponent<StoredBetweenFields>();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->before, 1);
+  EXPECT_EQ(d->price.Value(), 25);
+  EXPECT_EQ(d->after, 7);
+  EXPECT_EQ(d->level.Value(), 4) << "read from the store";
 }
 
 // ---- watching several values ---------------------------------------------------------------------

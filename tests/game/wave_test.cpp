@@ -107,6 +107,21 @@ TEST_F(WaveTest, ARockFlattensItAtOnceAtTwiceTheSpeed) {
   EXPECT_TRUE(pool->IsAvailable(w.gameObject()));
 }
 
+TEST_F(WaveTest, SinkingAgainRestartsTheSinkRatherThanVanishingAtOnce) {
+  Wave& w = Spawn();
+  RunFrames(60);
+  w.Despawn(50);  // two seconds to flat
+  RunFrames(30);
+  w.Despawn(50);  // again, at the same pace from where it is
+  EXPECT_TRUE(w.gameObject().ActiveSelf()) << "the first sinking's end must not put it away";
+  EXPECT_EQ(despawned, 1) << "the count hears it once";
+  RunFrames(60);
+  EXPECT_TRUE(w.gameObject().ActiveSelf());
+  RunFrames(45);
+  EXPECT_FALSE(w.gameObject().ActiveSelf());
+  EXPECT_TRUE(pool->IsAvailable(w.gameObject()));
+}
+
 TEST_F(WaveTest, AReusedWaveDrawsItsSpeedAroundTheLastRunWithinBounds) {
   Random::Seed(7);
   Wave& w = Spawn();
