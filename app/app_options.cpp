@@ -1,6 +1,7 @@
 #include "app/app_options.h"
 
 #include "engine/core/application.h"
+#include "engine/core/parse_float.h"
 
 #include <CLI/CLI.hpp>
 
@@ -25,9 +26,11 @@ bool ParseSeed(std::string_view text, uint64_t& out) {
 }
 
 bool ParseNumber(std::string_view text, double& out) {
-  // from_chars: the same in every locale, and no hex or leading blanks sneaking through.
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out, std::chars_format::general);
-  return !text.empty() && ec == std::errc() && end == text.data() + text.size() && std::isfinite(out);
+  // The same in every locale, and no hex or leading blanks sneaking through.
+  double value = 0;
+  if (!engine::ParseDouble(text, value) || !std::isfinite(value)) return false;
+  out = value;
+  return true;
 }
 
 fs::path ExecutableDir(const char* argv0) {

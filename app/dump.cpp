@@ -157,6 +157,14 @@ void DumpRecorder::Snapshot(const std::string& name, double time, int64_t frame,
   result_["snapshots"].push_back(std::move(snap));
 }
 
+std::string DumpRecorder::Peek(const std::string& name, double time, int64_t frame,
+                               const std::vector<std::string>& patterns) {
+  Snapshot(name, time, frame, patterns);
+  Json alone = {{"snapshots", Json::array({std::move(result_["snapshots"].back())})}};
+  result_["snapshots"].erase(result_["snapshots"].size() - 1);
+  return ForFile(alone).dump(2) + '\n';
+}
+
 bool DumpRecorder::Write(const std::filesystem::path& file, std::string& error) const {
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);

@@ -35,6 +35,9 @@ class DumpRecorder {
   void Snapshot(const std::string& name, double time, int64_t frame, const std::vector<std::string>& patterns);
 
   const nlohmann::json& Result() const { return result_; }
+  // A snapshot of now as the dump file would hold it alone, without keeping it (the page's
+  // harbor.dump()).
+  std::string Peek(const std::string& name, double time, int64_t frame, const std::vector<std::string>& patterns);
   const std::vector<engine::LogEntry>& LogSoFar() const { return log_; }
   // Writes the snapshots to `file` (through a temporary file, so that a failed write leaves no half
   // dump). False with `error` when it could not.

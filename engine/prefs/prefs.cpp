@@ -322,8 +322,16 @@ bool PrefsStore::OpenFile(const fs::path& file, PrefsSync sync, std::string& pro
   if (!schema.empty()) return fail(schema, true);
 
   if (sqlite3_db_readonly(db, "main") == 1) return fail("the file is read-only", false);
+#if defined(__EMSCRIPTEN__)
+  // In the browser the file lives in memory and is copied to IndexedDB file by file after each
+  // change: with a rollback journal the main file alone is a whole store between two writes, where
+  // a write-ahead log would have to be copied in step with it.
+  (void)sync;
+  const char* setup = "PRAGMA journal_mode = DELETE; PRAGMA synchronous = OFF";
+#else
   const char* setup = sync == PrefsSync::Full ? "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL"
                                               : "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL";
+#endif
   rc = sqlite3_exec(db, setup, nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return fail(sqlite3_errmsg(db), IsCorruptCode(rc));
   // Taking the write lock proves the folder lets us create the WAL; creating the table is the
@@ -522,7 +530,9 @@ bool PrefsStore::Step(Statement which, std::string_view key, PrefKind kind, cons
     }
   }
   rc = sqlite3_step(guard.stmt);
-  return rc == SQLITE_DONE;
+  if (rc != SQLITE_DONE) return false;
+  ++revision_;
+  return true;
 }
 
 void PrefsStore::KeepUnsaved(Statement which, std::string_view key, PrefKind kind, const void* value) {

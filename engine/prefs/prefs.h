@@ -81,6 +81,9 @@ class PrefsStore {
   bool DeleteKey(std::string_view key);     // true also when the key was absent
   bool DeleteAll();
   std::vector<PrefEntry> All() const;       // every key, in byte order of the keys
+  // Counts the writes committed since this object was made: a caller that copies the file elsewhere
+  // (the browser's IndexedDB) knows from it whether there is anything new to copy.
+  uint64_t Revision() const { return revision_; }
   // Writes that the file refused and that wait to be written again (0 when all is on disk).
   size_t UnsavedCount() const { return unsaved_.size() + (unsavedDeleteAll_ ? 1 : 0); }
   // Tries now to write what waits (also done before every write); true when nothing waits any more.
@@ -111,6 +114,7 @@ class PrefsStore {
   sqlite3* db_ = nullptr;
   sqlite3_stmt* statements_[kStatementCount] = {};
   bool inMemory_ = false;
+  uint64_t revision_ = 0;
   std::filesystem::path filePath_;
   std::map<std::string, Unsaved, std::less<>> unsaved_;
   bool unsavedDeleteAll_ = false;              // a DeleteAll waits, before the entries above

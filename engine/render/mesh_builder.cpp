@@ -210,21 +210,35 @@ void BuildSphere(FlatBuilder& b, float radius, int subdivisions) {
 // The hull is lofted through stations from the stern (t = 0) to the bow (t = 1). Each station is a
 // half cross-section (starboard side, x >= 0) from the deck edge down to the keel; the port side is
 // its mirror. Low-poly ships read best with few, clear facets: a straight flank, a hard chine, a
-// flat-ish bottom, a raked stem and a wide transom.
-void BuildShipHull(FlatBuilder& b, float length, float width, float height) {
+// flat-ish bottom, a raked stem and a wide transom. The styles give the fleet its silhouettes:
+//   0 a cargo hull; 1 a tug: full, round bow, the deck rising high forward; 2 a trawler: fine bow,
+//   a lively sheer; 3 a container ship: long parallel body, blunt bow, nearly flat deck.
+void BuildShipHull(FlatBuilder& b, float length, float width, float height, int style) {
   struct Station { float t, halfWidth, bottom; };
-  const Station st[] = {{0.00f, 0.86f, 0.22f}, {0.10f, 0.97f, 0.06f}, {0.30f, 1.00f, 0.00f}, {0.62f, 1.00f, 0.00f},
-                        {0.80f, 0.86f, 0.05f}, {0.91f, 0.56f, 0.18f}, {0.97f, 0.24f, 0.34f}, {1.00f, 0.00f, 0.46f}};
-  const int kStations = static_cast<int>(sizeof(st) / sizeof(st[0]));
+  static const Station kCargo[] = {{0.00f, 0.86f, 0.22f}, {0.10f, 0.97f, 0.06f}, {0.30f, 1.00f, 0.00f}, {0.62f, 1.00f, 0.00f},
+                                   {0.80f, 0.86f, 0.05f}, {0.91f, 0.56f, 0.18f}, {0.97f, 0.24f, 0.34f}, {1.00f, 0.00f, 0.46f}};
+  static const Station kTug[] = {{0.00f, 0.80f, 0.26f}, {0.08f, 0.94f, 0.10f}, {0.25f, 1.00f, 0.00f}, {0.55f, 1.00f, 0.00f},
+                                 {0.74f, 0.94f, 0.05f}, {0.87f, 0.76f, 0.16f}, {0.96f, 0.44f, 0.30f}, {1.00f, 0.00f, 0.40f}};
+  static const Station kTrawler[] = {{0.00f, 0.70f, 0.30f}, {0.12f, 0.92f, 0.08f}, {0.35f, 1.00f, 0.00f}, {0.58f, 0.98f, 0.00f},
+                                     {0.76f, 0.80f, 0.06f}, {0.89f, 0.48f, 0.20f}, {0.96f, 0.18f, 0.36f}, {1.00f, 0.00f, 0.50f}};
+  static const Station kBox[] = {{0.00f, 0.92f, 0.18f}, {0.06f, 0.99f, 0.04f}, {0.20f, 1.00f, 0.00f}, {0.78f, 1.00f, 0.00f},
+                                 {0.88f, 0.94f, 0.04f}, {0.95f, 0.74f, 0.14f}, {0.985f, 0.40f, 0.28f}, {1.00f, 0.00f, 0.40f}};
+  static const float kSheer[] = {0.f, 0.45f, 0.30f, 0.04f};  // how much the deck rises at the bow
+  style = std::clamp(style, 0, 3);
+  const Station* st = style == 1 ? kTug : style == 2 ? kTrawler : style == 3 ? kBox : kCargo;
+  const int kStations = 8;
+  const float sheer = kSheer[style];
   const float hw = width * 0.5f;
-  const float trim = height * 0.86f;  // where the gunwale strip starts
   // Section points from the deck edge down: deck edge, trim line, chine, bilge, keel.
   auto section = [&](const Station& s) {
     float z = (s.t - 0.5f) * length;
     float w = s.halfWidth * hw;
+    float rise = std::clamp((s.t - 0.45f) / 0.55f, 0.f, 1.f);
+    float deck = height * (1 + sheer * rise * rise);
+    float trim = deck - height * 0.14f;  // where the gunwale strip starts
     float bottom = s.bottom * height;
     float chineY = bottom + (height - bottom) * 0.42f;
-    std::array<Vec3, 5> p = {Vec3(w, height, z), Vec3(w * 0.995f, std::max(trim, chineY), z),
+    std::array<Vec3, 5> p = {Vec3(w, deck, z), Vec3(w * 0.995f, std::max(trim, chineY), z),
                              Vec3(w * 0.93f, chineY, z), Vec3(w * 0.58f, bottom + (chineY - bottom) * 0.18f, z),
                              Vec3(0, bottom, z)};
     return p;
@@ -244,7 +258,7 @@ void BuildShipHull(FlatBuilder& b, float length, float width, float height) {
       b.Quad(p0, p1, p2, p3, out);
       b.Quad(mirror(p0), mirror(p1), mirror(p2), mirror(p3), Vec3(-out.x, out.y, out.z));
     }
-    // Deck: one flat strip between the two deck edges.
+    // Deck: one strip between the two deck edges.
     b.Use(1);
     b.Quad(mirror(a[0]), a[0], c[0], mirror(c[0]), {0, 1, 0});
   }
@@ -367,7 +381,7 @@ std::shared_ptr<Mesh> MeshBuilder::ShipHull(float length, float width, float hei
   FlatBuilder b;
   b.Use(2);
   b.Use(0);
-  BuildShipHull(b, length, width, height);
+  BuildShipHull(b, length, width, height, 0);
   return MakeMesh(b);
 }
 
@@ -395,7 +409,7 @@ void MeshBuilder::Build(Mesh& into, MeshShape shape, Vec3 size, int segments, ui
     case MeshShape::Cylinder: BuildCylinder(b, size.x * 0.5f, size.y, segments > 0 ? segments : 12); break;
     case MeshShape::Plane: BuildPlane(b, Vec2(size.x, size.z), segments > 0 ? segments : 1, size.y); break;
     case MeshShape::Sphere: BuildSphere(b, size.x * 0.5f, segments > 0 ? segments : 1); break;
-    case MeshShape::ShipHull: subMeshes(3); BuildShipHull(b, size.z, size.x, size.y); break;
+    case MeshShape::ShipHull: subMeshes(3); BuildShipHull(b, size.z, size.x, size.y, segments); break;
     case MeshShape::Fin: BuildFin(b, size.z, size.y, size.x); break;
     case MeshShape::Wave: BuildWave(into, size.x, size.z, size.y, segments > 0 ? segments : 8); return;
     case MeshShape::Island: subMeshes(2); BuildIsland(b, size, segments, seed); break;

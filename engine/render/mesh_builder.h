@@ -39,7 +39,8 @@ struct MeshBuilder {
   //   Cylinder   diameter x, height y; side, caps
   //   Plane      x by z, roughness y; 1 sub-mesh
   //   Sphere     diameter x; 1 sub-mesh
-  //   ShipHull   width x, height y, length z; hull, deck, gunwale trim
+  //   ShipHull   width x, height y (keel to the deck at the stern), length z; segments = style:
+  //              0 cargo, 1 tug (high bow), 2 trawler, 3 container ship; hull, deck, gunwale trim
   //   Fin        thickness x, height y, length z; 1 sub-mesh
   //   Wave       length x, height y, width z; water, foam crest (blend shape "Flatten")
   //   Island     footprint x by z, top height y; seeded outline; segments = points round the coast

@@ -5,16 +5,18 @@
 namespace engine::shaders {
 
 // The per-camera block shared by the mesh program's two stages.
+// Every member is highp in both stages: WebGL refuses a program whose stages declare one uniform
+// block member with different precisions (a fragment stage's default is mediump).
 #define HARBOR_FRAME_BLOCK \
   "layout(std140) uniform Frame {\n" \
-  "  mat4 u_viewProj;\n" \
-  "  vec4 u_lightDir;\n" \
-  "  vec4 u_lightColor;\n" \
-  "  vec4 u_ambient;\n" \
-  "  vec4 u_groundAmbient;\n" \
-  "  vec4 u_fogColor;\n" \
-  "  vec4 u_fogParams;\n" \
-  "  vec4 u_cameraPos;\n" \
+  "  highp mat4 u_viewProj;\n" \
+  "  highp vec4 u_lightDir;\n" \
+  "  highp vec4 u_lightColor;\n" \
+  "  highp vec4 u_ambient;\n" \
+  "  highp vec4 u_groundAmbient;\n" \
+  "  highp vec4 u_fogColor;\n" \
+  "  highp vec4 u_fogParams;\n" \
+  "  highp vec4 u_cameraPos;\n" \
   "};\n"
 
 // The sea's waves: three slow sines summed, in world x-z, so every water surface of the scene

@@ -23,7 +23,7 @@
 
 #include "engine/rx/disposable.h"
 
-#include <coroutine>
+#include "engine/rx/coroutine_compat.h"
 #include <exception>
 #include <functional>
 #include <type_traits>

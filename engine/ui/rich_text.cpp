@@ -2,6 +2,7 @@
 // Sections: UTF-8 and value parsing · the tag parser · named colours · ParseRichText · LayoutText.
 #include "engine/ui/rich_text.h"
 
+#include "engine/core/parse_float.h"
 #include "engine/ui/font_asset.h"
 
 #include <algorithm>
@@ -70,11 +71,6 @@ std::string_view Unquote(std::string_view v) {
 
 bool ParseInt(std::string_view v, int& out) {
   v = Unquote(v);
-  auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), out);
-  return ec == std::errc() && p == v.data() + v.size();
-}
-
-bool ParseFloat(std::string_view v, float& out) {
   auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), out);
   return ec == std::errc() && p == v.data() + v.size();
 }

@@ -8,11 +8,13 @@
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 
+#ifndef __EMSCRIPTEN__
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <elf.h>
 #include <link.h>
 #include <unwind.h>
+#endif
 
 #include <cctype>
 #include <cmath>
@@ -114,6 +116,11 @@ void Extensions::WhenEqual(ValueObservable<int32_t>& observable, int32_t value, 
 // each return address: the module's ELF symbol table (static functions included; the dynamic table
 // alone would miss everything the executable does not export), demangled, with the last name
 // component dropped.
+
+#if defined(__EMSCRIPTEN__)
+// WebAssembly has neither ELF files nor a stack an unwinder can walk: the stack cannot be read.
+std::string Extensions::NameOfCallingClass() { return {}; }
+#else
 
 namespace {
 
@@ -305,3 +312,4 @@ std::string Extensions::NameOfCallingClass() {
   }
   return {};
 }
+#endif  // __EMSCRIPTEN__

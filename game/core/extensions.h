@@ -129,7 +129,10 @@ std::pair<int, std::ranges::range_value_t<C>> Extensions::GetRandom(const C& col
 template <std::ranges::random_access_range C, std::ranges::input_range E>
 int Extensions::GetRandomIndex(const C& collection, const E& exclusive) {
   const int size = static_cast<int>(std::ranges::size(collection));
-  auto excluded = [&](int i) { return std::ranges::find(exclusive, i) != std::ranges::end(exclusive); };
+  // std::find, not std::ranges::find: the browser build's C++ library has no ranges algorithms.
+  auto excluded = [&](int i) {
+    return std::find(std::ranges::begin(exclusive), std::ranges::end(exclusive), i) != std::ranges::end(exclusive);
+  };
   if (size > 0 && std::ranges::empty(exclusive)) return engine::Random::Range(0, size);
   bool anyFree = false;
   for (int i = 0; i < size && !anyFree; ++i) anyFree = !excluded(i);

@@ -2,6 +2,7 @@
 // templates, and each layout a playable balance, a closed gate with its passage trigger, a hold that
 // can load, and at least two ports with every transform a reception, a stack and an unload use.
 // Each problem names the file, the object and the field.
+#include "engine/core/application.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/physics/collider.h"
@@ -14,6 +15,7 @@
 #include "game/levels/level_controller.h"
 #include "game/levels/level_data.h"
 #include "game/levels/level_manager.h"
+#include "game/localization/lang_file.h"
 
 #include <fmt/format.h>
 
@@ -27,7 +29,19 @@ std::string Where(const engine::Component& c, std::string_view type, std::string
   return fmt::format("{}:{}.{}", c.gameObject().Path(), type, field);
 }
 
-void CheckPort(const Port& port, const std::string& file, std::vector<engine::ContentError>& errors) {
+// The keys of the English files, which every other language is checked against; empty when the
+// content has no English (the language check reports that).
+std::set<std::string> EnglishKeys() {
+  std::set<std::string> keys;
+  for (const engine::TextResource& file : engine::Resources::LoadAllText("Lang")) {
+    LangFileParse parse = ParseLangFile(file.text);
+    if (!parse.header || parse.header->code != "en") continue;
+    for (const LangEntry& e : parse.entries) keys.insert(e.key);
+  }
+  return keys;
+}
+
+void CheckPort(const Port& port, const std::string& file, const std::set<std::string>& english, std::vector<engine::ContentError>& errors) {
   const std::pair<const char*, bool> transforms[] = {
       {"pointForSpawnCargo", port.pointForSpawnCargo.IsAlive()}, {"stoppingPlace", port.stoppingPlace.IsAlive()},
       {"CameraPoint", port.CameraPoint.IsAlive()},               {"pointGiveCargoInPort", port.pointGiveCargoInPort.IsAlive()}};
@@ -36,12 +50,16 @@ void CheckPort(const Port& port, const std::string& file, std::vector<engine::Co
   if (!port.cargoTemplate || !port.cargoTemplate->Root() || !port.cargoTemplate->Root()->GetComponent<Cargo>())
     errors.push_back({file, 0, Where(port, "Port", "cargoTemplate"), "is not a template whose root carries a Cargo"});
   if (port.nameKey.empty()) errors.push_back({file, 0, Where(port, "Port", "nameKey"), "is empty; the mission label shows it"});
+  else if (!english.empty() && !english.count(port.nameKey))
+    errors.push_back({file, 0, Where(port, "Port", "nameKey"),
+                      fmt::format("\"{}\" is in no English language file; the mission label would show the key", port.nameKey)});
   bool trigger = false;
   for (const engine::Collider* c : port.gameObject().GetComponents<engine::Collider>()) trigger |= c->IsTrigger() && c->Enabled();
   if (!trigger) errors.push_back({file, 0, Where(port, "Port", "trigger"), "the port's object has no enabled trigger collider to receive the ship"});
 }
 
-void CheckLayout(const engine::Template& layout, std::set<const LevelData*>& checkedData, std::vector<engine::ContentError>& errors) {
+void CheckLayout(const engine::Template& layout, std::set<const LevelData*>& checkedData, const std::set<std::string>& english,
+                 std::vector<engine::ContentError>& errors) {
   const std::string& file = layout.AssetPath();
   engine::GameObject& root = *layout.Root();
   const LevelController* controller = root.GetComponent<LevelController>();
@@ -70,11 +88,12 @@ void CheckLayout(const engine::Template& layout, std::set<const LevelData*>& che
   const auto ports = root.GetComponentsInChildren<Port>(true);
   if (ports.size() < 2)
     errors.push_back({file, 0, root.Path(), fmt::format("has {} port{}; an order needs a departure and another port", ports.size(), ports.size() == 1 ? "" : "s")});
-  for (const Port* port : ports) CheckPort(*port, file, errors);
+  for (const Port* port : ports) CheckPort(*port, file, english, errors);
 }
 
 void CheckLevelLayouts(std::vector<engine::ContentError>& errors) {
   std::set<const LevelData*> checkedData;
+  const std::set<std::string> english = EnglishKeys();
   for (const std::string& scene : engine::SceneManager::SceneList()) {
     std::vector<engine::ContentError> readErrors;  // the scene pass reports these already
     auto roots = engine::SceneFile::Read(scene, readErrors);
@@ -89,7 +108,7 @@ void CheckLevelLayouts(std::vector<engine::ContentError>& errors) {
             errors.push_back({scene, 0, Where(*manager, "LevelManager", fmt::format("levels[{}]", i)), "is not a layout template"});
             continue;
           }
-          CheckLayout(*layout, checkedData, errors);
+          CheckLayout(*layout, checkedData, english, errors);
         }
       }
     }

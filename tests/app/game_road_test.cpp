@@ -7,20 +7,18 @@
 // Sections: the compass and the mission label at the start · layouts by the stored level · a delivery
 // · a dry tank · the level's end through the passage.
 #include "engine/core/math.h"
+#include "game_run.h"
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <set>
-#include <sstream>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -28,7 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-const fs::path kBinary = fs::path(HARBOR_BINARY_DIR) / "harbor-run";
 constexpr float kShipSpeed = 9;  // units per second under a pushed stick (the ship template's)
 
 // The English text of a language key, from the shipped file.
@@ -39,38 +36,12 @@ std::string English(const std::string& key) {
   return "(no " + key + ")";
 }
 
-engine::Vec3 Vec(const json& j) { return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()}; }
-
-// One snapshot of a dump, looked at by object path.
-struct Snapshot {
-  json j;
-  const json* Object(const std::string& path) const {
-    for (const json& o : j["objects"])
-      if (o["path"] == path) return &o;
-    return nullptr;
-  }
-  engine::Vec3 Position(const std::string& path) const {
-    const json* o = Object(path);
-    return o ? Vec((*o)["position"]) : engine::Vec3(NAN);
-  }
-  // A component's fields; null json when the object or component is absent.
-  json Fields(const std::string& path, const std::string& type) const {
-    if (const json* o = Object(path))
-      for (const json& c : (*o)["components"])
-        if (c["type"] == type) return c["fields"];
-    return {};
-  }
-  bool Logged(const std::string& text) const {
-    for (const json& e : j["log"])
-      if (e["text"].get<std::string>() == text) return true;
-    return false;
-  }
-};
+using gamerun::Snapshot;
 
 class GameRoad : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(fs::exists(kBinary)) << kBinary << " is not built";
+    ASSERT_TRUE(fs::exists(gamerun::kBinary)) << gamerun::kBinary << " is not built";
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir_ = fs::temp_directory_path() / fmt::format("harbor-road-{}-{}", getpid(), info->name());
     fs::remove_all(dir_);
@@ -80,31 +51,10 @@ class GameRoad : public ::testing::Test {
 
   // Runs a scenario on the Game scene with a fresh store; the snapshots by name.
   std::map<std::string, Snapshot> Play(json scenario) {
-    ++runs_;
-    const fs::path file = dir_ / fmt::format("run{}.json", runs_);
-    const fs::path dump = dir_ / fmt::format("run{}.dump.json", runs_);
-    const fs::path data = dir_ / fmt::format("data{}", runs_);
     // What the tests read; every snapshot of every object would make each dump megabytes.
     const json watched = {"EvenLevel", "OddLevel", "*Level/Ship", "*Level/Ship/CompassArrow", "*Level/Ports/*", "*Level/Ports/*/Dock",
                           "Canvas/MissionLabel/Text"};
-    scenario["objects"] = watched;
-    // The start screen takes the first touch: play begins with a tap on it, as a player's does.
-    if (!scenario.contains("steps")) scenario["steps"] = json::array();
-    scenario["steps"].insert(scenario["steps"].begin(), json{{"at", 0.05}, {"tap", "Dialogs/StartGameMenu/TapToStart"}});
-    if (scenario.contains("steps"))
-      for (json& step : scenario["steps"])
-        if (step.contains("dump")) step["objects"] = watched;
-    std::ofstream(file) << scenario.dump(1);
-    const std::string cmd = fmt::format("'{}' --headless --scenario '{}' --dump '{}' --data-dir '{}' >'{}' 2>&1", kBinary.string(),
-                                        file.string(), dump.string(), data.string(), (dir_ / "out.txt").string());
-    const int raw = std::system(cmd.c_str());
-    std::map<std::string, Snapshot> out;
-    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << cmd << "\n" << std::ifstream(dir_ / "out.txt").rdbuf();
-    std::ifstream in(dump);
-    if (!in) return out;
-    json d = json::parse(in);
-    for (json& s : d["snapshots"]) out[s["name"].get<std::string>()] = Snapshot{s};
-    return out;
+    return gamerun::Play(std::move(scenario), watched, dir_, ++runs_);
   }
 
   // The level as it stands before anything moves.

@@ -31,7 +31,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(LevelBalance, GoodPlayerEarnsTheNextShipOfLevelOneInFourToEightMinutes) {
+// Plays the stored level `level` with the autopilot until the next ship's price is earned; the game
+// time it took, in minutes (15 when it never got there).
+double MinutesToTheNextShip(int32_t level, int* deliveriesOut) {
+  double minutes = 15;
   engine::Log::SetConsoleEnabled(false);
   const fs::path data = fs::temp_directory_path() / ("harbor-balance-" + std::to_string(getpid()));
   fs::remove_all(data);
@@ -39,16 +42,24 @@ TEST(LevelBalance, GoodPlayerEarnsTheNextShipOfLevelOneInFourToEightMinutes) {
   const char* argv[] = {"harbor-run", "--headless", "--seconds", "100000", "--seed", "11", "--data-dir", dir.c_str()};
   std::ostringstream out, err;
   ParsedOptions parsed = ParseAppOptions(8, argv, fs::path(), out, err);
-  ASSERT_FALSE(parsed.exitNow) << err.str();
+  EXPECT_FALSE(parsed.exitNow) << err.str();
   RunPlan plan;
-  ASSERT_EQ(MakeRunPlan(parsed.options, plan, err), 0) << err.str();
+  EXPECT_EQ(MakeRunPlan(parsed.options, plan, err), 0) << err.str();
+  plan.scenario.emplace();
+  plan.scenario->prefs.push_back({LevelManager::kCurrentLevelKey, engine::PrefKind::Int, level});
   auto runner = std::make_unique<HeadlessRunner>(std::move(plan));
-  ASSERT_EQ(runner->Start(err), 0) << err.str();
+  if (runner->Start(err) != 0) {
+    ADD_FAILURE() << err.str();
+    return minutes;
+  }
   runner->Frame();
 
   engine::Scene& scene = engine::Scene::Active();
   LevelManager* levels = LevelManager::Instance();
-  ASSERT_TRUE(levels && levels->currentLevel);
+  if (!levels || !levels->currentLevel) {
+    ADD_FAILURE() << "no level layout";
+    return minutes;
+  }
   auto* orders = levels->currentLevel->GetComponent<OrderController>();
   auto* controller = levels->currentLevel->GetComponent<LevelController>();
   PlayerMoveController* ship = orders->_playerMoveController.Get();
@@ -57,7 +68,10 @@ TEST(LevelBalance, GoodPlayerEarnsTheNextShipOfLevelOneInFourToEightMinutes) {
   const auto buttons = scene.FindAll<ExitShopClick>(true);
   ExitShopClick* leave = buttons.empty() ? nullptr : buttons.front();
   CoinsManager* coins = CoinsManager::Instance();
-  ASSERT_TRUE(ship && hold && leave && coins && controller->levelInfo());
+  if (!ship || !hold || !leave || !coins || !controller->levelInfo()) {
+    ADD_FAILURE() << "the layout lacks its ship, hold, leave-port button, coins or balance";
+    return minutes;
+  }
   const int32_t target = controller->levelInfo()->shipPrices.at(0);
 
   constexpr double kLimit = 15 * 60;  // s of game time
@@ -88,15 +102,31 @@ TEST(LevelBalance, GoodPlayerEarnsTheNextShipOfLevelOneInFourToEightMinutes) {
       ship->MoveToTarget(carrying ? arrival->GetStoppingPlace() : orders->FindClosestPort()->GetStoppingPlace());
     }
   }
-  const double minutes = t / 60;
-  std::cout << "[ balance  ] " << target << " coins after " << minutes << " min of game time, " << deliveries << " deliveries\n";
-  EXPECT_GE(minutes, 4) << deliveries << " deliveries";
-  EXPECT_LE(minutes, 8) << deliveries << " deliveries";
+  minutes = t / 60;
+  std::cout << "[ balance  ] level " << level + 1 << ": " << target << " coins after " << minutes << " min of game time, " << deliveries
+            << " deliveries\n";
+  *deliveriesOut = deliveries;
 
   runner.reset();
   engine::Scene::Active().Clear();
   engine::Prefs::Close();
   fs::remove_all(data);
+  return minutes;
+}
+
+TEST(LevelBalance, GoodPlayerEarnsTheNextShipOfLevelOneInFourToEightMinutes) {
+  int deliveries = 0;
+  const double minutes = MinutesToTheNextShip(0, &deliveries);
+  EXPECT_GE(minutes, 4) << deliveries << " deliveries";
+  EXPECT_LE(minutes, 8) << deliveries << " deliveries";
+}
+
+// The odd layout plays as well: every order can be sailed, and the next ship comes within reach.
+TEST(LevelBalance, OddLayoutDeliversAndReachesTheNextShip) {
+  int deliveries = 0;
+  const double minutes = MinutesToTheNextShip(1, &deliveries);
+  EXPECT_LT(minutes, 12) << deliveries << " deliveries";
+  EXPECT_GT(deliveries, 10);
 }
 
 }  // namespace

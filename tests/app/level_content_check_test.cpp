@@ -37,6 +37,7 @@ TEST(LevelContentCheck, NamesFileObjectAndFieldOfEveryLayoutProblem) {
       "Layouts/Broken.json: Broken: has 1 port; an order needs a departure and another port",
       "Layouts/Broken.json: Broken/Quay:Port.stoppingPlace: is not set",
       "Layouts/Broken.json: Broken/Quay:Port.CameraPoint: is not set",
+      "Layouts/Broken.json: Broken/Quay:Port.nameKey: \"port.atlantis\" is in no English language file",
   };
   for (const std::string& want : expected)
     EXPECT_THAT(lines, ::testing::Contains(HasSubstr(want))) << want;

@@ -34,13 +34,14 @@ struct SceneryCase {
   int subMeshes;
   bool solid;          // encloses its centre: must have positive volume about it
   Vec3 footprintSlack; // how far bounds may exceed size (fins and fronds reach out)
+  int segments = 0;
 };
 
 class SceneryShapeTest : public ::testing::TestWithParam<SceneryCase> {};
 
 TEST_P(SceneryShapeTest, EverySubMeshIsThereFacesWindOutAndTheShapeKeepsToItsSize) {
   const SceneryCase& c = GetParam();
-  auto m = MeshBuilder::Make(c.shape, c.size, 0, 3);
+  auto m = MeshBuilder::Make(c.shape, c.size, c.segments, 3);
   ASSERT_EQ(m->SubMeshCount(), c.subMeshes);
   for (int s = 0; s < m->SubMeshCount(); ++s) EXPECT_FALSE(m->Triangles(s).empty()) << c.name << " sub-mesh " << s;
   ASSERT_EQ(m->Normals().size(), m->Vertices().size());
@@ -81,7 +82,11 @@ INSTANTIATE_TEST_SUITE_P(
         SceneryCase{MeshShape::Cabin, "Cabin", Vec3(1.4f, 1, 1.2f), 3, true, Vec3(0.2f, 0, 0.2f)},
         SceneryCase{MeshShape::Funnel, "Funnel", Vec3(0.5f, 1, 0.5f), 2, true, Vec3(0, 0, 0.2f)},
         SceneryCase{MeshShape::SharkBody, "SharkBody", Vec3(0.9f, 0.8f, 4), 2, true, Vec3(1.1f, 0.2f, 0.1f)},
-        SceneryCase{MeshShape::SharkTail, "SharkTail", Vec3(0.08f, 1, 1), 1, false, Vec3(0)}),
+        SceneryCase{MeshShape::SharkTail, "SharkTail", Vec3(0.08f, 1, 1), 1, false, Vec3(0)},
+        // Hull styles (the segments field): the tug's and trawler's decks rise towards the bow.
+        SceneryCase{MeshShape::ShipHull, "TugHull", Vec3(1.8f, 0.8f, 4), 3, true, Vec3(0, 0.37f, 0), 1},
+        SceneryCase{MeshShape::ShipHull, "TrawlerHull", Vec3(2, 0.9f, 5.5f), 3, true, Vec3(0, 0.28f, 0), 2},
+        SceneryCase{MeshShape::ShipHull, "ContainerHull", Vec3(2.9f, 1.2f, 9), 3, true, Vec3(0, 0.05f, 0), 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SceneryShapes, SeedsVaryTheNaturalShapesAndReproduceThem) {

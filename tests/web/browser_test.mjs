@@ -1,0 +1,225 @@
+// The site in headless Chromium as a phone opens it: served by a plain static server from a
+// sub-path, a 390x844 portrait viewport at two device pixels per point, touch only.
+//   node --experimental-websocket --test tests/web/browser_test.mjs     (after scripts/web --build)
+// Each step runs on the page the step before left, as a player would go through them.
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { fileURLToPath } from 'node:url';
+
+import { launchChromium } from './chromium.mjs';
+import { decodePng } from './png.mjs';
+
+const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
+const site = process.env.HARBOR_WEB_SITE || join(root, 'build', 'web');
+const phone = { width: 390, height: 844, deviceScaleFactor: 2, mobile: true };
+
+let server, url, browser, page;
+
+function startServer() {
+  return new Promise((resolve, reject) => {
+    const proc = spawn(process.execPath, [join(root, 'tests/web/static_server.mjs'), site, '0', 'games/harbor',
+      join(root, 'tests/web/fixtures')],
+      { stdio: ['ignore', 'pipe', 'inherit'] });
+    const t = setTimeout(() => reject(new Error('the static server did not start in 10 s')), 10000);
+    proc.stdout.once('data', (d) => {
+      clearTimeout(t);
+      resolve({ proc, url: String(d).trim().split(' ')[1] });
+    });
+    proc.once('exit', (code) => reject(new Error(`the static server exited (${code})`)));
+  });
+}
+
+async function load(address = url) {
+  await page.send('Page.navigate', { url: address });
+  await page.waitFor("window.harbor && harbor.state !== 'loading'", 'the game to start', 60000);
+  const state = await page.eval('harbor.state');
+  assert.equal(state, 'running', `the page says: ${JSON.stringify(await page.eval('harbor.error'))}`);
+}
+
+async function dump() {
+  const text = await page.eval('harbor.dump()');
+  assert.ok(text, 'harbor.dump() gave nothing');
+  return JSON.parse(text).snapshots[0];
+}
+
+const objectAt = (snap, suffix) => snap.objects.find((o) => o.path === suffix || o.path.endsWith('/' + suffix));
+
+async function touch(type, points) {
+  await page.send('Input.dispatchTouchEvent', { type, touchPoints: points.map(([x, y], id) => ({ x, y, id })) });
+}
+
+// A finger down at `from`, moved in steps to `to`, held there for `holdMs`, then lifted.
+async function drag(from, to, holdMs) {
+  await touch('touchStart', [from]);
+  const steps = 10;
+  for (let i = 1; i <= steps; i++) {
+    await touch('touchMove', [[from[0] + (to[0] - from[0]) * i / steps, from[1] + (to[1] - from[1]) * i / steps]]);
+    await sleep(16);
+  }
+  await sleep(holdMs);
+  await touch('touchEnd', []);
+}
+
+async function tap(at) {
+  await touch('touchStart', [at]);
+  await sleep(80);
+  await touch('touchEnd', []);
+  await sleep(80);
+}
+
+// Waits until the game has drawn `n` more frames (headless Chromium draws with the CPU, slowly
+// when the machine is busy: the time limit is generous, the count small).
+async function advances(n, what) {
+  const start = (await dump()).frame;
+  await page.waitFor(`JSON.parse(harbor.dump()).snapshots[0].frame >= ${start + n}`, what, 20000);
+}
+
+describe('the site on a phone', { timeout: 240000 }, () => {
+  before(async () => {
+    assert.ok(existsSync(join(site, 'index.html')), `no site in ${site}: run scripts/web --build first`);
+    ({ proc: server, url } = await startServer());
+    browser = await launchChromium();
+    page = await browser.newPage();
+    await page.send('Runtime.enable');
+    await page.send('Page.enable');
+    await page.send('Emulation.setDeviceMetricsOverride', phone);
+    await page.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+  });
+
+  after(async () => {
+    if (page) await page.close();
+    if (browser) await browser.close();
+    if (server) server.kill();
+  });
+
+  it('loads from a sub-path and fills the viewport at the device pixel ratio', async () => {
+    await load();
+    const size = await page.eval(`(() => { const c = document.getElementById('canvas'), r = c.getBoundingClientRect();
+      return { w: c.width, h: c.height, cssW: r.width, cssH: r.height, scrollH: document.documentElement.scrollHeight }; })()`);
+    assert.deepEqual([size.cssW, size.cssH], [phone.width, phone.height]);
+    assert.deepEqual([size.w, size.h], [phone.width * 2, phone.height * 2]);
+    assert.ok(size.scrollH <= phone.height, `the page scrolls (${size.scrollH} px tall)`);
+    await advances(5, 'the game to draw its frames');
+  });
+
+  it('takes a tap and a touch drag as the game\'s pointer, in the game\'s pixels', async () => {
+    const start = await dump();
+    const game = objectAt(start, 'Ship');
+    if (game) {
+      // Where the canvas puts a UI object, in CSS pixels: the root canvas sits at the centre of the
+      // rendering, whose origin is bottom left.
+      const cssOf = (snap, path) => {
+        const canvas = objectAt(snap, 'Canvas').position, p = objectAt(snap, path).position;
+        return [p[0] * phone.width / (2 * canvas[0]), phone.height - p[1] * phone.height / (2 * canvas[1])];
+      };
+      const fields = (snap, path, type) => objectAt(snap, path).components.find((c) => c.type === type).fields;
+      const active = (path) => `JSON.parse(harbor.dump()).snapshots[0].objects.find((o) => o.path === '${path}').activeInHierarchy`;
+      // The start menu: a tap starts the run.
+      if (objectAt(start, 'Dialogs/StartGameMenu')?.activeInHierarchy) {
+        await tap(cssOf(start, 'Dialogs/StartGameMenu/TapHint'));
+        await page.waitFor(`!${active('Dialogs/StartGameMenu')}`, 'a tap to close the start menu', 10000);
+      }
+      // The console's corner button: a tap opens the log console.
+      const consoleVisible = `JSON.parse(harbor.dump()).snapshots[0].objects.find((o) => o.path === 'Debug')
+        .components.find((c) => c.type === 'LogConsole').fields.visible`;
+      assert.equal(fields(start, 'Debug', 'LogConsole').visible, false);
+      await tap([24, 24]);
+      await page.waitFor(`${consoleVisible} === true`, 'the tap to open the log console', 10000);
+      // Its window now takes the touches over it; the console's key closes it, as on a desktop.
+      for (const type of ['keyDown', 'keyUp'])
+        await page.send('Input.dispatchKeyEvent', { type, key: '`', code: 'Backquote', windowsVirtualKeyCode: 192, text: type === 'keyDown' ? '`' : undefined });
+      await page.waitFor(`${consoleVisible} === false`, 'the console key to close it', 10000);
+      // Leave port (where the ship starts in one) gives the ship its steering; the stick sails it.
+      let ready = await dump();
+      if (objectAt(ready, 'Canvas/LeavePort')?.activeInHierarchy) {
+        await tap(cssOf(ready, 'Canvas/LeavePort'));
+        await sleep(300);
+        ready = await dump();
+      }
+      const ship = ready.objects.find((o) => o.path.endsWith('/Ship') && o.components.some((c) => c.type === 'PlayerMoveController'));
+      assert.equal(ship.components.find((c) => c.type === 'PlayerMoveController').fields._isCanMove, true);
+      assert.deepEqual(ready.log.filter((l) => l.level === 'Error').map((l) => l.text), []);
+      const stick = cssOf(ready, objectAt(ready, 'Canvas/Joystick/Ring') ? 'Canvas/Joystick/Ring' : 'Canvas/Joystick');
+      await drag(stick, [stick[0], stick[1] - 60], 1500);
+      const moved = objectAt(await dump(), ship.path).position;
+      const distance = Math.hypot(moved[0] - ship.position[0], moved[2] - ship.position[2]);
+      assert.ok(distance > 0.5, `the ship moved ${distance} from ${ship.position} under the stick`);
+    } else {
+      // The sandbox stands in: its pointer logger counts taps into the store and logs where the
+      // pointer went down and up, in rendering pixels (origin bottom left).
+      const taps = start.prefs.SandboxTaps || 0;
+      await touch('touchStart', [[100, 200]]);
+      await sleep(100);
+      await touch('touchEnd', []);
+      await page.waitFor(`JSON.parse(harbor.dump()).snapshots[0].prefs.SandboxTaps === ${taps + 1}`, 'the tap to be counted', 5000);
+      await drag([100, 700], [300, 600], 200);
+      const log = (await dump()).log.map((l) => l.text);
+      const down = log.findLast((t) => t.startsWith('Sandbox pointer down'));
+      const up = log.findLast((t) => t.startsWith('Sandbox pointer up'));
+      const xy = (t) => t.match(/\((-?\d+), (-?\d+)\)/).slice(1).map(Number);
+      const w = await page.eval('document.getElementById("canvas").width');
+      const scale = w / phone.width;  // rendering pixels per CSS pixel when the picture fills the canvas
+      const [dx, dy] = xy(down), [ux, uy] = xy(up);
+      assert.ok(Math.abs(dx - 100 * scale) < 4 * scale && Math.abs(dy - (phone.height - 700) * scale) < 4 * scale, `down logged at ${down}`);
+      assert.ok(Math.abs(ux - 300 * scale) < 4 * scale && Math.abs(uy - (phone.height - 600) * scale) < 4 * scale, `up logged at ${up}`);
+    }
+  });
+
+  it('keeps a stored value through a reload', async () => {
+    // A scenario's values go into the store at its start, from the address's ?scenario=.
+    await load(url + '?scenario=store_value.json');
+    await page.waitFor("harbor.state === 'finished'", 'the scenario run to end', 20000);
+    assert.equal((await page.eval('harbor.result')).status, 0, await page.eval('harbor.result.summary'));
+    await page.waitFor('harbor.saves > 0', 'the store to reach IndexedDB', 10000);
+    await load();
+    const prefs = (await dump()).prefs;
+    assert.equal(prefs.WebTestMarker, 42);
+    assert.equal(prefs.WebTestName, 'Ada');
+    assert.equal(await page.eval('harbor.persistent'), true);
+  });
+
+  it('starts offline once visited', async () => {
+    await page.waitFor(`navigator.serviceWorker.ready.then(() => caches.keys()).then((k) => k.some((n) => n.startsWith('harbor-run-')))`,
+      'the service worker to cache the build', 30000);
+    server.kill();
+    await new Promise((r) => server.once('exit', r));
+    server = null;
+    const down = await fetch(url).then(() => 'answered', () => 'refused');
+    assert.equal(down, 'refused', 'the server still answers');
+    await load();
+    await advances(3, 'the offline game to draw its frames');
+  });
+
+  it('shows the game on screen', async () => {
+    const shot = await page.send('Page.captureScreenshot', { format: 'png' });
+    const png = Buffer.from(shot.data, 'base64');
+    mkdirSync(join(root, 'build'), { recursive: true });
+    writeFileSync(join(root, 'build', 'web-phone.png'), png);  // to look at when a check fails
+    const img = decodePng(png);
+    assert.deepEqual([img.width, img.height], [phone.width * 2, phone.height * 2]);
+    // The picture fills the portrait screen: no black bars at its edges.
+    const px = (x, y) => { const o = (y * img.width + x) * 4; return [img.rgba[o], img.rgba[o + 1], img.rgba[o + 2]]; };
+    const black = (p) => p[0] + p[1] + p[2] < 30;
+    for (const [x, y] of [[2, img.height / 2], [img.width - 3, img.height / 2], [img.width / 2, 2], [img.width / 2, img.height - 3]])
+      assert.ok(!black(px(x, y)), `black at (${x}, ${y}): the picture does not fill the screen`);
+    // The sea fills much of the picture (its colour depends on the level), and the ship, the
+    // props and the labels add colours of their own.
+    const buckets = new Map();
+    let n = 0;
+    for (let y = 0; y < img.height; y += 4) {
+      for (let x = 0; x < img.width; x += 4, n++) {
+        const [r, g, b] = px(x, y);
+        const k = (r >> 5) * 64 + (g >> 5) * 8 + (b >> 5);
+        buckets.set(k, (buckets.get(k) || 0) + 1);
+      }
+    }
+    const sea = Math.max(...buckets.values());
+    const colours = [...buckets.values()].filter((c) => c > n * 0.003).length;
+    assert.ok(sea > n * 0.3, `the commonest colour covers only ${(100 * sea / n).toFixed(1)} % of the screen`);
+    assert.ok(colours >= 6, `only ${colours} colours cover more than 0.3 % each: not the game's picture`);
+  });
+});

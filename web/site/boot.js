@@ -1,0 +1,197 @@
+// Starts the game in the page: checks WebGL 2, mounts the stored progress from IndexedDB, fetches a
+// scenario named by ?scenario=FILE, passes the game its command line, and keeps IndexedDB in step
+// with the store. Also the page's test hooks: window.harbor.dump() and window.harbor.state.
+'use strict';
+(function () {
+  const canvas = document.getElementById('canvas');
+  const message = document.getElementById('message');
+  const notice = document.getElementById('notice');
+  const params = new URLSearchParams(location.search);
+
+  const harbor = window.harbor = {
+    state: 'loading',     // loading, running, finished, error
+    error: null,          // {title, text} once something failed
+    firstFrameAt: null,   // performance.now() when the first frame was on screen
+    result: null,         // {status, summary} when a scenario run ended
+    persistent: true,     // false where the browser refuses IndexedDB
+    saves: 0,             // copies of the store completed into IndexedDB
+    dump() {
+      if (!Module._harbor_dump || harbor.state === 'loading' || harbor.state === 'error') return null;
+      const ptr = Module._harbor_dump();
+      const text = Module.UTF8ToString(ptr);
+      Module._free(ptr);
+      return text;
+    },
+  };
+
+  function showError(title, text) {
+    if (harbor.state === 'error') return;
+    harbor.state = 'error';
+    harbor.error = { title, text };
+    message.hidden = false;
+    message.firstElementChild.innerHTML = '';
+    const h = document.createElement('h1');
+    h.textContent = title;
+    message.firstElementChild.appendChild(h);
+    if (text) {
+      const pre = document.createElement('pre');
+      pre.textContent = text;
+      message.firstElementChild.appendChild(pre);
+    }
+    canvas.style.visibility = 'hidden';
+  }
+
+  let noticeShown = false;
+  function noticeOnce(text) {
+    if (noticeShown) return;
+    noticeShown = true;
+    notice.textContent = text;
+    notice.hidden = false;
+    setTimeout(() => { notice.hidden = true; }, 6000);
+  }
+
+  if (!document.createElement('canvas').getContext('webgl2')) {
+    showError('This browser has no WebGL 2',
+      'Harbor Run draws with WebGL 2. Try a current browser, or turn on hardware acceleration.');
+    return;
+  }
+
+  // ---- progress: the data folder lives in IndexedDB --------------------------------------------
+  let syncing = false, again = false;
+  function persist() {
+    if (!harbor.persistent) return;
+    if (syncing) { again = true; return; }
+    syncing = true;
+    Module.FS.syncfs(false, (err) => {
+      syncing = false;
+      if (err) {
+        harbor.persistent = false;
+        noticeOnce('This browser refuses to store the game\u2019s progress: it will not be kept after this visit.');
+      } else {
+        harbor.saves++;
+      }
+      if (again) { again = false; persist(); }
+    });
+  }
+
+  function mountData() {
+    const FS = Module.FS;
+    FS.mkdir('/data');
+    let mounted = false;
+    try {
+      if (typeof indexedDB === 'undefined') throw new Error('no IndexedDB');
+      FS.mount(Module.IDBFS || IDBFS, {}, '/data');
+      mounted = true;
+    } catch (e) { /* falls through to memory */ }
+    if (!mounted) { storeRefused(); return; }
+    Module.addRunDependency('harbor-data');
+    FS.syncfs(true, (err) => {
+      if (err) {
+        try { FS.unmount('/data'); } catch (e) { /* already gone */ }
+        storeRefused();
+      }
+      Module.removeRunDependency('harbor-data');
+    });
+  }
+  function storeRefused() {
+    harbor.persistent = false;
+    noticeOnce('This browser refuses to store the game\u2019s progress: it will not be kept after this visit.');
+  }
+
+  // ---- a scenario named by the address -------------------------------------------------------------
+  const args = ['--content', '/content', '--data-dir', '/data'];
+  for (const name of ['scene', 'seed']) if (params.has(name)) args.push('--' + name, params.get(name));
+  const scenario = params.get('scenario');
+  function fetchScenario() {
+    if (!scenario) return;
+    Module.addRunDependency('harbor-scenario');
+    fetch(new URL(scenario, location.href)).then((r) => {
+      if (!r.ok) throw new Error(r.status + ' ' + r.statusText);
+      return r.text();
+    }).then((text) => {
+      Module.FS.writeFile('/scenario.json', text);
+      Module.removeRunDependency('harbor-scenario');
+    }).catch((e) => showError('A file of the game could not be loaded', scenario + ': ' + e.message));
+  }
+  if (scenario) args.push('--scenario', '/scenario.json');
+
+  // ---- sound: browsers start audio only from a tap or a key ----------------------------------------
+  const contexts = [];
+  for (const name of ['AudioContext', 'webkitAudioContext']) {
+    const Base = window[name];
+    if (!Base) continue;
+    window[name] = function (...a) { const c = new Base(...a); contexts.push(c); return c; };
+    window[name].prototype = Base.prototype;
+  }
+  let unlocked = false;
+  function unlock() {
+    unlocked = true;
+    for (const c of contexts) if (c.state === 'suspended') c.resume();
+  }
+  for (const ev of ['pointerdown', 'touchstart', 'keydown'])
+    document.addEventListener(ev, unlock, { capture: true, passive: true });
+
+  // ---- a hidden tab pauses and saves ---------------------------------------------------------------
+  document.addEventListener('visibilitychange', () => {
+    const hidden = document.visibilityState === 'hidden';
+    if (Module._harbor_set_hidden && harbor.state === 'running') Module._harbor_set_hidden(hidden ? 1 : 0);
+    for (const c of contexts) hidden ? c.suspend() : (unlocked && c.resume());
+    if (hidden) persist();
+  });
+  window.addEventListener('pagehide', persist);
+
+  // ---- the canvas fills the viewport's safe area -------------------------------------------------
+  const frame = document.getElementById('frame');
+  let sized = '', windowMade = false;
+  // Resizes before the game made its window (while the wasm still loads) wait for its first call.
+  function fit() {
+    if (!windowMade || harbor.state === 'error') return;
+    const r = frame.getBoundingClientRect();
+    const size = Math.round(r.width) + 'x' + Math.round(r.height) + '@' + devicePixelRatio;
+    if (size === sized) return;
+    sized = size;
+    Module._harbor_resize(Math.round(r.width), Math.round(r.height));
+  }
+  window.addEventListener('resize', fit);
+  window.addEventListener('orientationchange', fit);
+  if (window.visualViewport) window.visualViewport.addEventListener('resize', fit);
+
+  window.harborPage = {
+    error: showError,
+    started() {
+      harbor.state = 'running';
+      harbor.firstFrameAt = performance.now();
+      message.hidden = true;
+    },
+    persist,
+    fit() { windowMade = true; fit(); },
+    finished(status, summary) {
+      harbor.state = 'finished';
+      harbor.result = { status, summary };
+      persist();
+    },
+  };
+
+  window.addEventListener('error', (e) => {
+    if (harbor.state === 'loading') showError('A file of the game could not be loaded', String(e.message || e) + (e.error && e.error.stack ? '\n' + e.error.stack : ''));
+  });
+
+  const status = document.getElementById('status');
+  window.Module = {
+    canvas,
+    arguments: args,
+    preRun: [mountData, fetchScenario],
+    print: (t) => console.log(t),
+    printErr: (t) => console.warn(t),
+    setStatus: (t) => { if (t && harbor.state === 'loading') status.textContent = t; },
+    monitorRunDependencies: () => {},
+    onAbort: (what) => showError('The game stopped', String(what)),
+  };
+  const script = document.createElement('script');
+  script.src = 'harbor-run.js';
+  script.onerror = () => showError('A file of the game could not be loaded', 'harbor-run.js');
+  document.body.appendChild(script);
+
+  if ('serviceWorker' in navigator && location.protocol !== 'file:')
+    navigator.serviceWorker.register('sw.js').catch(() => { /* offline play is a bonus, not a must */ });
+})();
