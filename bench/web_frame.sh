@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 rounds=${1:-5}
 filter=${2:-BM_HeadlessGameFrameShipSailing}
 native=build/release/harbor_bench
-wasm=build/web-node/harbor_bench.js
+wasm=build/web-build/harbor_bench.js
 for f in "$native" "$wasm"; do [ -f "$f" ] || { echo "web_frame: $f is missing" >&2; exit 2; }; done
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
