@@ -57,7 +57,7 @@ ParsedOptions ParseAppOptions(int argc, const char* const* argv, const fs::path&
 
   // Numbers are read here rather than by CLI11, which wraps "-3" into a huge seed and lets "nan" past
   // its range checks.
-  std::string content, dataDir, scenario, dump, screenshot, seed, fps, seconds;
+  std::string content, dataDir, scenario, dump, screenshot, seed, fps, seconds, levels, balance, jobs, record, replay, report, balanceOut;
   app.add_flag("--headless", o.headless, "No window and no GL; every frame advances 1/fps seconds");
   app.add_option("--scene", o.scene, "Scene to start, by name (Sandbox) or path; default scene 0, the game")->type_name("NAME");
   auto* contentOpt = app.add_option("--content", content, "Content folder; default the one beside the executable, else the source tree's")->type_name("DIR");
@@ -71,6 +71,15 @@ ParsedOptions ParseAppOptions(int argc, const char* const* argv, const fs::path&
   auto* dumpOpt = app.add_option("--dump", dump, "Write snapshots of stored values, log and objects as JSON when the run ends")->type_name("FILE");
   auto* screenshotOpt = app.add_option("--screenshot", screenshot, "Render and write a PNG after --seconds (window mode)")->type_name("FILE");
   app.add_flag("--check-content", o.checkContent, "Load every scene, template, asset and language file, list every problem");
+  app.add_flag("--autoplay", o.autoplay, "The autopilot plays, through the stick and the buttons a player uses");
+  auto* levelsOpt = app.add_option("--autoplay-levels", levels, "Autopilot: stop after N level ends")->type_name("N");
+  auto* policyOpt = app.add_option("--policy", o.policy, "Autopilot: careful (steers round sharks and waves) or careless")->type_name("NAME");
+  auto* reportOpt = app.add_option("--autoplay-report", report, "Autopilot: write its own count of the run as JSON")->type_name("FILE");
+  auto* recordOpt = app.add_option("--record", record, "Write a replay: seed, stored values at the start, every input with its frame")->type_name("FILE");
+  auto* replayOpt = app.add_option("--replay", replay, "Play a replay file back, frame for frame")->type_name("FILE");
+  auto* balanceOpt = app.add_option("--balance", balance, "Balance report: RUNS headless autopilot runs over seeds and both layouts")->type_name("RUNS");
+  auto* balanceOutOpt = app.add_option("--balance-out", balanceOut, "Balance: folder of the report and plots (default balance-report)")->type_name("DIR");
+  auto* jobsOpt = app.add_option("--jobs", jobs, "Balance: runs at once (default the cores, at most 6)")->type_name("N");
 
   try {
     app.parse(argc, argv);
@@ -108,15 +117,38 @@ ParsedOptions ParseAppOptions(int argc, const char* const* argv, const fs::path&
       return usage(fmt::format("--seconds expects seconds from 0 to {:.0f}, got \"{}\"", kMaxRunSeconds, seconds));
     o.seconds = value;
   }
+  auto count = [&](CLI::Option* opt, const std::string& text, int low, int high, int& into) {
+    double value = 0;
+    if (!ParseNumber(text, value) || value != std::floor(value) || value < low || value > high) {
+      usage(fmt::format("{} expects a whole number from {} to {}, got \"{}\"", opt->get_name(), low, high, text));
+      return false;
+    }
+    into = static_cast<int>(value);
+    return true;
+  };
+  if (*levelsOpt && !count(levelsOpt, levels, 1, 1000, o.autoplayLevels)) return result;
+  if (*balanceOpt && !count(balanceOpt, balance, 1, 100000, o.balanceRuns)) return result;
+  if (*jobsOpt && !count(jobsOpt, jobs, 1, 256, o.jobs)) return result;
+  if (*policyOpt && o.policy != "careful" && o.policy != "careless")
+    return usage(fmt::format("--policy expects careful or careless, got \"{}\"", o.policy));
+  if ((*levelsOpt || *policyOpt || *reportOpt) && !o.autoplay && !*balanceOpt)
+    return usage("--autoplay-levels, --policy and --autoplay-report go with --autoplay");
+  if (*replayOpt && (o.autoplay || *scenarioOpt || *recordOpt))
+    return usage("--replay plays its own inputs: it goes without --autoplay, --scenario and --record");
   // An empty folder or file (a script's unset variable) is a mistake, not a request for the default.
   for (auto [opt, value] : {std::pair{contentOpt, &content}, {dataDirOpt, &dataDir}, {scenarioOpt, &scenario}, {dumpOpt, &dump},
-                            {screenshotOpt, &screenshot}})
+                            {screenshotOpt, &screenshot}, {recordOpt, &record}, {replayOpt, &replay}, {reportOpt, &report},
+                            {balanceOutOpt, &balanceOut}})
     if (*opt && value->empty()) return usage(fmt::format("{} was given an empty path", opt->get_name()));
   o.contentDir = content.empty() ? DefaultContentDir(exeDir) : fs::path(content);
   o.dataDir = dataDir.empty() ? engine::Application::DefaultDataDir() : fs::path(dataDir);
   o.scenario = scenario;
   o.dump = dump;
   o.screenshot = screenshot;
+  o.record = record;
+  o.replay = replay;
+  o.autoplayReport = report;
+  o.balanceOut = balanceOut.empty() ? fs::path("balance-report") : fs::path(balanceOut);
 
   std::error_code ec;
   if (!fs::is_directory(o.contentDir, ec))
@@ -125,7 +157,9 @@ ParsedOptions ParseAppOptions(int argc, const char* const* argv, const fs::path&
     return usage("--screenshot draws the frame, so it needs the window: drop --headless");
   if (!o.scenario.empty() && !fs::is_regular_file(o.scenario, ec))
     return usage("the scenario " + o.scenario.string() + (fs::is_directory(o.scenario, ec) ? " is a folder, not a file" : " does not exist"));
-  for (const fs::path* out : {&o.dump, &o.screenshot})
+  if (!o.replay.empty() && !fs::is_regular_file(o.replay, ec))
+    return usage("the replay " + o.replay.string() + (fs::is_directory(o.replay, ec) ? " is a folder, not a file" : " does not exist"));
+  for (const fs::path* out : {&o.dump, &o.screenshot, &o.record, &o.autoplayReport})
     if (!out->empty() && fs::is_directory(*out, ec)) return usage(out->string() + " is a folder: --dump and --screenshot name a file");
   return result;
 }

@@ -1,6 +1,8 @@
 // The command line of harbor-run:
 //   harbor-run [--headless] [--scene NAME] [--content DIR] [--data-dir DIR] [--seed N] [--fps N]
 //              [--scenario FILE] [--fast] [--seconds S] [--dump FILE] [--screenshot FILE] [--check-content]
+//              [--autoplay [--autoplay-levels N] [--policy careful|careless] [--autoplay-report FILE]]
+//              [--record FILE] [--replay FILE] [--balance RUNS [--balance-out DIR] [--jobs N]]
 #pragma once
 
 #include <cstdint>
@@ -23,6 +25,15 @@ struct AppOptions {
   std::optional<double> seconds;         // s of game time to run; else the scenario's "until"
   std::filesystem::path dump;            // dump JSON written at the end; empty = none
   std::filesystem::path screenshot;      // PNG after the run (window mode); empty = none
+  bool autoplay = false;                 // the autopilot plays through the player's inputs
+  int autoplayLevels = 0;                // stop after this many level ends; 0 = play on
+  std::string policy = "careful";        // the autopilot's policy
+  std::filesystem::path autoplayReport;  // the autopilot's own count as JSON; empty = none
+  std::filesystem::path record;          // replay file written at the end; empty = none
+  std::filesystem::path replay;          // replay file to play back; empty = none
+  int balanceRuns = 0;                   // > 0: the balance report over this many autopilot runs
+  std::filesystem::path balanceOut;      // where the report and plots go
+  int jobs = 0;                          // balance: processes at once; 0 = the cores, at most 6
 };
 
 // What parsing decided: run with `options`, or exit at once with `exitStatus` (--help: 0; a usage

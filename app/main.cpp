@@ -1,6 +1,7 @@
 // harbor-run: the game. See `harbor-run --help`; exit status 0 when all went well, 1 when the content
 // has problems, 2 for a usage or scenario error.
 #include "app/app_options.h"
+#include "app/balance.h"
 #include "app/check_content.h"
 #include "app/headless_runner.h"
 #include "app/run_session.h"
@@ -22,7 +23,7 @@ int RunWindow(RunPlan plan) {
   window.screenshot = p.options.screenshot.string();
   // A scenario's steps are timed in game time: give it the same fixed frames as a headless run, shown
   // at that rate in real time (so a person can watch it) unless --fast asks for them as they come.
-  if (p.scenario) {
+  if (p.scenario || p.replay || p.options.autoplay) {
     window.fixedDeltaTime = 1.f / p.fps;
     window.fps = p.fps;
     window.uncapped = p.options.fast;
@@ -52,6 +53,8 @@ int main(int argc, char** argv) {
     engine::Application::SetDataDir(options.dataDir);
     return RunCheckContent(std::cout, std::cerr);
   }
+
+  if (options.balanceRuns > 0) return RunBalance(options, argv[0], std::cout, std::cerr);
 
   RunPlan plan;
   if (int status = MakeRunPlan(options, plan, std::cerr); status != 0) return status;

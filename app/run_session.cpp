@@ -16,6 +16,7 @@
 #include <fmt/format.h>
 
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <random>
 
@@ -33,6 +34,35 @@ int MakeRunPlan(const AppOptions& options, RunPlan& plan, std::ostream& err) {
     }
     plan.scenario = std::move(s);
   }
+  if (!options.replay.empty()) {
+    ReplayFile r;
+    std::string error;
+    if (!ReadReplay(options.replay, r, error)) {
+      err << "harbor-run: replay error: " << error << '\n';
+      return 2;
+    }
+    // The same inputs on other content are another game: refuse rather than play a different ending.
+    const std::string hash = ContentHash(options.contentDir);
+    if (r.contentHash != hash) {
+      err << fmt::format("harbor-run: replay error: {} was recorded with other content ({}; this content is {}): it cannot be played back\n",
+                         options.replay.string(), r.contentHash, hash);
+      return 2;
+    }
+    if (!options.scene.empty() && options.scene != r.scene) {
+      err << fmt::format("harbor-run: replay error: {} was recorded on scene \"{}\", not \"{}\"\n", options.replay.string(), r.scene,
+                         options.scene);
+      return 2;
+    }
+    plan.options.scene = r.scene;
+    plan.seed = r.seed;
+    plan.seedGiven = true;
+    plan.fps = r.fps;
+    plan.fpsGiven = true;
+    plan.seconds = static_cast<double>(r.frames) / r.fps;
+    plan.secondsGiven = true;
+    plan.replay = std::move(r);
+    return 0;
+  }
   const Scenario* s = plan.scenario ? &*plan.scenario : nullptr;
   auto pick = [](auto& into, bool& given, const auto& fromCommandLine, const auto& fromScenario) {
     if (fromCommandLine) into = *fromCommandLine;
@@ -42,7 +72,7 @@ int MakeRunPlan(const AppOptions& options, RunPlan& plan, std::ostream& err) {
   pick(plan.seed, plan.seedGiven, options.seed, s ? s->seed : std::nullopt);
   pick(plan.fps, plan.fpsGiven, options.fps, s ? s->fps : std::nullopt);
   pick(plan.seconds, plan.secondsGiven, options.seconds, s ? s->until : std::nullopt);
-  if (!plan.secondsGiven && options.headless) plan.seconds = kDefaultHeadlessSeconds;
+  if (!plan.secondsGiven && options.headless) plan.seconds = options.autoplay ? kDefaultAutoplaySeconds : kDefaultHeadlessSeconds;
   if (!plan.seedGiven && !options.headless) plan.seed = std::random_device{}();
   return 0;
 }
@@ -77,6 +107,21 @@ int RunSession::Start(std::ostream& err) {
   // The store first: the scenario's values and every creation hook read it.
   Prefs::Open(o.dataDir);
   if (plan_.scenario) WriteScenarioPrefs(*plan_.scenario);
+  if (plan_.replay) {
+    // The store as it was when the recording began, and nothing else.
+    Prefs::DeleteAll();
+    Scenario stored;
+    stored.prefs = plan_.replay->prefs;
+    WriteScenarioPrefs(stored);
+  }
+  if (!o.record.empty()) {
+    record_ = ReplayFile{};
+    record_.contentHash = ContentHash(o.contentDir);
+    record_.seed = plan_.seed;
+    record_.fps = plan_.fps;
+    record_.scene = o.scene;
+    record_.prefs = Prefs::All();
+  }
 
   std::vector<ContentError> errors;
   if (!SceneManager::ReadSceneList(errors)) {
@@ -120,6 +165,7 @@ int RunSession::Start(std::ostream& err) {
     return 1;
   }
   sceneName_ = fs::path(path).stem().string();
+  if (o.autoplay) autopilot_ = std::make_unique<Autopilot>(*ParseAutopilotPolicy(o.policy), o.autoplayLevels);
   if (plan_.scenario) {
     player_ = std::make_unique<ScenarioPlayer>(*plan_.scenario, o.scenario.string(), o.dump.empty() ? nullptr : &recorder_);
     if (o.dump.empty() && plan_.scenario->HasDumpSteps())
@@ -129,7 +175,19 @@ int RunSession::Start(std::ostream& err) {
 }
 
 bool RunSession::ApplyDue(double now, int64_t frame) {
-  if (!player_ || Failed()) return !Failed();
+  if (Failed()) return false;
+  frameEvents_.clear();
+  if (plan_.replay) {
+    const auto& events = plan_.replay->events;
+    while (nextReplayEvent_ < events.size() && events[nextReplayEvent_].frame <= frame) frameEvents_.push_back(events[nextReplayEvent_++]);
+  } else if (autopilot_) {
+    if (autopilot_->Finished()) engine::Application::Quit(0);
+    else autopilot_->Think(now, frame, frameEvents_);
+  }
+  for (const InputEvent& e : frameEvents_) feed_.Apply(e);
+  if (!plan_.options.record.empty()) record_.events.insert(record_.events.end(), frameEvents_.begin(), frameEvents_.end());
+  if (!frameEvents_.empty() || plan_.replay || autopilot_) feed_.HoldStick();
+  if (!player_) return true;
   std::string error;
   if (!player_->ApplyDue(now, frame, error)) {
     stepError_ = error;
@@ -151,6 +209,24 @@ int RunSession::Finish(int status, double now, int64_t frame, std::ostream& out,
                        player_->Remaining() == 1 ? "" : "s", now);
   }
   const AppOptions& o = plan_.options;
+  if (!o.record.empty()) {
+    record_.frames = frame;
+    std::string error;
+    if (!WriteReplay(o.record, record_, error)) {
+      err << "harbor-run: " << error << '\n';
+      if (status == 0) status = 2;
+    }
+  }
+  if (autopilot_ && !o.autoplayReport.empty()) {
+    const fs::path tmp = fs::path(o.autoplayReport.string() + ".tmp");
+    std::ofstream(tmp) << autopilot_->Report(now).dump(1) << '\n';
+    std::error_code ec;
+    fs::rename(tmp, o.autoplayReport, ec);
+    if (ec) {
+      err << fmt::format("harbor-run: cannot write {}: {}\n", o.autoplayReport.string(), ec.message());
+      if (status == 0) status = 2;
+    }
+  }
   if (!o.dump.empty()) {
     recorder_.Snapshot("final", now, frame, plan_.scenario ? plan_.scenario->finalObjects : std::vector<std::string>{});
     std::string error;
@@ -163,6 +239,9 @@ int RunSession::Finish(int status, double now, int64_t frame, std::ostream& out,
   out << fmt::format("harbor-run: {} {}: {} frames, {:g} s of game time at {} fps, seed {}", o.headless ? "headless" : "window",
                      sceneName_, frame, now, rate, plan_.seed);
   if (player_) out << fmt::format(", scenario {}", o.scenario.string());
+  if (autopilot_) out << fmt::format(", autopilot {} ({} level end{})", o.policy, autopilot_->Stats().levelMinutes.size(),
+                                     autopilot_->Stats().levelMinutes.size() == 1 ? "" : "s");
+  if (plan_.replay) out << fmt::format(", replay {}", o.replay.string());
   if (!o.dump.empty()) out << fmt::format(", dump {}", o.dump.string());
   out << fmt::format(", exit {}\n", status);
   return status;

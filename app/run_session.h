@@ -4,6 +4,9 @@
 #pragma once
 
 #include "app/app_options.h"
+#include "app/autopilot.h"
+#include "app/input_event.h"
+#include "app/replay.h"
 #include "app/dump.h"
 #include "app/scenario.h"
 
@@ -22,7 +25,11 @@ struct RunPlan {
   bool fpsGiven = false;
   double seconds = 0;        // s of game time; 0 with secondsGiven false = no end (window) / default (headless)
   bool secondsGiven = false;
+  std::optional<ReplayFile> replay;  // --replay: its seed, fps, frames, prefs and inputs
 };
+
+// An autopilot run without --seconds ends after this much game time at the latest (s).
+inline constexpr double kDefaultAutoplaySeconds = 3600;
 
 inline constexpr double kDefaultHeadlessSeconds = 5;  // s, when neither --seconds nor "until" says
 
@@ -59,11 +66,17 @@ class RunSession {
   const RunPlan& Plan() const { return plan_; }
   const std::string& SceneName() const { return sceneName_; }
   DumpRecorder& Recorder() { return recorder_; }
+  const Autopilot* Pilot() const { return autopilot_.get(); }
 
  private:
   RunPlan plan_;
   DumpRecorder recorder_;  // first member to start: the start-up lines belong to the log
   std::unique_ptr<ScenarioPlayer> player_;
+  std::unique_ptr<Autopilot> autopilot_;
+  InputFeed feed_;
+  ReplayFile record_;        // --record: filled as the run goes
+  size_t nextReplayEvent_ = 0;
+  std::vector<InputEvent> frameEvents_;
   std::string sceneName_;
   std::string stepError_;
 };

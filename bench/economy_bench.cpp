@@ -77,7 +77,11 @@ void BM_HudFrameWith40CoinsInFlight(benchmark::State& state) {
       world->SpawnCoins(engine::Vec3(0), 5, 0.0001f, kCoins / 2 - CoinsTakeWorldManager::CoinsInFlight(), 5, 10);
     int screen = 0;
     for (auto* p : engine::Scene::Active().FindAll<CoinMover>()) screen += p->IsFlying();
-    if (screen < kCoins / 2) ui->GetManyCoinsInScreen({270, 300}, 0, kCoins / 2 - screen, 150);
+    if (screen < kCoins / 2) {
+      ui->GetManyCoinsInScreen({270, 300}, 0, kCoins / 2 - screen, 150);
+      // Slower than the shipped coin, so that a burst is still in the air at the next refill.
+      for (auto* p : engine::Scene::Active().FindAll<CoinMover>()) p->speed = 150;
+    }
   };
   refill();
   for (int i = 0; i < 3; ++i) engine::PlayerLoop::Frame(0.001f);

@@ -122,7 +122,8 @@ def gameplay_menu():
     hud = "#GameplayMenu"
     return stretch("GameplayMenu", [{"type": "GameplayMenu"}], [
         node("Arrows", rect((0, 0), (0, 0), size=(0, 0), pivot=(0, 0)),
-             [{"type": "EnemyArrow", "arrowTemplate": "UI/ArrowMarker.json"}, {"type": "ArrivalPortMarker"}]),
+             [{"type": "EnemyArrow", "arrowTemplate": "UI/ArrowMarker.json", "borderX": 60, "borderY": 150},
+              {"type": "ArrivalPortMarker"}]),
         node("Coins", rect((1, 1), (1, 1), (-14, -14), (152, 60), (1, 1)), [image("UI/PanelDeepSliced.json", color="#1E4E79E6", sliced=True)], [
             node("Icon", rect((0, 0.5), (0, 0.5), (32, 0), (50, 50)), [image("UI/Coin.png")]),
             node("Count", rect((0, 0), (1, 1), (30, 0), (-70, 0)),

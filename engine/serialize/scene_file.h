@@ -1,7 +1,7 @@
 // Scene and template files (JSON). The format:
 //   {"objects": [ {"name": "Ship", "tag": "Player", "layer": 8, "active": true,
 //                  "position": [0,0,0], "euler": [0,90,0], "scale": [1,1,1],
-//                  "rect": {"anchorMin": [0,0], ...}            (makes the transform a RectTransform)
+//                  "rect": {"anchorMin": [0,0], ...}            (a registered transform kind: the UI's rect)
 //                  "components": [ {"type": "Rigidbody", "enabled": true, "mass": 2} ],
 //                  "children": [ ... ] } ]}
 // A template file holds exactly one root object. References to objects or components in the same

@@ -18,6 +18,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <memory>
 
@@ -65,7 +66,9 @@ void CargoContainer::OnCreate() {
   }
   if (_levelCargo.Value() < 0)
     engine::Log::Warning(fmt::format("Stored \"{}\" is {}; the hold counts it as 0", kLevelKey, _levelCargo.Value()), this);
-  _maxAmountCargo = data->baseCargoCapacity + data->upgradeCargoCapacityValue * GetLevel();
+  // Widened: a damaged store's huge level must give a huge hold, not a wrapped negative one.
+  const int64_t capacity = static_cast<int64_t>(data->baseCargoCapacity) + static_cast<int64_t>(data->upgradeCargoCapacityValue) * GetLevel();
+  _maxAmountCargo = static_cast<int32_t>(std::clamp<int64_t>(capacity, 0, std::numeric_limits<int32_t>::max()));
 }
 
 void CargoContainer::ChangeMaxCountCargo() {

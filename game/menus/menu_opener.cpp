@@ -21,8 +21,10 @@ void MenuOpener::OpenRevive() { Menus::GUIManager::Open<ReviveMenu>(false); }
 void MenuOpener::RunConveyor() {
   GUIConveyor* conveyor = GUIConveyor::Instance();
   if (!conveyor) return;
-  conveyor->StartConveyor([this] {
-    ++ended_;
+  // The conveyor may outlive this opener (it is the scene's); the callback asks whether it is there.
+  engine::Ref<MenuOpener> self(this);
+  conveyor->StartConveyor([self] {
+    if (MenuOpener* opener = self.Get()) ++opener->ended_;
     engine::Log::Info("MenuOpener: the conveyor showed all its menus");
   });
   conveyor->AddMenu<ReviveMenu>().AddMenu<EndGameLoseMenu>().AddMenu<EndGameWinMenu>();

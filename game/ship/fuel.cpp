@@ -137,7 +137,7 @@ void Fuel::ChangeValueFuel() {
 
 void Fuel::EmptyStep() {
   SetGauge(0);
-  if (PlayerMoveController* mover = GetComponent<PlayerMoveController>()) mover->OscillateShip(10);
+  if (PlayerMoveController* mover = GetComponent<PlayerMoveController>()) mover->OscillateShip(PlayerMoveController::kHitIncline);
   if (CargoContainer* hold = cargoContainer.Get()) hold->LoseCargo(false);
   engine::rx::Timer(kEmptyDelay).TakeUntilDisable(this).Subscribe([this] { RaiseEmpty(); });
 }

@@ -5,6 +5,8 @@
 #include "engine/input/input.h"
 #include "engine/core/type_registry.h"
 #include "engine/ui/joystick.h"
+#include "engine/ui/rect_transform.h"
+#include "game/ship/camera_controller.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,7 +44,17 @@ engine::Vec2 JoystickInput::Direction() const {
   return stick ? stick->Direction() : engine::Vec2(0);
 }
 
+void JoystickInput::ShowStick(bool show) {
+  engine::Joystick* stick = joystick.Get();
+  engine::RectTransform* ring = stick ? stick->Background() : nullptr;
+  // Only a ring of its own can go: a stick that is its own background keeps its touch area.
+  if (!ring || &ring->gameObject() == &stick->gameObject()) return;
+  if (ring->gameObject().ActiveSelf() != show) ring->gameObject().SetActive(show);
+}
+
 void JoystickInput::OnFrame() {
+  // In port the stick steers nothing: its ring goes, so the leave-port button is the way on.
+  ShowStick(!(CameraController::InstanceIsNotNull() && CameraController::Instance()->portEnter));
   const engine::Vec2 wanted = StickInHand() ? engine::Vec2(0) : KeyDirection();
   engine::Joystick* stick = joystick.Get();
   if (wanted == engine::Vec2(0)) {

@@ -2,6 +2,7 @@
 // and, on the desktop, the arrow keys and WASD. Keys steer only while no finger or mouse holds the
 // stick (a held stick always wins, so the two never fight), and they turn the direction smoothly
 // towards the keys' heading, as a thumb would move the stick, drawing the stick's handle to match.
+// While the camera is in port mode (steering is off there) the stick's ring is put away.
 #pragma once
 
 #include "engine/core/math.h"
@@ -31,6 +32,7 @@ class JoystickInput : public Singleton<JoystickInput> {
 
  private:
   bool StickInHand() const;
+  void ShowStick(bool show);
 
   engine::Ref<engine::Joystick> joystick;  // the on-screen stick; the scene's first when not set
   engine::Vec2 keyDirection_{0};           // the keys' smoothed direction while they steer

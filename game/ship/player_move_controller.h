@@ -40,7 +40,7 @@ class PlayerMoveController : public engine::Component {
   engine::Ref<engine::Rigidbody> _rigidbody;
   engine::Ref<engine::NavAgent> _agent;
   engine::Ref<CharacterMotor> _motor;
-  engine::Ref<engine::Joystick> _joystick;
+  engine::Ref<engine::Joystick> _joystick;  // the on-screen stick; steering reads JoystickInput, which adds the keys
   engine::Ref<Fuel> _fuel;
   engine::Ref<CargoContainer> _cargoContainer;
   engine::Disposable _move;        // the arrival watch of the current docking

@@ -4,10 +4,13 @@
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
 
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +30,22 @@ json Balance() {
 
 struct Shot {
   json j;
+  const json* Object(const std::string& path) const {
+    for (const json& o : j["objects"])
+      if (o["path"] == path) return &o;
+    return nullptr;
+  }
+  json Fields(const std::string& path, const std::string& type) const {
+    if (const json* o = Object(path))
+      for (const json& c : (*o)["components"])
+        if (c["type"] == type) return c["fields"];
+    return {};
+  }
+  std::array<float, 3> Position(const std::string& path) const {
+    const json* o = Object(path);
+    return o ? std::array<float, 3>{(*o)["position"][0].get<float>(), (*o)["position"][1].get<float>(), (*o)["position"][2].get<float>()}
+             : std::array<float, 3>{0, 0, 0};
+  }
   bool Active(const std::string& path) const {
     for (const json& o : j["objects"])
       if (o["path"] == path) return o["activeSelf"].get<bool>();
@@ -56,15 +75,17 @@ class EconomyScenario : public ::testing::Test {
     if (!HasFailure()) fs::remove_all(dir_);
   }
 
-  std::map<std::string, Shot> Play(json scenario) {
-    const json watched = {"Dialogs/*", "Canvas/*", "*Level", kShipPage + std::string("/*/Buy/Price")};
+  std::map<std::string, Shot> Play(json scenario, json watched = nullptr, const fs::path& content = {}) {
+    if (watched.is_null()) watched = {"Dialogs/*", "Canvas/*", "*Level", kShipPage + std::string("/*/Buy/Price")};
     scenario["objects"] = watched;
     for (json& step : scenario["steps"])
       if (step.contains("dump")) step["objects"] = watched;
     const fs::path file = dir_ / "run.json", dump = dir_ / "run.dump.json", data = dir_ / "data";
     std::ofstream(file) << scenario.dump(1);
-    const std::string cmd = fmt::format("'{}' --headless --scenario '{}' --dump '{}' --data-dir '{}' >'{}' 2>&1", kBinary.string(),
-                                        file.string(), dump.string(), data.string(), (dir_ / "out.txt").string());
+    fs::remove_all(data);
+    const std::string contentArg = content.empty() ? std::string() : fmt::format(" --content '{}'", content.string());
+    const std::string cmd = fmt::format("'{}' --headless --scenario '{}' --dump '{}' --data-dir '{}'{} >'{}' 2>&1", kBinary.string(),
+                                        file.string(), dump.string(), data.string(), contentArg, (dir_ / "out.txt").string());
     const int raw = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << cmd << "\n" << std::ifstream(dir_ / "out.txt").rdbuf();
     std::map<std::string, Shot> out;
@@ -159,6 +180,60 @@ TEST_F(EconomyScenario, TheConveyorShowsItsMenusInOrder) {
   EXPECT_TRUE(shots["again"].Active("Dialogs/StartGameMenu"));
   EXPECT_FALSE(shots["again"].Active("Dialogs/EndGameLoseMenu"));
   EXPECT_EQ(shots["again"].Pref("CurrentLevel"), 3);
+}
+
+// The whole delivery pays at once, when its coins start flying, with the settings' instant crediting
+// on: the balance holds 10 boxes' worth while boxes are still leaving the hold, and the landings add
+// nothing after it. The road: into the nearest port, the leave-port button, straight to the port
+// ahead (a seed whose first order goes there).
+TEST_F(EconomyScenario, InstantCreditingPaysTheWholeDeliveryWhenItsCoinsStartFlying) {
+  const fs::path content = dir_ / "content";
+  fs::copy(HARBOR_SOURCE_CONTENT, content, fs::copy_options::recursive);
+  {
+    std::ifstream in(content / "Settings" / "DataInstaller.json");
+    json data = json::parse(in);
+    data["InstantAccruedMoney"] = true;
+    std::ofstream(content / "Settings" / "DataInstaller.json") << data.dump(1);
+  }
+  const json seen = {"EvenLevel", "EvenLevel/Ship", "EvenLevel/Ports/*/Dock"};
+  auto look = Play({{"seed", 1}, {"until", 0.2}, {"steps", json::array()}}, seen, content)["final"];
+  const auto ship = look.Position("EvenLevel/Ship");
+  const std::string closest = look.Fields("EvenLevel", "OrderController")["_closestPort"];
+  const std::string first = closest.substr(0, closest.find(':'));
+  const std::string ahead = "EvenLevel/Ports/Port1";
+  ASSERT_NE(first, ahead) << "the road expects to start at another port";
+  json steps = json::array();
+  auto sail = [&](double at, std::array<float, 3> from, std::array<float, 3> to) {
+    const double dx = to[0] - from[0], dz = to[2] - from[2], length = std::hypot(dx, dz);
+    const double t = std::max(0.0, length - 4) / 9;  // 9 units a second; the port's trigger reaches out 4
+    steps.push_back({{"at", at}, {"stick", {dx / length, dz / length}}});
+    steps.push_back({{"at", at + t}, {"stick", nullptr}});
+    return at + t;
+  };
+  steps.push_back({{"at", 0.1}, {"tap", kStart}});
+  const double docked = sail(0.3, ship, look.Position(first + "/Dock")) + 4;
+  steps.push_back({{"at", docked}, {"dump", "loaded"}});
+  steps.push_back({{"at", docked + 0.1}, {"tap", "Canvas/ShopPanel/LeavePort"}});
+  std::optional<int> seed;
+  for (int s = 1; s <= 40 && !seed; ++s) {
+    auto shots = Play({{"seed", s}, {"until", docked + 0.2}, {"steps", steps}}, seen, content);
+    if (shots["loaded"].Fields("EvenLevel", "OrderController")["_portArrival"] == ahead + ":Port") seed = s;
+  }
+  ASSERT_TRUE(seed) << "no seed in 1-40 sends the first order to " << ahead;
+  const double arrived = sail(docked + 0.5, look.Position(first + "/Dock"), look.Position(ahead + "/Dock"));
+  for (int k = 0; k < 60; ++k) steps.push_back({{"at", arrived + 0.1 * k}, {"dump", fmt::format("look{:02}", k)}});
+  auto shots = Play({{"seed", *seed}, {"until", arrived + 8}, {"steps", steps}}, seen, content);
+  const int price = Balance()["priceForOneBox"];
+  bool paidWhileUnloading = false;
+  for (int k = 0; k < 60; ++k) {
+    const Shot& s = shots[fmt::format("look{:02}", k)];
+    const size_t aboard = s.Fields("EvenLevel/Ship", "CargoContainer")["Cargoes"].size();
+    const int coins = s.Pref("CoinsCount");
+    EXPECT_TRUE(coins == 0 || coins == 10 * price) << "all at once, never coin by coin: " << coins << " at look " << k;
+    paidWhileUnloading |= coins == 10 * price && aboard > 0 && aboard < 10;
+  }
+  EXPECT_TRUE(paidWhileUnloading) << "the whole pay came while boxes were still leaving";
+  EXPECT_EQ(shots["final"].Pref("CoinsCount"), 10 * price) << "the landings add nothing";
 }
 
 }  // namespace

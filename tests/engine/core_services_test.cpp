@@ -290,14 +290,38 @@ TEST_F(InputTest, KeysGoDownInOneFrameAndAreHeldUntilReleased) {
   EXPECT_FALSE(Input::KeyDown("g")) << "names are exact";
 }
 
-TEST_F(InputTest, ScreenSizeAndDpi) {
+// The screen belongs to the renderer: the window reports its size, an explicit rendering resolution
+// holds against it until reset, and a reset of the input leaves all of it alone.
+TEST_F(InputTest, TheRenderingSizeFollowsTheWindowUntilAResolutionIsSet) {
+  Screen::ResetResolution();
   Screen::SetSize({1080, 2340}, 420);
-  EXPECT_EQ(Screen::Size(), Vec2(1080, 2340));
   EXPECT_FLOAT_EQ(Screen::Dpi(), 420);
-  Screen::SetSize({800, 600}, 0);
+  Screen::SetSize({1080, 2340}, 0);
   EXPECT_FLOAT_EQ(Screen::Dpi(), 160) << "an unknown dpi reads as the usual phone default";
+
+  Screen::SetWindowSize(540, 960);
+  EXPECT_EQ(Screen::Size(), Vec2(540, 960)) << "the rendering size follows the window";
+  Screen::SetResolution(270, 480);
+  Screen::SetWindowSize(600, 1066);
+  EXPECT_EQ(Screen::Size(), Vec2(270, 480)) << "a set resolution holds whatever the window does";
+  EXPECT_EQ(Screen::WindowSize(), Vec2(600, 1066));
+  EXPECT_TRUE(Screen::ResolutionIsSet());
+  {
+    LogCapture log;
+    Screen::SetResolution(0, 480);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1) << "a size below 1 is refused";
+    EXPECT_EQ(Screen::Size(), Vec2(270, 480));
+  }
+  Screen::SetWindowSize(0, 0);  // a minimised window reports nothing to follow
   Input::Reset();
-  EXPECT_EQ(Screen::Size(), Vec2(800, 600)) << "a reset of the input keeps the screen";
+  EXPECT_EQ(Screen::Size(), Vec2(270, 480));
+  Screen::ResetResolution();
+  EXPECT_FALSE(Screen::ResolutionIsSet());
+  EXPECT_EQ(Screen::Size(), Vec2(600, 1066)) << "after a reset the window rules again";
+  EXPECT_EQ(Screen::Width(), 600);
+  EXPECT_EQ(Screen::Height(), 1066);
+  // Later tests of this process find a window of the size the screen had.
+  Screen::SetWindowSize(static_cast<int>(screen_.x), static_cast<int>(screen_.y));
 }
 
 // ---- Transform operations and lookups ----------------------------------------------------------

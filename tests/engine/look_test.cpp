@@ -7,6 +7,7 @@
 #include "engine/core/transform.h"
 #include "engine/render/blob_shadow.h"
 #include "engine/render/camera.h"
+#include "engine/render/gradient_sky_camera.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
@@ -111,6 +112,32 @@ TEST_F(LookWorldTest, AWakeFollowsTheSternWidensFadesAndStopsWithTheShip) {
   // Standing still: no new foam, and the old fades away.
   for (int i = 0; i < 90; ++i, now += 1.0 / 60) wake.Step(now);
   EXPECT_TRUE(wake.Points().empty());
+}
+
+TEST_F(LookWorldTest, ANightSkyDimsTheSunAndTheAmbientAndLettingGoGivesTheSunBack) {
+  RenderSettings::Reset();
+  GameObject& eye = scene().CreateGameObject("Camera");
+  eye.SetTag("MainCamera");
+  eye.AddComponent<Camera>();
+  auto& sky = eye.AddComponent<GradientSkyCamera>();
+  sky.gradient.colorKeys = {{Color(0.8f, 0.92f, 0.98f), 0.f}, {Color(0.486f, 0.776f, 0.941f), 1.f}};  // the day
+  GameObject& sunObj = scene().CreateGameObject("Sun");
+  auto& sun = sunObj.AddComponent<Light>();
+  sun.intensity = 0.8f;
+  auto& lighting = eye.AddComponent<SceneLighting>();
+  lighting.lightFromSky = true;
+  lighting.skyAmbient = Color(0.4f, 0.6f, 0.8f);
+  lighting.Apply();
+  EXPECT_NEAR(lighting.SkyLight(), 1, 1e-3f);
+  EXPECT_NEAR(sun.intensity, 0.8f, 1e-4f);
+  sky.gradient.colorKeys = {{Color(0.2f, 0.3f, 0.5f), 0.f}, {Color(0.07f, 0.1f, 0.23f), 1.f}};  // a night
+  lighting.Apply();
+  lighting.Apply();  // again: dimmed from the sun's own value, not compounded
+  EXPECT_NEAR(sun.intensity, 0.8f * lighting.nightLight, 1e-4f);
+  EXPECT_NEAR(RenderSettings::AmbientLight().b, 0.8f * lighting.nightLight, 1e-4f);
+  eye.SetActive(false);
+  EXPECT_NEAR(sun.intensity, 0.8f, 1e-4f) << "the sun gets its own intensity back";
+  RenderSettings::Reset();
 }
 
 // ---- pixels ------------------------------------------------------------------------------------

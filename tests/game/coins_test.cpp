@@ -190,11 +190,14 @@ TEST_F(CoinsTest, WorldCoinsFlyToTheIconAndStillPayWithoutATemplate) {
   world->SpawnCoins(Vec3(100, 200, 0), 7, 0.1f, 1, 5, 10);
   engine::testing::RunFrames(7);  // the coin has left
   ASSERT_EQ(FlyingCoins(), 1);
-  engine::Transform* coin = flyingParent->GetChild(0);
-  engine::testing::RunFrames(59);
-  EXPECT_NEAR(coin->Position().x, 400, 0.01);
-  EXPECT_NEAR(coin->Position().y, 900, 0.01);
-  engine::testing::RunFrames(2);
+  engine::Ref<engine::Transform> coin(flyingParent->GetChild(0));
+  engine::testing::RunFrames(55);  // nearly the whole second: within a few pixels of the icon
+  ASSERT_TRUE(coin.IsAlive());
+  EXPECT_NEAR(coin->Position().x, 400, 5);
+  EXPECT_NEAR(coin->Position().y, 900, 5);
+  EXPECT_EQ(Stored(), 0);
+  engine::testing::RunFrames(6);
+  EXPECT_FALSE(coin.IsAlive()) << "landed and destroyed";
   EXPECT_EQ(Stored(), 7);
 
   world->coinTemplate = {};  // a broken template must not swallow the delivery

@@ -263,7 +263,7 @@ TEST_F(FieldOfViewTest, SightCases) {
   }
 }
 
-TEST_F(FieldOfViewTest, TheCheckRunsAHundredTimesASecondWhileTheConeIsOn) {
+TEST_F(FieldOfViewTest, ThePeriodicCheckRunsWhileTheConeIsOnAndStopsWhenItIsOff) {
   GameObject& ship = Target("Ship", 0, 6, false);  // listed, never attacked: the check keeps running
   RunFrames(2, 0.011f);
   cone->visibleTargets.clear();

@@ -339,9 +339,14 @@ TEST_F(NextLevelPanelTest, EveryExitReloadsTheGameSceneAndKeepsTheLevel) {
   Build(true);
   engine::Prefs::SetInt("CurrentLevel", 3);
   // No scene list is read here, so the request for scene 0 shows as the loader's refusal.
-  for (auto click : {&NextLevelPanel::NoClick, &NextLevelPanel::ContinueClick}) {
+  {
     engine::LogCapture log;
-    (panel->*click)();
+    panel->NoClick();
+    EXPECT_TRUE(log.Contains("there is no scene 0 in the scene list"));
+  }
+  {
+    engine::LogCapture log;
+    panel->ContinueClick();
     EXPECT_TRUE(log.Contains("there is no scene 0 in the scene list"));
   }
   EXPECT_EQ(engine::Prefs::GetInt("CurrentLevel"), 3);

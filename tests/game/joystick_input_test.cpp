@@ -3,6 +3,7 @@
 #include "engine/input/input.h"
 #include "engine/serialize/asset.h"
 #include "game/core/data_installer.h"
+#include "game/ship/camera_controller.h"
 #include "engine/ui/pointer_events.h"
 #include "game/cargo/port.h"
 #include "game/levels/level_links.h"
@@ -161,6 +162,18 @@ TEST(ShippedJoystick, ShowJoystickDrawsItAndEitherWayItSteers) {
     for (const char* part : {"Ring", "Ring/Knob"})
       EXPECT_EQ(stickObject.transform().Find(part)->gameObject().GetComponent<engine::UiImage>()->Enabled(), show) << part;
     auto* stick = stickObject.GetComponent<engine::Joystick>();
+    // In port the ring goes (the stick steers nothing there) and comes back when the camera leaves.
+    engine::GameObject& cam = engine::Scene::Active().CreateGameObject("Main Camera");
+    CameraController& camera = cam.AddComponent<CameraController>();
+    JoystickInput& input = engine::Scene::Active().CreateGameObject("GameManager").AddComponent<JoystickInput>();
+    ASSERT_EQ(input.Joystick(), stick);
+    engine::GameObject& ring = stickObject.transform().Find("Ring")->gameObject();
+    camera.SetPort(true);
+    engine::testing::RunFrames(1);
+    EXPECT_FALSE(ring.ActiveSelf());
+    camera.SetPort(false);
+    engine::testing::RunFrames(1);
+    EXPECT_TRUE(ring.ActiveSelf());
     engine::PointerEventData press;
     stick->OnPointerDown(press);
     stick->SetDirection(engine::Vec2(0, 1));

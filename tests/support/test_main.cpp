@@ -1,5 +1,6 @@
 #include "support/world.h"
 
+#include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/core/player_loop.h"
 #include "engine/core/random.h"
@@ -8,6 +9,8 @@
 #include "engine/rx/observable.h"
 #include "engine/serialize/asset.h"
 #include "engine/tween/tween.h"
+
+#include <filesystem>
 
 namespace engine::testing {
 
@@ -34,5 +37,9 @@ void RunFrames(int count, float dt) {
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   engine::Log::SetConsoleEnabled(false);
+  // The default content folder is "content" of the working directory: from the source tree that is
+  // the shipped content, whose settings (physics, languages) would leak into tests that build their
+  // own worlds. A test that wants content names its folder; the others see none, wherever they run.
+  engine::Application::SetContentDir(std::filesystem::path(HARBOR_BINARY_DIR) / "tests-have-no-content");
   return RUN_ALL_TESTS();
 }

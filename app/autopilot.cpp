@@ -1,0 +1,394 @@
+// Sections: policy names · what the autopilot sees · the run's own count · shopping in port ·
+// sailing (path, refuelling, hazards, getting unstuck) · the stick and taps · the report.
+#include "app/autopilot.h"
+
+#include "app/scenario.h"
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/core/transform.h"
+#include "engine/nav/nav_mesh.h"
+#include "engine/nav/nav_world.h"
+#include "engine/prefs/prefs.h"
+#include "engine/ui/text_label.h"
+#include "engine/ui/ui_image.h"
+#include "game/cargo/cargo_container.h"
+#include "game/cargo/compass.h"
+#include "game/cargo/port.h"
+#include "game/economy/coins_manager.h"
+#include "game/hazards/field_of_view.h"
+#include "game/hazards/wave.h"
+#include "game/levels/level_manager.h"
+#include "game/ship/fuel.h"
+#include "game/ship/player_move_controller.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+constexpr const char* kTapToStart = "Dialogs/StartGameMenu/TapToStart";
+constexpr const char* kShopPanel = "Canvas/ShopPanel";
+constexpr const char* kLeavePort = "Canvas/ShopPanel/LeavePort";
+constexpr const char* kShipPage = "Canvas/ShopPanel/Pages/Ship";
+
+constexpr float kShipSpeed = 9;          // units/s under a pushed stick (the ship template's)
+constexpr double kTapGap = 0.3;          // s between two taps, as a quick thumb gives them
+constexpr double kRepathEvery = 0.5;     // s between two path queries
+constexpr float kCornerReached = 2.0f;   // units: a path corner nearer than this is passed
+constexpr float kConeMargin = 4.f;       // units beyond a cone's reach that are kept clear
+constexpr float kConeMarginDeg = 12.f;   // degrees beyond its catching half-angle
+constexpr float kWaveClear = 9.f;        // units kept between the ship and a wave's centre
+constexpr double kLookAhead = 1.6;       // s of sailing a candidate heading is checked over
+constexpr float kFuelReserve = 1.3f;     // the tank must hold this times a leg's need, or refuel first
+
+engine::GameObject* Active(std::string_view path) {
+  engine::GameObject* g = engine::Scene::Active().FindPath(path);
+  return g && g->ActiveInHierarchy() ? g : nullptr;
+}
+
+// A price as its label shows it; -1 when the label is missing, hidden or not a number.
+int32_t ShownPrice(std::string_view item) {
+  engine::GameObject* g = Active(std::string(kShipPage) + "/" + std::string(item) + "/Buy/Price");
+  auto* label = g ? g->GetComponent<engine::TextLabel>() : nullptr;
+  if (!label) return -1;
+  const std::string& t = label->Text();
+  int32_t v = -1;
+  auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+  return ec == std::errc() && p == t.data() + t.size() ? v : -1;
+}
+
+// The level bar of an upgrade: full at its highest level.
+bool BarFull(std::string_view item) {
+  engine::GameObject* g = Active(std::string(kShipPage) + "/" + std::string(item) + "/Bar/Fill");
+  auto* image = g ? g->GetComponent<engine::UiImage>() : nullptr;
+  return image && image->FillAmount() >= 0.999f;
+}
+
+engine::Vec2 Flat(const engine::Vec3& v) { return {v.x, v.z}; }
+
+}  // namespace
+
+std::optional<AutopilotPolicy> ParseAutopilotPolicy(std::string_view name) {
+  if (name == "careful") return AutopilotPolicy::Careful;
+  if (name == "careless") return AutopilotPolicy::Careless;
+  return std::nullopt;
+}
+
+const char* AutopilotPolicyName(AutopilotPolicy policy) { return policy == AutopilotPolicy::Careful ? "careful" : "careless"; }
+
+// ---- what the autopilot sees ---------------------------------------------------------------------
+
+struct Autopilot::Sight {
+  engine::GameObject* ship = nullptr;
+  engine::Vec3 shipAt{0};
+  size_t hold = 0;
+  float fuel = 0, fuelMax = 0, fuelPerSecond = 0;
+  bool onWave = false;
+  bool atPort = false;  // the ship is being received, docked or unloaded
+  bool shopOpen = false;
+  bool startScreen = false;
+  engine::Transform* target = nullptr;  // the compass's port
+  std::vector<Port*> ports;
+  int32_t balance = 0;
+};
+
+Autopilot::Autopilot(AutopilotPolicy policy, int levelsToPlay) : policy_(policy), levelsToPlay_(levelsToPlay) {}
+
+void Autopilot::Think(double now, int64_t frame, std::vector<InputEvent>& out) {
+  if (pendingUp_) {
+    InputEvent up = *pendingUp_;
+    up.frame = frame;
+    out.push_back(up);
+    pendingUp_.reset();
+  }
+  Sight s;
+  s.startScreen = Active(kTapToStart) != nullptr;
+  s.shopOpen = Active(kShopPanel) != nullptr;
+  if (CoinsManager::InstanceIsNotNull()) s.balance = CoinsManager::Instance()->Balance();
+  if (LevelManager::InstanceIsNotNull()) {
+    if (engine::GameObject* level = LevelManager::Instance()->currentLevel.Get()) {
+      if (engine::Transform* ship = level->transform().Find("Ship")) {
+        s.ship = &ship->gameObject();
+        s.shipAt = ship->Position();
+        if (auto* hold = s.ship->GetComponent<CargoContainer>()) s.hold = hold->Cargoes.size();
+        if (auto* fuel = s.ship->GetComponent<Fuel>()) {
+          s.fuel = fuel->CurrentFuel();
+          s.fuelMax = fuel->MaxFuelReserve();
+          s.fuelPerSecond = fuel->_fuelForDriving * 50;  // one charge a physics step of 0.02 s
+          s.atPort = fuel->OnPort();  // the gauge hides in port
+        }
+        if (auto* move = s.ship->GetComponent<PlayerMoveController>()) s.onWave = move->OnWave();
+        if (engine::Transform* arrow = ship->Find("CompassArrow"))
+          if (auto* compass = arrow->gameObject().GetComponent<Compass>()) s.target = compass->Target();
+      }
+      s.ports = level->GetComponentsInChildren<Port>();
+    }
+  }
+  Track(s, now);
+  if (s.startScreen) {
+    Steer(std::nullopt, frame, out);
+    Tap(kTapToStart, now, frame, out);
+    return;
+  }
+  if (!s.ship) return;
+  if (!s.shopOpen) return Sail(s, now, frame, out);
+  // In port the agent docks the ship: the stick is let go.
+  Steer(std::nullopt, frame, out);
+  if (!pendingUp_ && now >= nextTapAt_) {
+    // Leave once the port has given its boxes (the hold is full and has stopped changing) and the
+    // shopping is done; a port that gives nothing is left after a while all the same.
+    const bool settled = s.hold > 0 && now - holdStableSince_ >= 0.8 && now - portSince_ >= 2.5;
+    if (settled || now - portSince_ > 12) {
+      const int32_t hold = ShownPrice("Hold"), tank = ShownPrice("Tank"), ship = ShownPrice("NextShip");
+      std::string buy;
+      int32_t price = 0;
+      // The hold first, while it is affordable and cheap next to the ship it delays.
+      if (hold >= 0 && hold <= s.balance && !BarFull("Hold") && (ship < 0 || hold * 4 <= ship)) buy = "Hold", price = hold;
+      else if (tankWanted_ && tank >= 0 && tank <= s.balance && !BarFull("Tank") && (ship < 0 || tank * 4 <= ship)) buy = "Tank", price = tank;
+      else if (ship >= 0 && ship <= s.balance) buy = "NextShip", price = ship;
+      if (!buy.empty()) {
+        if (Tap(std::string(kShipPage) + "/" + buy + "/Buy", now, frame, out)) {
+          pendingPurchase_ = AutopilotStats::Purchase{now, buy == "Hold" ? "hold" : buy == "Tank" ? "tank" : "ship", price};
+          if (buy == "Tank") tankWanted_ = false;
+        }
+      } else {
+        Tap(kLeavePort, now, frame, out);
+      }
+    }
+  }
+}
+
+// ---- the run's own count -------------------------------------------------------------------------
+
+void Autopilot::Track(const Sight& s, double now) {
+  const int32_t level = engine::Prefs::GetInt(LevelManager::kCurrentLevelKey, 0);
+  if (!started_) {
+    started_ = true;
+    level_ = level;
+    levelStart_ = now;
+    balance_ = s.balance;
+    stats_.startBalance = s.balance;
+    holdCount_ = s.hold;
+  }
+  if (level != level_) {
+    stats_.levelMinutes.push_back((now - levelStart_) / 60);
+    level_ = level;
+    levelStart_ = now;
+  }
+  if (s.balance != balance_) {
+    if (s.balance > balance_) stats_.coinsEarned += s.balance - balance_;
+    else {
+      stats_.coinsSpent += balance_ - s.balance;
+      if (pendingPurchase_) stats_.purchases.push_back(*pendingPurchase_);
+    }
+    pendingPurchase_.reset();
+    balance_ = s.balance;
+  }
+  if (now >= nextSample_) {
+    stats_.coinsOverTime.emplace_back(now, s.balance);
+    nextSample_ = now + kSampleSeconds;
+  }
+  if (!s.ship) return;
+  if (s.onWave) lastWaveRide_ = now;
+  const bool dry = s.fuelMax > 0 && s.fuel <= 0;
+  if (dry && !lastDry_) ++stats_.dryTanks;
+  lastDry_ = dry;
+  if (s.fuelMax > 0 && !s.shopOpen) lowestFuelShare_ = std::min(lowestFuelShare_, s.fuel / s.fuelMax);
+
+  if (s.shopOpen && !inPort_) {
+    inPort_ = true;
+    portSince_ = now;
+    if (lowestFuelShare_ < 0.35f) tankWanted_ = true;
+    lowestFuelShare_ = 1;
+  } else if (!s.shopOpen && inPort_) {
+    inPort_ = false;
+  }
+  if (s.hold != holdCount_) {
+    if (s.hold < holdCount_) {
+      // One loss is one bite or one wave, however many frames its boxes take to go.
+      const bool sameLoss = now - lastLossAt_ < 1.0;
+      if (s.atPort || inPort_) {
+        if (s.hold == 0) ++stats_.deliveries;
+      } else if (dry || sameLoss) {
+        // the dry tank's loss (counted above), or the rest of a loss already counted
+      } else if (s.onWave || now - lastWaveRide_ < 0.5) {
+        ++stats_.waveLosses;
+      } else {
+        ++stats_.sharkLosses;
+      }
+      if (!s.atPort && !inPort_) lastLossAt_ = now;
+    }
+    holdCount_ = s.hold;
+    holdStableSince_ = now;
+  }
+}
+
+// ---- sailing -------------------------------------------------------------------------------------
+
+void Autopilot::Sail(const Sight& s, double now, int64_t frame, std::vector<InputEvent>& out) {
+  const engine::NavWorld* nav = engine::Scene::Active().FindSystem<engine::NavWorld>();
+  const engine::NavMesh* mesh = nav ? nav->Mesh() : nullptr;
+  if (!s.target || !mesh) return Steer(std::nullopt, frame, out);
+
+  auto dockOf = [](engine::Transform* t) {
+    if (auto* port = t->gameObject().GetComponent<Port>()) return port->GetStoppingPlace()->Position();
+    return t->Position();
+  };
+  engine::Vec3 goal = dockOf(s.target);
+
+  if (now - pathAt_ >= kRepathEvery || glm::distance(goal, pathGoal_) > 0.5f) {
+    engine::NavPath path = mesh->CalculatePath(s.shipAt, goal);
+    // Not enough fuel for the way there: the nearest port (by the way there) fills the tank first.
+    if (s.fuelPerSecond > 0 && path.status != engine::NavPathStatus::Invalid &&
+        path.Length() / kShipSpeed * kFuelReserve * s.fuelPerSecond > s.fuel) {
+      float best = INFINITY;
+      for (Port* port : s.ports) {
+        engine::NavPath p = mesh->CalculatePath(s.shipAt, port->GetStoppingPlace()->Position());
+        if (p.status == engine::NavPathStatus::Complete && p.Length() < best) best = p.Length(), path = p;
+      }
+    }
+    path_ = path.corners;
+    pathAt_ = now;
+    pathGoal_ = goal;
+  }
+  while (path_.size() > 1 && glm::distance(Flat(path_.front()), Flat(s.shipAt)) < kCornerReached) path_.erase(path_.begin());
+  if (path_.empty()) return Steer(std::nullopt, frame, out);
+  engine::Vec2 want = Flat(path_.front()) - Flat(s.shipAt);
+  if (glm::length(want) < 0.05f) return Steer(std::nullopt, frame, out);
+  want = glm::normalize(want);
+
+  // Stuck against a shore the path does not know of (a rock's round edge): a short push sideways.
+  if (glm::distance(Flat(s.shipAt), Flat(stuckFrom_)) > 1.5f || !stick_) {
+    stuckFrom_ = s.shipAt;
+    stuckSince_ = now;
+  } else if (now - stuckSince_ > 2.5 && now > unstickUntil_) {
+    const float a = (++unstickTurn_ % 2 ? 1.f : -1.f) * 1.6f;
+    unstickDir_ = {want.x * std::cos(a) - want.y * std::sin(a), want.x * std::sin(a) + want.y * std::cos(a)};
+    unstickUntil_ = now + 1.0;
+    stuckSince_ = now;
+  }
+  if (now < unstickUntil_) return Steer(unstickDir_, frame, out);
+  if (policy_ == AutopilotPolicy::Careless) return Steer(want, frame, out);
+
+  // Careful: the heading nearest the path's whose next second and a half stays clear of every cone
+  // and wave in sight and on the water; none clear, the ship stops and lets them pass.
+  struct Cone {
+    engine::Vec2 at, forward;
+    float reach, halfAngle;
+  };
+  struct Roller {
+    engine::Vec2 at, velocity;
+  };
+  std::vector<Cone> cones;
+  std::vector<Roller> waves;
+  const float sightRange = 60;
+  for (FieldOfView* fov : engine::Scene::Active().FindAll<FieldOfView>()) {
+    if (!fov->Enabled() || !fov->gameObject().ActiveInHierarchy()) continue;
+    const engine::Vec2 at = Flat(fov->transform().Position());
+    if (glm::distance(at, Flat(s.shipAt)) > sightRange) continue;
+    engine::Vec2 f = Flat(fov->transform().Forward());
+    if (glm::length(f) < 1e-4f) continue;
+    cones.push_back({at, glm::normalize(f), fov->viewRadius + kConeMargin, fov->viewAngle + kConeMarginDeg});
+  }
+  for (Wave* wave : engine::Scene::Active().FindAll<Wave>()) {
+    if (!wave->gameObject().ActiveInHierarchy() || wave->Sinking()) continue;
+    const engine::Vec2 at = Flat(wave->transform().Position());
+    if (glm::distance(at, Flat(s.shipAt)) > sightRange) continue;
+    engine::Vec2 f = Flat(wave->transform().Forward());
+    if (glm::length(f) > 1e-4f) f = glm::normalize(f);
+    waves.push_back({at, f * wave->speed});
+  }
+  auto clear = [&](engine::Vec2 dir) {
+    for (double t = 0.2; t <= kLookAhead + 1e-9; t += 0.2) {
+      const engine::Vec2 p = Flat(s.shipAt) + dir * (kShipSpeed * static_cast<float>(t));
+      for (const Cone& c : cones) {
+        const engine::Vec2 d = p - c.at;
+        const float dist = glm::length(d);
+        if (dist > c.reach) continue;
+        if (dist < 3) return false;
+        const float angle = std::acos(std::clamp(glm::dot(d / dist, c.forward), -1.f, 1.f)) * 57.29578f;
+        if (angle < c.halfAngle) return false;
+      }
+      for (const Roller& w : waves)
+        if (glm::distance(p, w.at + w.velocity * static_cast<float>(t)) < kWaveClear) return false;
+    }
+    return true;
+  };
+  if (cones.empty() && waves.empty()) return Steer(want, frame, out);
+  for (int k = 0; k <= 8; ++k) {
+    for (int sign : {1, -1}) {
+      if (k == 0 && sign < 0) continue;
+      const float a = sign * k * 0.3927f;  // steps of 22.5 degrees
+      const engine::Vec2 dir{want.x * std::cos(a) - want.y * std::sin(a), want.x * std::sin(a) + want.y * std::cos(a)};
+      // Off the path the way must still be water.
+      if (k > 0) {
+        engine::Vec3 hit;
+        const engine::Vec2 probe = Flat(s.shipAt) + dir * 6.f;
+        if (!mesh->SamplePosition({probe.x, s.shipAt.y, probe.y}, 1.0f, &hit)) continue;
+      }
+      if (clear(dir)) return Steer(dir, frame, out);
+    }
+  }
+  Steer(std::nullopt, frame, out);
+}
+
+// ---- the stick and taps --------------------------------------------------------------------------
+
+void Autopilot::Steer(std::optional<engine::Vec2> direction, int64_t frame, std::vector<InputEvent>& out) {
+  if (!direction) {
+    if (!stick_) return;
+    stick_.reset();
+    out.push_back({frame, InputEvent::Kind::StickRelease});
+    return;
+  }
+  // A thumb does not follow every hundredth of a degree: a new direction only when it turned.
+  if (stick_ && glm::dot(*stick_, *direction) > 0.9995f) return;
+  stick_ = *direction;
+  InputEvent e;
+  e.frame = frame;
+  e.kind = InputEvent::Kind::Stick;
+  e.vector = *direction;
+  out.push_back(e);
+}
+
+bool Autopilot::Tap(std::string_view path, double now, int64_t frame, std::vector<InputEvent>& out) {
+  if (pendingUp_ || now < nextTapAt_) return false;
+  engine::Vec2 at;
+  std::string error;
+  if (!ScreenPointOf(path, at, error)) return false;
+  InputEvent down;
+  down.frame = frame;
+  down.kind = InputEvent::Kind::Pointer;
+  down.vector = at;
+  down.phase = engine::TouchPhase::Began;
+  out.push_back(down);
+  InputEvent up = down;
+  up.phase = engine::TouchPhase::Ended;
+  pendingUp_ = up;
+  nextTapAt_ = now + kTapGap;
+  return true;
+}
+
+// ---- the report ----------------------------------------------------------------------------------
+
+nlohmann::json Autopilot::Report(double now) const {
+  nlohmann::json purchases = nlohmann::json::array();
+  for (const auto& p : stats_.purchases) purchases.push_back({{"time", p.time}, {"what", p.what}, {"price", p.price}});
+  nlohmann::json coins = nlohmann::json::array();
+  for (const auto& [t, c] : stats_.coinsOverTime) coins.push_back({t, c});
+  return {{"policy", AutopilotPolicyName(policy_)},
+          {"seconds", now},
+          {"levelMinutes", stats_.levelMinutes},
+          {"levelsEnded", stats_.levelMinutes.size()},
+          {"deliveries", stats_.deliveries},
+          {"coinsEarned", stats_.coinsEarned},
+          {"coinsSpent", stats_.coinsSpent},
+          {"startBalance", stats_.startBalance},
+          {"endBalance", balance_},
+          {"storedBalance", engine::Prefs::GetInt(CoinsManager::kCoinsKey, 0)},
+          {"storedLevel", engine::Prefs::GetInt(LevelManager::kCurrentLevelKey, 0)},
+          {"losses", {{"sharks", stats_.sharkLosses}, {"waves", stats_.waveLosses}, {"dryTanks", stats_.dryTanks}}},
+          {"purchases", purchases},
+          {"coinsOverTime", coins}};
+}
