@@ -34,6 +34,9 @@ function scenarioFiles() {
     }
   };
   walk(join(root, 'tests/scenarios'));
+  // The Game scene's main roads, as the desktop's road tests wrote them (tests/web/run has them
+  // kept in HARBOR_WEB_SCENARIOS).
+  if (process.env.HARBOR_WEB_SCENARIOS) walk(process.env.HARBOR_WEB_SCENARIOS);
   return found;
 }
 
