@@ -222,4 +222,18 @@ describe('the site on a phone', { timeout: 240000 }, () => {
     assert.ok(sea > n * 0.3, `the commonest colour covers only ${(100 * sea / n).toFixed(1)} % of the screen`);
     assert.ok(colours >= 6, `only ${colours} colours cover more than 0.3 % each: not the game's picture`);
   });
+
+  it('shows the portrait game centred on a phone held on its side', async () => {
+    await page.send('Emulation.setDeviceMetricsOverride', { ...phone, width: phone.height, height: phone.width,
+      screenOrientation: { type: 'landscapePrimary', angle: 90 } });
+    const want = Math.round(phone.width * 9 / 16);
+    await page.waitFor(`document.getElementById('canvas').getBoundingClientRect().width === ${want}`, 'the canvas to turn into a column', 10000);
+    const box = await page.eval(`(() => { const c = document.getElementById('canvas'), r = c.getBoundingClientRect();
+      return { left: r.left, w: r.width, h: r.height, px: c.width }; })()`);
+    assert.equal(box.h, phone.width);
+    assert.ok(Math.abs(box.left + box.w / 2 - phone.height / 2) <= 1, `the column is not centred (left ${box.left})`);
+    assert.equal(box.px, want * 2, 'the column has the device pixels of its size');
+    await advances(3, 'the game to draw on its side');
+    await page.send('Emulation.setDeviceMetricsOverride', phone);
+  });
 });
