@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -42,8 +43,24 @@ constexpr float kWaveClear = 9.f;        // units kept between the ship and a wa
 constexpr double kLookAhead = 1.6;       // s of sailing a candidate heading is checked over
 constexpr float kFuelReserve = 1.3f;     // the tank must hold this times a leg's need, or refuel first
 
+// The objects the autopilot keeps looking at, by path: a path lookup walks the whole scene, so each
+// is looked up again only when what it found is gone (a scene reload) or, while missing, twice a second.
+struct Watched {
+  engine::Ref<engine::GameObject> object;
+  int64_t retryAt = 0;
+};
+std::map<std::string, Watched, std::less<>> g_watched;
+int64_t g_frame = 0;
+
 engine::GameObject* Active(std::string_view path) {
-  engine::GameObject* g = engine::Scene::Active().FindPath(path);
+  auto it = g_watched.find(path);
+  if (it == g_watched.end()) it = g_watched.emplace(std::string(path), Watched{}).first;
+  Watched& w = it->second;
+  if (!w.object && g_frame >= w.retryAt) {
+    w.object = engine::Scene::Active().FindPath(path);
+    w.retryAt = g_frame + 30;
+  }
+  engine::GameObject* g = w.object.Get();
   return g && g->ActiveInHierarchy() ? g : nullptr;
 }
 
@@ -93,9 +110,10 @@ struct Autopilot::Sight {
   int32_t balance = 0;
 };
 
-Autopilot::Autopilot(AutopilotPolicy policy, int levelsToPlay) : policy_(policy), levelsToPlay_(levelsToPlay) {}
+Autopilot::Autopilot(AutopilotPolicy policy, int levelsToPlay) : policy_(policy), levelsToPlay_(levelsToPlay) { g_watched.clear(); }
 
 void Autopilot::Think(double now, int64_t frame, std::vector<InputEvent>& out) {
+  g_frame = frame;
   if (pendingUp_) {
     InputEvent up = *pendingUp_;
     up.frame = frame;
@@ -122,7 +140,13 @@ void Autopilot::Think(double now, int64_t frame, std::vector<InputEvent>& out) {
         if (engine::Transform* arrow = ship->Find("CompassArrow"))
           if (auto* compass = arrow->gameObject().GetComponent<Compass>()) s.target = compass->Target();
       }
-      s.ports = level->GetComponentsInChildren<Port>();
+      if (level != portsOf_.Get()) {
+        portsOf_ = level;
+        ports_.clear();
+        for (Port* p : level->GetComponentsInChildren<Port>()) ports_.emplace_back(p);
+      }
+      for (const engine::Ref<Port>& p : ports_)
+        if (Port* port = p.Get()) s.ports.push_back(port);
     }
   }
   Track(s, now);
@@ -283,16 +307,28 @@ void Autopilot::Sail(const Sight& s, double now, int64_t frame, std::vector<Inpu
   std::vector<Cone> cones;
   std::vector<Roller> waves;
   const float sightRange = 60;
-  for (FieldOfView* fov : engine::Scene::Active().FindAll<FieldOfView>()) {
-    if (!fov->Enabled() || !fov->gameObject().ActiveInHierarchy()) continue;
+  // Cones and waves come and go (pools, respawns): the lists are taken again every second, inactive
+  // ones included, and looked at for what is on the water every frame.
+  if (now >= hazardsAt_ || hazardsOf_.Get() != portsOf_.Get()) {
+    hazardsAt_ = now + 1;
+    hazardsOf_ = portsOf_;
+    cones_.clear();
+    waves_.clear();
+    for (FieldOfView* f : engine::Scene::Active().FindAll<FieldOfView>(true)) cones_.emplace_back(f);
+    for (Wave* w : engine::Scene::Active().FindAll<Wave>(true)) waves_.emplace_back(w);
+  }
+  for (const engine::Ref<FieldOfView>& ref : cones_) {
+    FieldOfView* fov = ref.Get();
+    if (!fov || !fov->Enabled() || !fov->gameObject().ActiveInHierarchy()) continue;
     const engine::Vec2 at = Flat(fov->transform().Position());
     if (glm::distance(at, Flat(s.shipAt)) > sightRange) continue;
     engine::Vec2 f = Flat(fov->transform().Forward());
     if (glm::length(f) < 1e-4f) continue;
     cones.push_back({at, glm::normalize(f), fov->viewRadius + kConeMargin, fov->viewAngle + kConeMarginDeg});
   }
-  for (Wave* wave : engine::Scene::Active().FindAll<Wave>()) {
-    if (!wave->gameObject().ActiveInHierarchy() || wave->Sinking()) continue;
+  for (const engine::Ref<Wave>& ref : waves_) {
+    Wave* wave = ref.Get();
+    if (!wave || !wave->gameObject().ActiveInHierarchy() || wave->Sinking()) continue;
     const engine::Vec2 at = Flat(wave->transform().Position());
     if (glm::distance(at, Flat(s.shipAt)) > sightRange) continue;
     engine::Vec2 f = Flat(wave->transform().Forward());

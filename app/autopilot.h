@@ -16,6 +16,8 @@
 #pragma once
 
 #include "app/input_event.h"
+#include "engine/core/game_object.h"
+#include "engine/core/object.h"
 
 #include <nlohmann/json.hpp>
 
@@ -24,6 +26,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+class FieldOfView;
+class Port;
+class Wave;
 
 enum class AutopilotPolicy { Careful, Careless };
 
@@ -97,6 +103,13 @@ class Autopilot {
   bool lastDry_ = false;
   double lastWaveRide_ = -100;
   double lastLossAt_ = -100;
+
+  // What it has seen of the level (kept between frames: finding it again walks the scene).
+  engine::Ref<engine::GameObject> portsOf_, hazardsOf_;
+  std::vector<engine::Ref<Port>> ports_;
+  std::vector<engine::Ref<FieldOfView>> cones_;
+  std::vector<engine::Ref<Wave>> waves_;
+  double hazardsAt_ = -1;
 
   // Path following.
   std::vector<engine::Vec3> path_;
