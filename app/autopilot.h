@@ -44,6 +44,7 @@ struct AutopilotStats {
     int32_t price = 0;
   };
   std::vector<double> levelMinutes;  // minutes of game time of each level ended
+  std::vector<int64_t> rssAtLevelEnd;  // KiB resident when each level ended (the soak's measure)
   int deliveries = 0;
   int64_t coinsEarned = 0, coinsSpent = 0;
   int sharkLosses = 0, waveLosses = 0, dryTanks = 0;
