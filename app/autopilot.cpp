@@ -24,6 +24,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <unistd.h>
+#include <map>
 
 namespace {
 
@@ -42,8 +46,24 @@ constexpr float kWaveClear = 9.f;        // units kept between the ship and a wa
 constexpr double kLookAhead = 1.6;       // s of sailing a candidate heading is checked over
 constexpr float kFuelReserve = 1.3f;     // the tank must hold this times a leg's need, or refuel first
 
+// The objects the autopilot keeps looking at, by path: a path lookup walks the whole scene, so each
+// is looked up again only when what it found is gone (a scene reload) or, while missing, twice a second.
+struct Watched {
+  engine::Ref<engine::GameObject> object;
+  int64_t retryAt = 0;
+};
+std::map<std::string, Watched, std::less<>> g_watched;
+int64_t g_frame = 0;
+
 engine::GameObject* Active(std::string_view path) {
-  engine::GameObject* g = engine::Scene::Active().FindPath(path);
+  auto it = g_watched.find(path);
+  if (it == g_watched.end()) it = g_watched.emplace(std::string(path), Watched{}).first;
+  Watched& w = it->second;
+  if (!w.object && g_frame >= w.retryAt) {
+    w.object = engine::Scene::Active().FindPath(path);
+    w.retryAt = g_frame + 30;
+  }
+  engine::GameObject* g = w.object.Get();
   return g && g->ActiveInHierarchy() ? g : nullptr;
 }
 
@@ -67,6 +87,14 @@ bool BarFull(std::string_view item) {
 
 engine::Vec2 Flat(const engine::Vec3& v) { return {v.x, v.z}; }
 
+// The process's resident memory (KiB) from /proc; 0 where there is none.
+int64_t ResidentKiB() {
+  std::ifstream in("/proc/self/statm");
+  int64_t size = 0, resident = 0;
+  if (!(in >> size >> resident)) return 0;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
 }  // namespace
 
 std::optional<AutopilotPolicy> ParseAutopilotPolicy(std::string_view name) {
@@ -89,13 +117,17 @@ struct Autopilot::Sight {
   bool shopOpen = false;
   bool startScreen = false;
   engine::Transform* target = nullptr;  // the compass's port
+  engine::Transform* passage = nullptr;  // the way out of the level, once its gate is seen open
   std::vector<Port*> ports;
   int32_t balance = 0;
 };
 
-Autopilot::Autopilot(AutopilotPolicy policy, int levelsToPlay) : policy_(policy), levelsToPlay_(levelsToPlay) {}
+Autopilot::Autopilot(AutopilotPolicy policy, int levelsToPlay, bool trace) : policy_(policy), levelsToPlay_(levelsToPlay), trace_(trace) {
+  g_watched.clear();
+}
 
 void Autopilot::Think(double now, int64_t frame, std::vector<InputEvent>& out) {
+  g_frame = frame;
   if (pendingUp_) {
     InputEvent up = *pendingUp_;
     up.frame = frame;
@@ -122,7 +154,15 @@ void Autopilot::Think(double now, int64_t frame, std::vector<InputEvent>& out) {
         if (engine::Transform* arrow = ship->Find("CompassArrow"))
           if (auto* compass = arrow->gameObject().GetComponent<Compass>()) s.target = compass->Target();
       }
-      s.ports = level->GetComponentsInChildren<Port>();
+      engine::Transform* boom = level->transform().Find("Gate/Boom");
+      if (boom && !boom->gameObject().ActiveInHierarchy()) s.passage = level->transform().Find("Passage");
+      if (level != portsOf_.Get()) {
+        portsOf_ = level;
+        ports_.clear();
+        for (Port* p : level->GetComponentsInChildren<Port>()) ports_.emplace_back(p);
+      }
+      for (const engine::Ref<Port>& p : ports_)
+        if (Port* port = p.Get()) s.ports.push_back(port);
     }
   }
   Track(s, now);
@@ -173,6 +213,7 @@ void Autopilot::Track(const Sight& s, double now) {
   }
   if (level != level_) {
     stats_.levelMinutes.push_back((now - levelStart_) / 60);
+    stats_.rssAtLevelEnd.push_back(ResidentKiB());
     level_ = level;
     levelStart_ = now;
   }
@@ -188,6 +229,15 @@ void Autopilot::Track(const Sight& s, double now) {
   if (now >= nextSample_) {
     stats_.coinsOverTime.emplace_back(now, s.balance);
     nextSample_ = now + kSampleSeconds;
+  }
+  if (trace_) {
+    const int32_t stored = engine::Prefs::GetInt(CoinsManager::kCoinsKey, 0);
+    if (level != tracedLevel_ || stored != tracedBalance_) {
+      tracedLevel_ = level;
+      tracedBalance_ = stored;
+      std::fprintf(stdout, "harbor-run: stored CurrentLevel=%d CoinsCount=%d\n", level, stored);
+      std::fflush(stdout);
+    }
   }
   if (!s.ship) return;
   if (s.onWave) lastWaveRide_ = now;
@@ -229,13 +279,16 @@ void Autopilot::Track(const Sight& s, double now) {
 void Autopilot::Sail(const Sight& s, double now, int64_t frame, std::vector<InputEvent>& out) {
   const engine::NavWorld* nav = engine::Scene::Active().FindSystem<engine::NavWorld>();
   const engine::NavMesh* mesh = nav ? nav->Mesh() : nullptr;
-  if (!s.target || !mesh) return Steer(std::nullopt, frame, out);
+  if ((!s.target && !s.passage) || !mesh) return Steer(std::nullopt, frame, out);
 
   auto dockOf = [](engine::Transform* t) {
     if (auto* port = t->gameObject().GetComponent<Port>()) return port->GetStoppingPlace()->Position();
     return t->Position();
   };
-  engine::Vec3 goal = dockOf(s.target);
+  // With the last ship the gate opens and the level ends beyond it: the passage beats any order.
+  engine::Vec3 goal = s.passage ? s.passage->Position() : dockOf(s.target);
+  // The passage lies past the edge of the sea's mesh: the last stretch is sailed straight at it.
+  if (s.passage && glm::distance(Flat(goal), Flat(s.shipAt)) < 25) return Steer(glm::normalize(Flat(goal) - Flat(s.shipAt)), frame, out);
 
   if (now - pathAt_ >= kRepathEvery || glm::distance(goal, pathGoal_) > 0.5f) {
     engine::NavPath path = mesh->CalculatePath(s.shipAt, goal);
@@ -283,16 +336,28 @@ void Autopilot::Sail(const Sight& s, double now, int64_t frame, std::vector<Inpu
   std::vector<Cone> cones;
   std::vector<Roller> waves;
   const float sightRange = 60;
-  for (FieldOfView* fov : engine::Scene::Active().FindAll<FieldOfView>()) {
-    if (!fov->Enabled() || !fov->gameObject().ActiveInHierarchy()) continue;
+  // Cones and waves come and go (pools, respawns): the lists are taken again every second, inactive
+  // ones included, and looked at for what is on the water every frame.
+  if (now >= hazardsAt_ || hazardsOf_.Get() != portsOf_.Get()) {
+    hazardsAt_ = now + 1;
+    hazardsOf_ = portsOf_;
+    cones_.clear();
+    waves_.clear();
+    for (FieldOfView* f : engine::Scene::Active().FindAll<FieldOfView>(true)) cones_.emplace_back(f);
+    for (Wave* w : engine::Scene::Active().FindAll<Wave>(true)) waves_.emplace_back(w);
+  }
+  for (const engine::Ref<FieldOfView>& ref : cones_) {
+    FieldOfView* fov = ref.Get();
+    if (!fov || !fov->Enabled() || !fov->gameObject().ActiveInHierarchy()) continue;
     const engine::Vec2 at = Flat(fov->transform().Position());
     if (glm::distance(at, Flat(s.shipAt)) > sightRange) continue;
     engine::Vec2 f = Flat(fov->transform().Forward());
     if (glm::length(f) < 1e-4f) continue;
     cones.push_back({at, glm::normalize(f), fov->viewRadius + kConeMargin, fov->viewAngle + kConeMarginDeg});
   }
-  for (Wave* wave : engine::Scene::Active().FindAll<Wave>()) {
-    if (!wave->gameObject().ActiveInHierarchy() || wave->Sinking()) continue;
+  for (const engine::Ref<Wave>& ref : waves_) {
+    Wave* wave = ref.Get();
+    if (!wave || !wave->gameObject().ActiveInHierarchy() || wave->Sinking()) continue;
     const engine::Vec2 at = Flat(wave->transform().Position());
     if (glm::distance(at, Flat(s.shipAt)) > sightRange) continue;
     engine::Vec2 f = Flat(wave->transform().Forward());
@@ -390,5 +455,7 @@ nlohmann::json Autopilot::Report(double now) const {
           {"storedLevel", engine::Prefs::GetInt(LevelManager::kCurrentLevelKey, 0)},
           {"losses", {{"sharks", stats_.sharkLosses}, {"waves", stats_.waveLosses}, {"dryTanks", stats_.dryTanks}}},
           {"purchases", purchases},
+          {"rssKiBAtLevelEnds", stats_.rssAtLevelEnd},
+          {"rssKiBAtEnd", ResidentKiB()},
           {"coinsOverTime", coins}};
 }

@@ -263,19 +263,20 @@ int RunBalance(const AppOptions& o, const char* argv0, std::ostream& out, std::o
     double mMax = 1;
     for (auto& [layout, m] : minutes)
       for (double v : m) mMax = std::max(mMax, v);
-    const int bins = static_cast<int>(std::ceil(mMax)) + 1;
+    const double bin = 0.25;  // minutes a bar covers
+    const int bins = static_cast<int>(std::ceil((std::ceil(mMax) + 1) / bin));
     std::vector<int> even(static_cast<size_t>(bins)), odd(static_cast<size_t>(bins));
-    for (double v : minutes[0]) ++even[static_cast<size_t>(v)];
-    for (double v : minutes[1]) ++odd[static_cast<size_t>(v)];
+    for (double v : minutes[0]) ++even[std::min(static_cast<size_t>(v / bin), even.size() - 1)];
+    for (double v : minutes[1]) ++odd[std::min(static_cast<size_t>(v / bin), odd.size() - 1)];
     int top = 1;
     for (int b = 0; b < bins; ++b) top = std::max(top, even[static_cast<size_t>(b)] + odd[static_cast<size_t>(b)]);
-    f.xMax = bins;
+    f.xMax = bins * bin;
     f.yMax = top + 1;
-    engine::Image img = Axes(f, 1, 1);
+    engine::Image img = Axes(f, 1, NiceStep(f.yMax, 8));
     for (int b = 0; b < bins; ++b) {
       const int e = even[static_cast<size_t>(b)], d = odd[static_cast<size_t>(b)];
-      Rect(img, f.X(b) + 3, f.Y(0) + 1, f.X(b + 1) - 3, f.Y(e), kEven);
-      Rect(img, f.X(b) + 3, f.Y(e), f.X(b + 1) - 3, f.Y(e + d), kOdd);
+      Rect(img, f.X(b * bin) + 2, f.Y(0) + 1, f.X((b + 1) * bin) - 2, f.Y(e), kEven);
+      Rect(img, f.X(b * bin) + 2, f.Y(e), f.X((b + 1) * bin) - 2, f.Y(e + d), kOdd);
     }
     WritePng(o.balanceOut / "minutes.png", img);
   }

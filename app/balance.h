@@ -2,8 +2,8 @@
 // as child processes of this executable (at most --jobs at once), with a progress bar. It writes
 // report.json (every run's own count, a summary per layout, and the warnings: a level no run ended
 // is unwinnable, a level whose median run is over the limit is too long), coins.png (the balance
-// over time of every run: even layout blue, odd layout orange) and minutes.png (minutes per level,
-// a histogram in one-minute bins, the two layouts stacked).
+// over time of every run: even layout blue, odd layout orange; grid lines every minute) and minutes.png (minutes per level,
+// a histogram in quarter-minute bars, the two layouts stacked; grid lines every minute).
 #pragma once
 
 #include "app/app_options.h"

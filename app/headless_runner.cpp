@@ -4,7 +4,11 @@
 #include "engine/core/player_loop.h"
 #include "engine/input/input.h"
 
+#include <fmt/format.h>
+
+#include <chrono>
 #include <cmath>
+#include <ostream>
 
 HeadlessRunner::HeadlessRunner(RunPlan plan) : session_(std::move(plan)) {
   const RunPlan& p = session_.Plan();
@@ -48,8 +52,15 @@ int HeadlessRunner::Finish(std::ostream& out, std::ostream& err) {
 int RunHeadless(RunPlan plan, std::ostream& out, std::ostream& err) {
   HeadlessRunner runner(std::move(plan));
   if (int status = runner.Start(err); status != 0) return status;
+  const auto began = std::chrono::steady_clock::now();
   while (!runner.Done()) runner.Frame();
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   int status = runner.Finish(out, err);
+  // How far ahead of real time the simulation runs: what lets the balance report play many levels.
+  if (runner.Session().Pilot()) {
+    const double game = static_cast<double>(runner.FramesRun()) / runner.Session().Plan().fps;
+    out << fmt::format("harbor-run: autopilot: {:g} s of game time in {:.3f} s, {:.0f}x real time\n", game, wall, wall > 0 ? game / wall : 0.0);
+  }
   runner.Session().Shutdown();
   return status;
 }

@@ -7,8 +7,14 @@
 #include "engine/core/math.h"
 #include "engine/input/input.h"
 
+#include "engine/core/object.h"
+
 #include <cstdint>
 #include <vector>
+
+namespace engine {
+class Joystick;
+}
 
 struct InputEvent {
   enum class Kind { Stick, StickRelease, Pointer };
@@ -26,4 +32,11 @@ class InputFeed {
   // After the frame's events: every on-screen joystick holds a held direction, also one that
   // appeared since (a reloaded scene).
   void HoldStick();
+
+ private:
+  // The scene's joysticks, found again when one of them is gone (a reload) or every half second.
+  std::vector<engine::Ref<engine::Joystick>> sticks_;
+  int64_t findAt_ = 0;
+  int64_t frames_ = 0;
+  void FindSticks(bool force);
 };

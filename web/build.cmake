@@ -1,11 +1,11 @@
 # The browser build (emcmake; scripts/web sets it up). The same engine, game and app sources as the
-# desktop, against the libraries scripts/web builds for wasm, in one of two shapes:
-#   HARBOR_WEB_TARGET=site  the static site in HARBOR_WEB_OUT (page, script, wasm, packed content,
-#                           manifest, icon, service worker)
-#   HARBOR_WEB_TARGET=node  harbor-run.js, the command line for node (headless runs, scenarios,
-#                           dumps, content checks on the real file system) and the frame benchmark
+# desktop, against the libraries scripts/web builds for wasm, compiled once and linked as
+#   harbor-web    the static site in HARBOR_WEB_OUT (page, script, wasm, packed content, manifest,
+#                 icon, service worker)
+#   harbor-run    harbor-run.js, the command line for node (headless runs, scenarios, dumps, content
+#                 checks on the real file system)
+#   harbor_bench  the desktop's benchmarks, for node
 # No threads: a plain static host cannot send the headers that shared memory needs.
-set(HARBOR_WEB_TARGET site CACHE STRING "site or node")
 set(HARBOR_WEB_BENCHMARK "" CACHE PATH "Google Benchmark built for wasm (node target)")
 foreach(v SDL BULLET SQLITE IMGUI RECAST)
   if(NOT HARBOR_WEB_${v})
@@ -67,7 +67,8 @@ endfunction()
 set(HARBOR_WEB_LINK -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sMIN_WEBGL_VERSION=2
     -sMAX_WEBGL_VERSION=2 -sFORCE_FILESYSTEM=1 -sEXIT_RUNTIME=0)
 
-if(HARBOR_WEB_TARGET STREQUAL "node")
+# ---- for node ---------------------------------------------------------------------------------------
+block()
   add_executable(harbor-run ${CMAKE_SOURCE_DIR}/app/main.cpp ${CMAKE_SOURCE_DIR}/app/window_runner.cpp)
   harbor_web_link(harbor-run)
   target_compile_definitions(harbor-run PRIVATE HARBOR_SOURCE_CONTENT="${CMAKE_SOURCE_DIR}/content")
@@ -86,8 +87,7 @@ if(HARBOR_WEB_TARGET STREQUAL "node")
     target_link_options(harbor_bench PRIVATE ${HARBOR_WEB_LINK} -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1)
     set_target_properties(harbor_bench PROPERTIES SUFFIX ".js")
   endif()
-  return()
-endif()
+endblock()
 
 # ---- the site --------------------------------------------------------------------------------------
 set(HARBOR_WEB_OUT ${CMAKE_SOURCE_DIR}/build/web CACHE PATH "Where the site is written")

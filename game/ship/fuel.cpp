@@ -64,7 +64,7 @@ void Fuel::OnFirstFrame() {
     _maxFuelReserve = 0;
   } else {
     _maxFuelReserve = static_cast<float>(data->baseFuelCapacity) +
-                      static_cast<float>(data->upgradeFuelCapacityValue) * static_cast<float>(_levelFuel.Value());
+                      static_cast<float>(data->upgradeFuelCapacityValue) * static_cast<float>(GetLevel());
   }
   _curretFuel = _maxFuelReserve;
   SetGauge(Share());
@@ -91,6 +91,14 @@ void Fuel::SubscribeCamera(bool on) {
   } else {
     camera_.Reset();
   }
+}
+
+int32_t Fuel::GetLevel() {
+  if (_levelFuel.Value() < 0) {
+    engine::Log::Warning(fmt::format("Fuel: stored \"{}\" is {}; using 0", kLevelKey, _levelFuel.Value()), this);
+    _levelFuel.SetValue(0);
+  }
+  return _levelFuel.Value();
 }
 
 void Fuel::SetFuelPanel(engine::GameObject* value) {
@@ -154,7 +162,7 @@ void Fuel::RestoreFuel() {
 }
 
 void Fuel::ChangeMaxFuelReserve() {
-  _levelFuel.SetValue(_levelFuel.Value() + 1);
+  _levelFuel.SetValue(GetLevel() + 1);
   const LevelController* level = levelController.Get();
   const LevelData* data = level ? level->levelInfo() : nullptr;
   if (data) _maxFuelReserve += static_cast<float>(data->upgradeFuelCapacityValue);

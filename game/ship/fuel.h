@@ -59,7 +59,9 @@ class Fuel : public engine::Component {
   engine::GameObject* FuelPanel() const { return fuelPanel.Get(); }
   // Shows the panel when given an object, hides it when given none (the panel itself stays the same).
   void SetFuelPanel(engine::GameObject* value);
-  int32_t GetLevel() { return _levelFuel.Value(); }
+  // The stored number of tank upgrades; a negative one (no purchase lowers it: a damaged store)
+  // counts as none, and is stored as 0 with a warning.
+  int32_t GetLevel();
   float CurrentFuel() const { return _curretFuel; }
   float MaxFuelReserve() const { return _maxFuelReserve; }
   bool OnPort() const { return onPort; }

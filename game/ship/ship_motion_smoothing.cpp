@@ -42,8 +42,7 @@ void ShipMotionSmoothing::AfterStep() {
 }
 
 bool ShipMotionSmoothing::StepDriven() const {
-  const engine::Transform& ship = transform();
-  const bool moved = ship.Position() != currentPosition_ || ship.Rotation() != currentRotation_;
+  const bool moved = transform().Position() != currentPosition_;
   if (moved) steps_ = 0;  // moved between steps by something else: start over from where it is now
   return steps_ == 2 && !moved;
 }
@@ -67,6 +66,8 @@ void ShipMotionSmoothing::OnAfterFrame() {
   }
   const float t = Blend();
   const engine::Vec3 position = glm::mix(previousPosition_, currentPosition_, t);
-  const engine::Quat rotation = glm::slerp(previousRotation_, currentRotation_, t);
+  // A rocking turns the hull between steps: that turn shows as it is, while the position still glides.
+  const engine::Quat now = transform().Rotation();
+  const engine::Quat rotation = now == currentRotation_ ? glm::slerp(previousRotation_, currentRotation_, t) : now;
   holder->SetPositionAndRotation(position + rotation * restPosition_, rotation * restRotation_);
 }

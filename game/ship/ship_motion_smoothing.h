@@ -5,7 +5,8 @@
 // draws the model at most one step (20 ms) behind the body; collisions and triggers still use the body.
 //
 // Whenever something other than the physics step has moved the ship (the docking agent, the settling,
-// a wave, a rocking), the model simply sits at its place under the ship until the next two steps.
+// a wave), the model simply sits at its place under the ship until the next two steps; a rocking only
+// turns it, so the model glides on and shows the roll as it is.
 // The follow camera aims at SmoothedPosition, so that ship and sea glide together.
 #pragma once
 

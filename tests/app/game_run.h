@@ -71,6 +71,13 @@ inline std::map<std::string, Snapshot> Play(nlohmann::json scenario, const nlohm
     for (nlohmann::json& step : scenario["steps"])
       if (step.contains("dump")) step["objects"] = watched;
   std::ofstream(file) << scenario.dump(1);
+  // The browser build's tests replay these very scenarios through the wasm runner: keep a copy.
+  if (const char* keep = std::getenv("HARBOR_KEEP_SCENARIOS"); keep && *keep) {
+    std::error_code ec;
+    fs::create_directories(keep, ec);
+    fs::copy_file(file, fs::path(keep) / fmt::format("{}-run{}.json", dir.filename().string(), run),
+                  fs::copy_options::overwrite_existing, ec);
+  }
   const std::string cmd = fmt::format("'{}' --headless --scenario '{}' --dump '{}' --data-dir '{}' >'{}' 2>&1", kBinary.string(), file.string(),
                                       dump.string(), data.string(), out.string());
   const int raw = std::system(cmd.c_str());

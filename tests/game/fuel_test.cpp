@@ -96,6 +96,7 @@ TEST_F(ShipTest, TheTankIsSizedFromTheLevelAndTheStoredUpgrades) {
     float size;
     float fill;
     bool error;
+    bool warning = false;
   };
   const std::vector<Case> cases = {
       {100, 20, 0, 100, 1, false},
@@ -103,6 +104,7 @@ TEST_F(ShipTest, TheTankIsSizedFromTheLevelAndTheStoredUpgrades) {
       {7, 1, 0, 7, 1, false},
       {0, 20, 0, 0, 0, true},
       {-50, 20, 1, -30, 0, true},
+      {100, 20, -2, 100, 1, false, true},  // a damaged store: no upgrades, with a warning
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.base);
@@ -118,6 +120,8 @@ TEST_F(ShipTest, TheTankIsSizedFromTheLevelAndTheStoredUpgrades) {
     EXPECT_TRUE(std::isfinite(gauge->FillAmount()));
     EXPECT_FLOAT_EQ(gauge->FillAmount(), c.fill);
     EXPECT_EQ(log.Contains("tank size"), c.error);
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning) > 0, c.warning);
+    EXPECT_EQ(engine::Prefs::GetInt(Fuel::kLevelKey, -100), std::max(c.stored, 0)) << "stored back as 0, other levels kept";
     engine::testing::ResetWorld();
     engine::Prefs::Close();
     ASSERT_TRUE(engine::Prefs::Store().OpenInMemory());

@@ -268,6 +268,18 @@ TEST_F(ShipTest, TheModelGlidesAtTheFrameRateBetweenPhysicsSteps) {
   }
   for (size_t k = 1; k < seen.size(); ++k) EXPECT_NEAR(seen[k], 8.f / 60, 1e-3) << "the camera glides too (" << k << ")";
 
+  // A rocking turns the hull in frames: the model shows the roll and still glides.
+  mover->OscillateShip(10);
+  lastModel = holder->transform().Position().z;
+  for (int i = 0; i < 8; ++i) {
+    engine::Input::BeginFrame();
+    engine::testing::RunFrames(1, 1.f / 60);
+    EXPECT_NEAR(holder->transform().Position().z - lastModel, 8.f / 60, 1e-3) << "gliding while it rocks (" << i << ")";
+    lastModel = holder->transform().Position().z;
+  }
+  const engine::Vec3 up = holder->transform().Rotation() * engine::Vec3(0, 1, 0);
+  EXPECT_GT(glm::degrees(std::asin(std::clamp(-up.x, -1.f, 1.f))), 4) << "and rolling";
+
   // Docking moves the ship by frames: the model sits in its place under the ship.
   engine::GameObject& dock = scene().CreateGameObject("Dock");
   dock.transform().SetPosition(ship->transform().Position() + engine::Vec3(0.3f, 0, 0));

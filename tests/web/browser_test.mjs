@@ -19,9 +19,9 @@ const phone = { width: 390, height: 844, deviceScaleFactor: 2, mobile: true };
 
 let server, url, browser, page;
 
-function startServer() {
+function startServer(port = 0) {
   return new Promise((resolve, reject) => {
-    const proc = spawn(process.execPath, [join(root, 'tests/web/static_server.mjs'), site, '0', 'games/harbor',
+    const proc = spawn(process.execPath, [join(root, 'tests/web/static_server.mjs'), site, String(port), 'games/harbor',
       join(root, 'tests/web/fixtures')],
       { stdio: ['ignore', 'pipe', 'inherit'] });
     const t = setTimeout(() => reject(new Error('the static server did not start in 10 s')), 10000);
@@ -192,6 +192,8 @@ describe('the site on a phone', { timeout: 240000 }, () => {
     assert.equal(down, 'refused', 'the server still answers');
     await load();
     await advances(3, 'the offline game to draw its frames');
+    // Back online, on the same address, for what follows.
+    ({ proc: server } = await startServer(new URL(url).port));
   });
 
   it('shows the game on screen', async () => {
@@ -221,5 +223,47 @@ describe('the site on a phone', { timeout: 240000 }, () => {
     const colours = [...buckets.values()].filter((c) => c > n * 0.003).length;
     assert.ok(sea > n * 0.3, `the commonest colour covers only ${(100 * sea / n).toFixed(1)} % of the screen`);
     assert.ok(colours >= 6, `only ${colours} colours cover more than 0.3 % each: not the game's picture`);
+  });
+
+  it('shows the portrait game centred on a phone held on its side', async () => {
+    await page.send('Emulation.setDeviceMetricsOverride', { ...phone, width: phone.height, height: phone.width,
+      screenOrientation: { type: 'landscapePrimary', angle: 90 } });
+    const want = Math.round(phone.width * 9 / 16);
+    await page.waitFor(`document.getElementById('canvas').getBoundingClientRect().width === ${want}`, 'the canvas to turn into a column', 10000);
+    const box = await page.eval(`(() => { const c = document.getElementById('canvas'), r = c.getBoundingClientRect();
+      return { left: r.left, w: r.width, h: r.height, px: c.width }; })()`);
+    assert.equal(box.h, phone.width);
+    assert.ok(Math.abs(box.left + box.w / 2 - phone.height / 2) <= 1, `the column is not centred (left ${box.left})`);
+    assert.equal(box.px, want * 2, 'the column has the device pixels of its size');
+    await advances(3, 'the game to draw on its side');
+    await page.send('Emulation.setDeviceMetricsOverride', phone);
+  });
+
+  it('says what failed when a file of the address cannot be loaded', async () => {
+    await page.send('Page.navigate', { url: url + '?scenario=no_such_scenario.json' });
+    await page.waitFor("window.harbor && harbor.state === 'error'", 'the page to give up', 20000);
+    const error = await page.eval('harbor.error');
+    assert.equal(error.title, 'A file of the game could not be loaded');
+    assert.match(error.text, /no_such_scenario\.json: 404/);
+    assert.equal(await page.eval("document.getElementById('message').hidden"), false, 'the message is not on the page');
+  });
+
+  it('plays on, and says so once, where IndexedDB is refused', async () => {
+    // As a private window with storage refused does: opening a database throws.
+    const { identifier } = await page.send('Page.addScriptToEvaluateOnNewDocument', { source:
+      "IDBFactory.prototype.open = function () { throw new DOMException('storage refused', 'InvalidStateError'); };" });
+    try {
+      await load(url + '?scenario=store_value.json');
+      assert.equal(await page.eval('harbor.persistent'), false);
+      const notice = await page.eval("(() => { const n = document.getElementById('notice'); return { hidden: n.hidden, text: n.textContent }; })()");
+      assert.equal(notice.hidden, false);
+      assert.match(notice.text, /will not be kept/);
+      // The values live in memory for the visit, and the game goes on.
+      assert.equal((await dump()).prefs.WebTestMarker, 42);
+      await page.waitFor("harbor.state === 'finished'", 'the scenario run to end', 20000);
+      assert.equal((await page.eval('harbor.result')).status, 0);
+    } finally {
+      await page.send('Page.removeScriptToEvaluateOnNewDocument', { identifier });
+    }
   });
 });

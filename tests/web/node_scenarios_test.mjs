@@ -4,7 +4,7 @@
 // numbers (positions, angles, timers) agree within 1e-3.
 //   node --test tests/web/node_scenarios_test.mjs
 // HARBOR_NATIVE (default build/release/harbor-run) and HARBOR_WEB_NODE (default
-// build/web-node/harbor-run.js) name the two runners; the scenarios are the sandbox's (on the
+// build/web-build/harbor-run.js) name the two runners; the scenarios are the sandbox's (on the
 // sandbox scene) and every scenario file under tests/scenarios/ (on the game's first scene).
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -16,7 +16,7 @@ import { fileURLToPath } from 'node:url';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const native = process.env.HARBOR_NATIVE || join(root, 'build/release/harbor-run');
-const wasm = process.env.HARBOR_WEB_NODE || join(root, 'build/web-node/harbor-run.js');
+const wasm = process.env.HARBOR_WEB_NODE || join(root, 'build/web-build/harbor-run.js');
 const tolerance = 1e-3;
 
 function scenarioFiles() {
@@ -34,6 +34,9 @@ function scenarioFiles() {
     }
   };
   walk(join(root, 'tests/scenarios'));
+  // The Game scene's main roads, as the desktop's road tests wrote them (tests/web/run has them
+  // kept in HARBOR_WEB_SCENARIOS).
+  if (process.env.HARBOR_WEB_SCENARIOS) walk(process.env.HARBOR_WEB_SCENARIOS);
   return found;
 }
 

@@ -147,10 +147,14 @@
   function fit() {
     if (!windowMade || harbor.state === 'error') return;
     const r = frame.getBoundingClientRect();
-    const size = Math.round(r.width) + 'x' + Math.round(r.height) + '@' + devicePixelRatio;
+    // A screen wider than tall (a phone on its side, a desktop window) shows the portrait game
+    // in a column at its centre, at the shape the game is laid out for.
+    const h = Math.round(r.height), w = Math.min(Math.round(r.width), Math.round(r.height * 9 / 16));
+    const size = w + 'x' + h + '@' + devicePixelRatio;
     if (size === sized) return;
     sized = size;
-    Module._harbor_resize(Math.round(r.width), Math.round(r.height));
+    canvas.style.left = Math.floor((r.width - w) / 2) + 'px';
+    Module._harbor_resize(w, h);
   }
   window.addEventListener('resize', fit);
   window.addEventListener('orientationchange', fit);
