@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <unistd.h>
 #include <map>
@@ -121,7 +122,9 @@ struct Autopilot::Sight {
   int32_t balance = 0;
 };
 
-Autopilot::Autopilot(AutopilotPolicy policy, int levelsToPlay) : policy_(policy), levelsToPlay_(levelsToPlay) { g_watched.clear(); }
+Autopilot::Autopilot(AutopilotPolicy policy, int levelsToPlay, bool trace) : policy_(policy), levelsToPlay_(levelsToPlay), trace_(trace) {
+  g_watched.clear();
+}
 
 void Autopilot::Think(double now, int64_t frame, std::vector<InputEvent>& out) {
   g_frame = frame;
@@ -226,6 +229,15 @@ void Autopilot::Track(const Sight& s, double now) {
   if (now >= nextSample_) {
     stats_.coinsOverTime.emplace_back(now, s.balance);
     nextSample_ = now + kSampleSeconds;
+  }
+  if (trace_) {
+    const int32_t stored = engine::Prefs::GetInt(CoinsManager::kCoinsKey, 0);
+    if (level != tracedLevel_ || stored != tracedBalance_) {
+      tracedLevel_ = level;
+      tracedBalance_ = stored;
+      std::fprintf(stdout, "harbor-run: stored CurrentLevel=%d CoinsCount=%d\n", level, stored);
+      std::fflush(stdout);
+    }
   }
   if (!s.ship) return;
   if (s.onWave) lastWaveRide_ = now;
