@@ -75,6 +75,7 @@ ParsedOptions ParseAppOptions(int argc, const char* const* argv, const fs::path&
   auto* levelsOpt = app.add_option("--autoplay-levels", levels, "Autopilot: stop after N level ends")->type_name("N");
   auto* policyOpt = app.add_option("--policy", o.policy, "Autopilot: careful (steers round sharks and waves) or careless")->type_name("NAME");
   auto* reportOpt = app.add_option("--autoplay-report", report, "Autopilot: write its own count of the run as JSON")->type_name("FILE");
+  auto* traceOpt = app.add_flag("--autoplay-trace", o.autoplayTrace, "Autopilot: print every stored level and balance it sees, as it sees them");
   auto* recordOpt = app.add_option("--record", record, "Write a replay: seed, stored values at the start, every input with its frame")->type_name("FILE");
   auto* replayOpt = app.add_option("--replay", replay, "Play a replay file back, frame for frame")->type_name("FILE");
   auto* balanceOpt = app.add_option("--balance", balance, "Balance report: RUNS headless autopilot runs over seeds and both layouts")->type_name("RUNS");
@@ -131,7 +132,7 @@ ParsedOptions ParseAppOptions(int argc, const char* const* argv, const fs::path&
   if (*jobsOpt && !count(jobsOpt, jobs, 1, 256, o.jobs)) return result;
   if (*policyOpt && o.policy != "careful" && o.policy != "careless")
     return usage(fmt::format("--policy expects careful or careless, got \"{}\"", o.policy));
-  if ((*levelsOpt || *policyOpt || *reportOpt) && !o.autoplay && !*balanceOpt)
+  if ((*levelsOpt || *policyOpt || *reportOpt || *traceOpt) && !o.autoplay && !*balanceOpt)
     return usage("--autoplay-levels, --policy and --autoplay-report go with --autoplay");
   if (*replayOpt && (o.autoplay || *scenarioOpt || *recordOpt))
     return usage("--replay plays its own inputs: it goes without --autoplay, --scenario and --record");

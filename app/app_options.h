@@ -29,6 +29,7 @@ struct AppOptions {
   int autoplayLevels = 0;                // stop after this many level ends; 0 = play on
   std::string policy = "careful";        // the autopilot's policy
   std::filesystem::path autoplayReport;  // the autopilot's own count as JSON; empty = none
+  bool autoplayTrace = false;            // print each stored level and balance the autopilot sees
   std::filesystem::path record;          // replay file written at the end; empty = none
   std::filesystem::path replay;          // replay file to play back; empty = none
   int balanceRuns = 0;                   // > 0: the balance report over this many autopilot runs

@@ -24,6 +24,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <unistd.h>
 #include <map>
 
 namespace {
@@ -84,6 +87,14 @@ bool BarFull(std::string_view item) {
 
 engine::Vec2 Flat(const engine::Vec3& v) { return {v.x, v.z}; }
 
+// The process's resident memory (KiB) from /proc; 0 where there is none.
+int64_t ResidentKiB() {
+  std::ifstream in("/proc/self/statm");
+  int64_t size = 0, resident = 0;
+  if (!(in >> size >> resident)) return 0;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
 }  // namespace
 
 std::optional<AutopilotPolicy> ParseAutopilotPolicy(std::string_view name) {
@@ -106,11 +117,14 @@ struct Autopilot::Sight {
   bool shopOpen = false;
   bool startScreen = false;
   engine::Transform* target = nullptr;  // the compass's port
+  engine::Transform* passage = nullptr;  // the way out of the level, once its gate is seen open
   std::vector<Port*> ports;
   int32_t balance = 0;
 };
 
-Autopilot::Autopilot(AutopilotPolicy policy, int levelsToPlay) : policy_(policy), levelsToPlay_(levelsToPlay) { g_watched.clear(); }
+Autopilot::Autopilot(AutopilotPolicy policy, int levelsToPlay, bool trace) : policy_(policy), levelsToPlay_(levelsToPlay), trace_(trace) {
+  g_watched.clear();
+}
 
 void Autopilot::Think(double now, int64_t frame, std::vector<InputEvent>& out) {
   g_frame = frame;
@@ -140,6 +154,8 @@ void Autopilot::Think(double now, int64_t frame, std::vector<InputEvent>& out) {
         if (engine::Transform* arrow = ship->Find("CompassArrow"))
           if (auto* compass = arrow->gameObject().GetComponent<Compass>()) s.target = compass->Target();
       }
+      engine::Transform* boom = level->transform().Find("Gate/Boom");
+      if (boom && !boom->gameObject().ActiveInHierarchy()) s.passage = level->transform().Find("Passage");
       if (level != portsOf_.Get()) {
         portsOf_ = level;
         ports_.clear();
@@ -197,6 +213,7 @@ void Autopilot::Track(const Sight& s, double now) {
   }
   if (level != level_) {
     stats_.levelMinutes.push_back((now - levelStart_) / 60);
+    stats_.rssAtLevelEnd.push_back(ResidentKiB());
     level_ = level;
     levelStart_ = now;
   }
@@ -212,6 +229,15 @@ void Autopilot::Track(const Sight& s, double now) {
   if (now >= nextSample_) {
     stats_.coinsOverTime.emplace_back(now, s.balance);
     nextSample_ = now + kSampleSeconds;
+  }
+  if (trace_) {
+    const int32_t stored = engine::Prefs::GetInt(CoinsManager::kCoinsKey, 0);
+    if (level != tracedLevel_ || stored != tracedBalance_) {
+      tracedLevel_ = level;
+      tracedBalance_ = stored;
+      std::fprintf(stdout, "harbor-run: stored CurrentLevel=%d CoinsCount=%d\n", level, stored);
+      std::fflush(stdout);
+    }
   }
   if (!s.ship) return;
   if (s.onWave) lastWaveRide_ = now;
@@ -253,13 +279,16 @@ void Autopilot::Track(const Sight& s, double now) {
 void Autopilot::Sail(const Sight& s, double now, int64_t frame, std::vector<InputEvent>& out) {
   const engine::NavWorld* nav = engine::Scene::Active().FindSystem<engine::NavWorld>();
   const engine::NavMesh* mesh = nav ? nav->Mesh() : nullptr;
-  if (!s.target || !mesh) return Steer(std::nullopt, frame, out);
+  if ((!s.target && !s.passage) || !mesh) return Steer(std::nullopt, frame, out);
 
   auto dockOf = [](engine::Transform* t) {
     if (auto* port = t->gameObject().GetComponent<Port>()) return port->GetStoppingPlace()->Position();
     return t->Position();
   };
-  engine::Vec3 goal = dockOf(s.target);
+  // With the last ship the gate opens and the level ends beyond it: the passage beats any order.
+  engine::Vec3 goal = s.passage ? s.passage->Position() : dockOf(s.target);
+  // The passage lies past the edge of the sea's mesh: the last stretch is sailed straight at it.
+  if (s.passage && glm::distance(Flat(goal), Flat(s.shipAt)) < 25) return Steer(glm::normalize(Flat(goal) - Flat(s.shipAt)), frame, out);
 
   if (now - pathAt_ >= kRepathEvery || glm::distance(goal, pathGoal_) > 0.5f) {
     engine::NavPath path = mesh->CalculatePath(s.shipAt, goal);
@@ -426,5 +455,7 @@ nlohmann::json Autopilot::Report(double now) const {
           {"storedLevel", engine::Prefs::GetInt(LevelManager::kCurrentLevelKey, 0)},
           {"losses", {{"sharks", stats_.sharkLosses}, {"waves", stats_.waveLosses}, {"dryTanks", stats_.dryTanks}}},
           {"purchases", purchases},
+          {"rssKiBAtLevelEnds", stats_.rssAtLevelEnd},
+          {"rssKiBAtEnd", ResidentKiB()},
           {"coinsOverTime", coins}};
 }

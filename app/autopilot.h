@@ -44,6 +44,7 @@ struct AutopilotStats {
     int32_t price = 0;
   };
   std::vector<double> levelMinutes;  // minutes of game time of each level ended
+  std::vector<int64_t> rssAtLevelEnd;  // KiB resident when each level ended (the soak's measure)
   int deliveries = 0;
   int64_t coinsEarned = 0, coinsSpent = 0;
   int sharkLosses = 0, waveLosses = 0, dryTanks = 0;
@@ -56,7 +57,9 @@ class Autopilot {
  public:
   static constexpr double kSampleSeconds = 5;
 
-  Autopilot(AutopilotPolicy policy, int levelsToPlay);
+  // `trace`: a line on stdout, flushed, for every stored level and balance it sees (a kill test reads
+  // them as what the game has stored).
+  Autopilot(AutopilotPolicy policy, int levelsToPlay, bool trace = false);
 
   // Looks at the scene before the frame's input turns over and appends this frame's events.
   void Think(double now, int64_t frame, std::vector<InputEvent>& out);
@@ -76,6 +79,8 @@ class Autopilot {
 
   AutopilotPolicy policy_;
   int levelsToPlay_;
+  bool trace_ = false;
+  int32_t tracedLevel_ = -1, tracedBalance_ = -1;
   AutopilotStats stats_;
 
   // Taps: down in one frame, up in the next, and a pause before the next one.

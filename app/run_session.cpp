@@ -165,7 +165,7 @@ int RunSession::Start(std::ostream& err) {
     return 1;
   }
   sceneName_ = fs::path(path).stem().string();
-  if (o.autoplay) autopilot_ = std::make_unique<Autopilot>(*ParseAutopilotPolicy(o.policy), o.autoplayLevels);
+  if (o.autoplay) autopilot_ = std::make_unique<Autopilot>(*ParseAutopilotPolicy(o.policy), o.autoplayLevels, o.autoplayTrace);
   if (plan_.scenario) {
     player_ = std::make_unique<ScenarioPlayer>(*plan_.scenario, o.scenario.string(), o.dump.empty() ? nullptr : &recorder_);
     if (o.dump.empty() && plan_.scenario->HasDumpSteps())

@@ -149,3 +149,37 @@ TEST_F(Autopilot, ReplayOfOtherContentOrABrokenFileIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A balance pass too short for any level to end says so for each layout, and still writes its report
+// and both plots.
+TEST_F(Autopilot, BalanceReportCallsALevelNoRunEndedUnwinnable) {
+  const fs::path out = dir_ / "balance";
+  std::string text;
+  ASSERT_EQ(Run(fmt::format("--balance 4 --seconds 20 --jobs 2 --balance-out '{}'", out.string()), text), 0) << text;
+  const json r = Read(out / "report.json");
+  ASSERT_EQ(r["runs"].size(), 4u);
+  for (const json& run : r["runs"]) {
+    EXPECT_EQ(run["exit"], 0) << run.dump();
+    EXPECT_TRUE(run["levelMinutes"].empty());
+    EXPECT_FALSE(run["coinsOverTime"].empty()) << "the run's count came back";
+  }
+  EXPECT_EQ(r["runs"][0]["layout"], "even");
+  EXPECT_EQ(r["runs"][1]["layout"], "odd");
+  for (const char* layout : {"even", "odd"}) {
+    EXPECT_EQ(r["summary"][layout]["levelEnded"], 0) << layout;
+    bool warned = false;
+    for (const json& w : r["warnings"]) warned = warned || w.get<std::string>().find(fmt::format("the {} layout's level looks unwinnable", layout)) == 0;
+    EXPECT_TRUE(warned) << layout << ": " << r["warnings"].dump();
+    EXPECT_NE(text.find(fmt::format("the {} layout's level looks unwinnable", layout)), std::string::npos) << text;
+  }
+  for (const char* png : {"coins.png", "minutes.png"}) {
+    std::ifstream in(out / png, std::ios::binary);
+    char magic[8] = {};
+    in.read(magic, 8);
+    EXPECT_EQ(std::string(magic + 1, 3), "PNG") << png;
+  }
+}
+
+}  // namespace
