@@ -22,9 +22,12 @@ namespace {
 // grow one at start-up, which costs the windowed game a few megabytes of peak memory for nothing:
 // our threads allocate little and briefly, so one shared arena serves them without contention worth
 // measuring. Other C libraries (the browser's, Android's) manage their heaps their own way.
-void ShareOneHeapArena() {
+// Blocks of 64 KB and more (the bake's grids, the driver's staging) are mapped on their own and go
+// back to the system when freed, instead of leaving holes in the heap that later growth cannot reuse.
+void KeepTheHeapCompact() {
 #if defined(__GLIBC__) && defined(M_ARENA_MAX)
   mallopt(M_ARENA_MAX, 1);
+  mallopt(M_MMAP_THRESHOLD, 64 * 1024);
 #endif
 }
 
@@ -59,7 +62,7 @@ int RunWindow(RunPlan plan) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  ShareOneHeapArena();  // before any thread starts
+  KeepTheHeapCompact();  // before any thread starts
   ParsedOptions parsed = ParseAppOptions(argc, argv, ExecutableDir(argv[0]), std::cout, std::cerr);
   if (parsed.exitNow) return parsed.exitStatus;
   const AppOptions& options = parsed.options;
