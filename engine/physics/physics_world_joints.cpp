@@ -16,6 +16,8 @@ using namespace physics_detail;
 
 namespace {
 
+constexpr int kJointSolverIterations = 20;
+
 bool InBulletWorld(const btRigidBody* b) { return b && b->getBroadphaseHandle() != nullptr; }
 
 // The rotation that takes `from` onto the unit vector `to`.
@@ -136,6 +138,8 @@ void PhysicsWorld::Impl::SyncJoints() {
       cone->setLimit(glm::radians(j.swingLimit1), glm::radians(j.swingLimit2), glm::radians(j.twistLimit));
       e.constraint = std::move(cone);
     }
+    // A chain of limbs needs more solver passes than a single contact to stay tight.
+    e.constraint->setOverrideNumSolverIterations(kJointSolverIterations);
     e.a = a;
     e.b = b;
     if (InBulletWorld(a) && InBulletWorld(b)) {

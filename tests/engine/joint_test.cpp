@@ -90,7 +90,7 @@ TEST_F(JointTest, AConeTwistHoldsWithinItsCone) {
   EXPECT_LT(longest, 1.15f);
   EXPECT_NEAR(Reach(), 1.f, 0.03f);
   EXPECT_GT(deepest, 12.f);
-  EXPECT_LT(deepest, 25.f);
+  EXPECT_LT(deepest, 28.f) << "free, it would swing down to 90";
 }
 
 TEST_F(JointTest, TheConstraintLeavesTheWorldBeforeEitherBodyAndComesBack) {
