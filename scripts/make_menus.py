@@ -333,8 +333,8 @@ def economy_object(with_event_system):
 
 
 def record(name):
-    # The record repeats the root's rect: a placed copy is otherwise laid out from its position alone,
-    # and the anchors would not hold it to its edge.
+    # The record repeats the root's rect (a placed copy keeps the template's own layout without it):
+    # whoever reads the scene sees where each menu sits without opening its template.
     return {"template": "UI/Menus/%s.json" % name, "rect": MENUS[name]()["rect"]}
 
 
