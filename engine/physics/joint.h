@@ -62,6 +62,7 @@ class Joint : public Component {
   uint32_t slot_ = 0;
   uint32_t slotGeneration_ = 0;
   // The connected body's frame, taken at the first build.
+  bool warned_ = false;  // a content fault was reported
   bool framed_ = false;
   Vec3 connectedAnchor_{0};
   Quat connectedRotation_{1, 0, 0, 0};

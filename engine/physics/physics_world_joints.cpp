@@ -1,12 +1,15 @@
 // The physics world's joints: building a joint's Bullet constraint once both bodies are in the world,
 // and taking it out before either body leaves the world or is destroyed.
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/physics/joint.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/physics_world_impl.h"
 
 #include <BulletDynamics/ConstraintSolver/btConeTwistConstraint.h>
 #include <BulletDynamics/ConstraintSolver/btHingeConstraint.h>
+
+#include <fmt/format.h>
 
 #include <cmath>
 
@@ -113,6 +116,15 @@ void PhysicsWorld::Impl::SyncJoints() {
         e.inWorld = true;
       }
       return;
+    }
+    // A joint that can never be built is a content fault: say so once, naming the object.
+    const char* fault = !own ? "its object has no Rigidbody"
+                        : !j.connectedBody.IsSet() ? "connectedBody is not set"
+                        : other == own ? "connectedBody is its own Rigidbody"
+                                       : nullptr;
+    if (fault && !j.warned_) {
+      Log::Error(fmt::format("Joint on '{}': {}; the joint does nothing", j.gameObject().Path(), fault), &j);
+      j.warned_ = true;
     }
     if (!a || !b || a == b) return;
     const Transform& ta = own->transform();

@@ -2,6 +2,7 @@
 // cone, and the constraint leaves Bullet's world before either body does, whichever way the body goes
 // (switched off, made kinematic, rebuilt by a collider change, destroyed) and comes back with it.
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/joint.h"
@@ -150,6 +151,35 @@ TEST_F(JointTest, ABodyRebuiltOrMadeKinematicKeepsItsJoint) {
     Steps(30);
     EXPECT_EQ(world().JointConstraintCount(), 1);
     EXPECT_NEAR(Reach(), 1.f, 0.05f);
+  }
+}
+
+TEST_F(JointTest, AJointThatCanNeverHoldSaysWhyOnce) {
+  struct Case {
+    const char* what;
+    std::function<void(JointTest&)> spoil;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"no connected body", [](JointTest& t) { t.joint->connectedBody = nullptr; }, "connectedBody is not set"},
+      {"tied to itself", [](JointTest& t) { t.joint->connectedBody = t.bob->GetComponent<Rigidbody>(); },
+       "connectedBody is its own Rigidbody"},
+      {"no body of its own", [](JointTest& t) {
+         Scene::Active().Destroy(t.bob->GetComponent<Rigidbody>());
+         engine::testing::RunFrames(1);
+       },
+       "its object has no Rigidbody"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::testing::ResetWorld();
+    LogCapture log;
+    Pendulum(JointKind::Hinge);
+    c.spoil(*this);
+    Steps(3);
+    EXPECT_EQ(world().JointConstraintCount(), 0);
+    EXPECT_TRUE(log.Contains(fmt::format("Joint on 'Bob': {}", c.message)));
+    EXPECT_EQ(log.Count(LogLevel::Error), 1) << "once, not every step";
   }
 }
 
