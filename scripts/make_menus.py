@@ -159,14 +159,21 @@ def gameplay_menu():
     ], active=False)
 
 
+# The shop is a bottom sheet in the stick's place (the ship does not steer in port): the quay, the
+# docked ship and the boxes and coins flying between them stay in sight above it, framed there by
+# the port's camera pose. Its rows are the height of a thumb; the scene adds the leave-port button
+# in the strip kept free at its foot (SHOP_FOOT).
+SHOP_HEIGHT, SHOP_FOOT, ROW_HEIGHT, ROW_STEP = 410, 98, 78, 84
+
+
 def shop_row(name, y, icon, key, bar, price_button, page):
-    kids = [node("Icon", rect((0, 0.5), (0, 0.5), (46, 0), (64, 64)), [image(icon)]),
-            node("Name", rect((0, 0.5), (1, 0.5), (-30, 14 if bar else 0), (-256, 40)), label(key, 26, INK, align="Left"))]
+    kids = [node("Icon", rect((0, 0.5), (0, 0.5), (42, 0), (56, 56)), [image(icon)]),
+            node("Name", rect((0, 0.5), (1, 0.5), (-34, 13 if bar else 0), (-252, 38)), label(key, 25, INK, align="Left"))]
     if bar:
-        kids.append(node("Bar", rect((0, 0.5), (1, 0.5), (-30, -18), (-256, 16)), [image("UI/BarBackSliced.json", color="#1B2B3A40", sliced=True)],
+        kids.append(node("Bar", rect((0, 0.5), (1, 0.5), (-34, -17), (-252, 14)), [image("UI/BarBackSliced.json", color="#1B2B3A40", sliced=True)],
                          [node("Fill", rect((0, 0), (1, 1), size=(-4, -4)), [image("UI/BarFill.png", imageType="Filled", fillMethod="Horizontal", fillAmount=0.0)])]))
     kids.append(price_button)
-    return node(name, rect((0, 1), (1, 1), (0, y), (-24, 88), (0.5, 1)), [image("UI/PanelLightSliced.json", color="#EAF4FA", sliced=True)], kids)
+    return node(name, rect((0, 1), (1, 1), (0, y), (-24, ROW_HEIGHT), (0.5, 1)), [image("UI/PanelLightSliced.json", color="#EAF4FA", sliced=True)], kids)
 
 
 def price_button(path, calls, extra=(), lock=False):
@@ -174,14 +181,17 @@ def price_button(path, calls, extra=(), lock=False):
             node("Price", rect((0, 0), (1, 1), (20, 2), (-48, 0)), label("0", 26, WHITE, localize=False))]
     if lock:
         kids.append(node("Lock", rect((1, 1), (1, 1), (6, 6), (34, 34), (1, 1)), [image("UI/Lock.png")]))
-    return button("Buy", rect((1, 0.5), (1, 0.5), (-10, 0), (150, 66), (1, 0.5)), "UI/ButtonOrangeSliced.json", calls, kids, extra)
+    return button("Buy", rect((1, 0.5), (1, 0.5), (-8, 0), (146, 62), (1, 0.5)), "UI/ButtonOrangeSliced.json", calls, kids, extra)
 
 
 def shop_panel():
     s = "#ShopPanel"
     ship_page = "/Pages/Ship"
     extras = "/Pages/Extras"
-    return node("ShopPanel", rect((0.5, 0), (0.5, 0), (0, 380), (508, 420), (0.5, 0)), [
+    rows = [-4 - k * ROW_STEP for k in range(3)]
+    # The pages fill the sheet between its header (66 units) and its foot.
+    pages = rect((0, 0), (1, 1), (0, (SHOP_FOOT - 66) / 2), (0, -(SHOP_FOOT + 66)))
+    return node("ShopPanel", rect((0, 0), (1, 0), (0, 8), (-16, SHOP_HEIGHT), (0.5, 0)), [
         image("UI/PanelLightSliced.json", color="#FFFFFFF0", sliced=True, raycast=True),
         {"type": "UpgradeShipView",
          "_boostCapacityButton": s + ship_page + "/Hold/Buy:Button", "_boostFuelCostButton": s + ship_page + "/Tank/Buy:Button",
@@ -192,20 +202,21 @@ def shop_panel():
          "maxUpgrade": 10, "outOfReachSprite": "UI/ButtonGreySliced.json", "shipLock": s + ship_page + "/NextShip/Buy/Lock"},
         {"type": "TabPanel", "tabButtonsParent": s + "/Tabs", "tabPagesParent": s + "/Pages"},
     ], [
-        text("Title", "shop.title", 32, rect((0, 1), (1, 1), (0, -12), (-24, 44), (0.5, 1)), color=INK),
-        node("Tabs", rect((0, 1), (1, 1), (0, -62), (-24, 50), (0.5, 1)), [], [
+        # One header row: the title on the left, the two tabs on the right.
+        text("Title", "shop.title", 30, rect((0, 1), (0.42, 1), (16, -10), (-20, 48), (0, 1)), color=INK),
+        node("Tabs", rect((0.42, 1), (1, 1), (-12, -10), (-12, 48), (1, 1)), [], [
             button("ShipTab", rect((0, 0), (0.5, 1), (0, 0), (-6, 0), (0, 0.5)), "UI/ButtonGreenSliced.json", [],
-                   [text("Text", "shop.tab_ship", 24, rect((0, 0), (1, 1), size=(-16, 0)))]),
+                   [text("Text", "shop.tab_ship", 23, rect((0, 0), (1, 1), size=(-16, 0)))]),
             button("ExtrasTab", rect((0.5, 0), (1, 1), (0, 0), (-6, 0), (1, 0.5)), "UI/ButtonGreenSliced.json", [],
-                   [text("Text", "shop.tab_extras", 24, rect((0, 0), (1, 1), size=(-16, 0)))]),
+                   [text("Text", "shop.tab_extras", 23, rect((0, 0), (1, 1), size=(-16, 0)))]),
         ]),
-        node("Pages", rect((0, 0), (1, 1), (0, -60), (0, -120)), [], [
+        node("Pages", pages, [], [
             stretch("Ship", [], [
-                shop_row("Hold", -4, "UI/Hold.png", "shop.cargo", True, price_button(s + ship_page + "/Hold", []), ship_page),
-                shop_row("Tank", -98, "UI/Fuel.png", "shop.fuel", True, price_button(s + ship_page + "/Tank", []), ship_page),
-                shop_row("NextShip", -192, "UI/Ship.png", "shop.ship", False, price_button(s + ship_page + "/NextShip", [], lock=True), ship_page),
+                shop_row("Hold", rows[0], "UI/Hold.png", "shop.cargo", True, price_button(s + ship_page + "/Hold", []), ship_page),
+                shop_row("Tank", rows[1], "UI/Fuel.png", "shop.fuel", True, price_button(s + ship_page + "/Tank", []), ship_page),
+                shop_row("NextShip", rows[2], "UI/Ship.png", "shop.ship", False, price_button(s + ship_page + "/NextShip", [], lock=True), ship_page),
             ]),
-            stretch("Extras", [], [improvement_row(0, -4, extras), improvement_row(1, -98, extras)], active=False),
+            stretch("Extras", [], [improvement_row(0, rows[0], extras), improvement_row(1, rows[1], extras)], active=False),
         ]),
     ])
 
@@ -216,8 +227,8 @@ def improvement_row(index, y, page):
     row = shop_row("Improvement%d" % index, y, "UI/EmojiHappy%d.png" % index, "improvement.%d" % index, False,
                    price_button(path, [(path + "/Buy:ImprovementBuyButton", "BuyClick")],
                                 [{"type": "ImprovementBuyButton", "isFirst": first, "notActiveSprite": "UI/ButtonGreySliced.json"}]), page)
-    row["children"][1]["rect"]["anchoredPosition"][1] = 14
-    row["children"].append(node("Level", rect((0, 0.5), (1, 0.5), (-30, -18), (-256, 28)),
+    row["children"][1]["rect"]["anchoredPosition"][1] = 13
+    row["children"].append(node("Level", rect((0, 0.5), (1, 0.5), (-34, -17), (-252, 26)),
                                 [*label("[improvement.level] 1", 20, INK, align="Left", localize=False),
                                  {"type": "ImprovementLevelText", "isFirst": first}]))
     price = row["children"][2]["children"][1]
@@ -322,8 +333,8 @@ def economy_object(with_event_system):
 
 
 def record(name):
-    # The record repeats the root's rect: a placed copy is otherwise laid out from its position alone,
-    # and the anchors would not hold it to its edge.
+    # The record repeats the root's rect (a placed copy keeps the template's own layout without it):
+    # whoever reads the scene sees where each menu sits without opening its template.
     return {"template": "UI/Menus/%s.json" % name, "rect": MENUS[name]()["rect"]}
 
 

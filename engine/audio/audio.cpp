@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <cstring>
+#include <map>
 #include <set>
 
 namespace engine {
@@ -28,6 +29,7 @@ struct State {
   int pumpId = -1;
   int mutedRead = -1;  // -1: not read from the store yet
   std::set<std::string> reported;  // unknown names already logged
+  std::map<std::string, int, std::less<>> requested;  // Play calls per name
   std::vector<int16_t> buffer;
 };
 
@@ -132,6 +134,9 @@ void CheckSoundBank(std::vector<ContentError>& found) {
 }  // namespace
 
 void Audio::Play(std::string_view name, float volume) {
+  auto& count = S().requested;
+  if (auto it = count.find(name); it != count.end()) ++it->second;
+  else count.emplace(std::string(name), 1);
   auto clip = Find(name);
   if (clip && !Muted()) S().mixer.Play(std::move(clip), volume);
 }
@@ -154,6 +159,12 @@ void Audio::SetMuted(bool muted) {
   s.mutedRead = muted ? 1 : 0;
   Prefs::SetInt(kMutedKey, muted ? 1 : 0);
   s.mixer.SetMuted(muted);
+}
+
+int Audio::Requested(std::string_view name) {
+  const auto& count = S().requested;
+  auto it = count.find(name);
+  return it == count.end() ? 0 : it->second;
 }
 
 bool Audio::DeviceOpen() { return S().device != 0; }

@@ -30,6 +30,10 @@ class Audio {
   static bool Muted();  // the stored flag, read on first use
   static void SetMuted(bool muted);
 
+  // How many times Play asked for `name` since start-up (or Shutdown), heard or not: a headless run
+  // or a muted game still asks, so tests and the debug console can see which moments have a sound.
+  static int Requested(std::string_view name);
+
   static bool DeviceOpen();        // a device is taking our samples
   static Mixer& GetMixer();        // what plays (tests, debug)
   static SoundBank& Bank();        // loaded on first use from the content folder

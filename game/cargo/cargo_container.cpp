@@ -8,6 +8,7 @@
 #include "engine/core/transform.h"
 #include "engine/rx/observable.h"
 #include "engine/core/type_registry.h"
+#include "engine/audio/audio.h"
 #include "engine/tween/tween.h"
 #include "game/cargo/cargo.h"
 #include "game/cargo/spawn_cargo_world_pool.h"
@@ -125,7 +126,11 @@ void CargoContainer::SetCargo(std::vector<engine::Ref<Cargo>>& cargoes) {
         const engine::Vec3 s = cargo->GetLocalCargoSize();
         engine::Tween::LocalMove(t, engine::Vec3(load->x * s.x, load->y * s.y, load->z * s.z), kBoxFlight)
             .OnComplete([box] {
-              if (Cargo* c = box.Get()) c->transform().SetLocalRotation(engine::Quat(1, 0, 0, 0));
+              Cargo* c = box.Get();
+              if (!c) return;
+              c->transform().SetLocalRotation(engine::Quat(1, 0, 0, 0));
+              // On landing, not on take-off: the thud is where the player sees the box settle.
+              engine::Audio::Play("Load");
             });
         load->z += 1;
         if (load->z >= static_cast<float>(_gridCargoZ)) {
@@ -181,6 +186,7 @@ void CargoContainer::RemoveCargo(engine::Transform* targetPort, std::function<vo
                 if (Cargo* c = box.Get()) engine::Destroy(&c->gameObject());
               });
               engine::Tween::Move(t, quay, kBoxFlight);
+              engine::Audio::Play("Unload");
             });
       })
       .AddTo(this);

@@ -1,5 +1,6 @@
 #include "game/levels/level_manager.h"
 
+#include "engine/audio/audio.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
@@ -48,5 +49,7 @@ void LevelManager::EndLevel() {
   // From the stored number, not the one played: a second call in the same frame must add again.
   const int32_t stored = CurrentLevel.Value();
   CurrentLevel.SetValue((stored < 0 ? 0 : stored) + 1);
+  // The mixer outlives the scene, so the fanfare carries over the reload into the next level.
+  engine::Audio::Play("LevelUp");
   engine::SceneManager::LoadScene(0);
 }

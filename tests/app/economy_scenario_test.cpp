@@ -161,6 +161,31 @@ TEST_F(EconomyScenario, TheNextShipStoresTheShipAndTheNextLevelAndReloads) {
   EXPECT_TRUE(s.Active("OddLevel"));
 }
 
+// The bar under the level caption is the way to the next level: the coins in hand against the next
+// ship's price, falling as coins go on a boost, full when the last ship is bought and only the gate
+// is left.
+TEST_F(EconomyScenario, TheLevelBarFillsWithTheCoinsTowardsTheNextShip) {
+  const std::string fill = "Canvas/GameplayMenu/Level/Progress/Fill";
+  const json b = Balance();
+  const int price = b["shipPrices"][0], hold = b["basePriceToCargoCapacityUpgrade"];
+  struct Case {
+    int coins, shipLevel;
+    double before, after;  // the fill before and after a tap on the bigger hold's button
+  };
+  const Case cases[] = {{price / 2, 0, 0.5, double(price / 2 - hold) / price}, {0, 3, 1, 1}, {price * 3, 0, 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.coins);
+    auto shots = Play({{"seed", 1}, {"until", 1.2}, {"prefs", {{"CoinsCount", c.coins}, {"ShipLevel", c.shipLevel}}},
+                       {"steps", {{{"at", 0.2}, {"tap", kStart}}, {{"at", 0.3}, {"call", "UpgradeShipView.ShowUpgradeShipMenu"}},
+                                  {{"at", 0.5}, {"dump", "before"}}, {{"at", 0.6}, {"tap", kShipPage + std::string("/Hold/Buy")}},
+                                  {{"at", 1.0}, {"dump", "after"}}}}},
+                      {fill});
+    ASSERT_EQ(shots.count("after"), 1u);
+    EXPECT_NEAR(shots["before"].Fields(fill, "Image")["fillAmount"].get<double>(), c.before, 0.01);
+    EXPECT_NEAR(shots["after"].Fields(fill, "Image")["fillAmount"].get<double>(), c.after, 0.01);
+  }
+}
+
 TEST_F(EconomyScenario, TheConveyorShowsItsMenusInOrder) {
   auto shots = Play({{"seed", 1}, {"until", 1.6}, {"prefs", {{"CurrentLevel", 3}}},
                      {"steps", {{{"at", 0.2}, {"tap", kStart}},

@@ -94,11 +94,11 @@ TEST_F(EconomyScreenshot, ShopButtonsWearTheGreyFaceOnlyWhenOutOfReach) {
                                {"steps", {{{"at", 0.3}, {"tap", "Dialogs/StartGameMenu/TapToStart"}},
                                           {{"at", 0.6}, {"call", "UpgradeShipView.ShowUpgradeShipMenu"}}}}});
     ASSERT_EQ(img.width, 540);
-    // The light panel's margin, left of its rows (x 20-28) from its foot to its tabs.
-    EXPECT_GT(Share(img, 20, 400, 8, 300, kPanel, 24), 0.8) << "the light panel";
-    // The hold's buy button, right of its row (x 364-514, around y 632), below its light band.
+    // The light sheet's margin, left of its rows (x 11-18) from above its foot to its header.
+    EXPECT_GT(Share(img, 11, 100, 7, 240, kPanel, 24), 0.8) << "the light sheet";
+    // The hold's buy button, right of its row (x 366-512, around y 309), below its light band.
     const Rgb face = coins > 0 ? kOrange : kGrey;
-    EXPECT_GT(Share(img, 400, 606, 90, 12, face), 0.5);
+    EXPECT_GT(Share(img, 400, 284, 90, 12, face), 0.5);
   }
 }
 

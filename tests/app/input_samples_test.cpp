@@ -141,3 +141,21 @@ TEST(TapsAndDragsSample, ATapAndDragsReachTheirEvents) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SandboxSampleKeys, ANumberKeyOpensItsSample) {
+  // 4 is the fourth sample of the sandbox's list, Aim: its arch is there at the end of the run.
+  SampleRun run = Play("Sandbox", json::array({{{"at", 0.3}, {"key", "4"}}}), 1, "sandbox-keys");
+  bool arch = false, sandbox = false;
+  for (const json& s : run.snapshots)
+    if (s["name"] == "final")
+      for (const json& o : s["objects"]) {
+        arch = arch || o["path"] == "Arch";
+        sandbox = sandbox || o["path"] == "SampleKeys";
+      }
+  EXPECT_TRUE(arch) << run.out;
+  EXPECT_FALSE(sandbox) << "the sandbox is gone";
+}
+
+}  // namespace

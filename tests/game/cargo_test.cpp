@@ -3,6 +3,7 @@
 // orders that never send the ship back where it came from.
 //
 // Sections: stacks · the hold · orders · compass · mission label.
+#include "engine/audio/audio.h"
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -173,6 +174,32 @@ TEST_F(HarborTest, UnloadPaysEveryBoxAndEndsWithTheDeliveryCallback) {
   EXPECT_EQ(delivered, 1);
   EXPECT_EQ(lostAt, quay);
   EXPECT_EQ(coins->CoinsCount.Value() - before, 7 * 3);
+}
+
+// The hold's two sounds follow the boxes one by one: one "Load" as each box lands on the deck (not
+// when it leaves the stack), one "Unload" as each leaves for the quay, and none for a box lost.
+TEST_F(HarborTest, EachBoxSoundsAsItLandsInTheHoldAndAsItLeavesIt) {
+  engine::Audio::Shutdown();  // counts from zero
+  Build({20, 40}, engine::Vec3(0), 4);
+  hold->SetCargo(ports[0]->Cargoes);
+  Seconds(0.5 + 0.05);  // the first box left at 0.5 s and is still in the air
+  EXPECT_EQ(hold->Cargoes.size(), 1u);
+  EXPECT_EQ(engine::Audio::Requested("Load"), 0) << "a box sounds when it lands, not when it leaves the stack";
+  Seconds(3);
+  EXPECT_EQ(engine::Audio::Requested("Load"), 4);
+  EXPECT_EQ(engine::Audio::Requested("Unload"), 0);
+
+  percentMin = percentMax = 0;
+  controller->levelDataSO->percentToLostCargoAfterAttack = {0, 0};
+  hold->LoseCargo(false);  // one box to a bite: it sinks, it is not unloaded
+  ASSERT_EQ(hold->Cargoes.size(), 3u);
+  hold->RemoveCargo(ports[1]->PointGiveCargoInPort(), [] {});
+  Seconds(1 + 2.0 / 3 + 0.05);  // the first of three has left
+  EXPECT_EQ(engine::Audio::Requested("Unload"), 1);
+  Seconds(3);
+  EXPECT_EQ(engine::Audio::Requested("Unload"), 3);
+  EXPECT_EQ(engine::Audio::Requested("Load"), 4);
+  engine::Audio::Shutdown();
 }
 
 TEST_F(HarborTest, UnloadAndLossOfAnEmptyHoldDoNothing) {

@@ -13,6 +13,8 @@
 
 #include <gmock/gmock.h>
 
+#include <vector>
+
 namespace shiptest {
 namespace {
 
@@ -20,7 +22,7 @@ using engine::Input;
 using engine::Vec2;
 using engine::Vec3;
 
-void Hold(std::initializer_list<const char*> keys, bool down) {
+void Hold(const std::vector<const char*>& keys, bool down) {
   for (const char* k : keys) Input::FeedKey(k, down);
 }
 
@@ -32,8 +34,9 @@ void ExpectNear(Vec2 got, Vec2 want, const char* what) {
 TEST_F(ShipTest, ArrowKeysAndWasdSteerLikeTheStick) {
   Build();
   const float d = 0.70710678f;
+  // A vector, not an initializer_list: a list member's array dies with the braces that built it.
   struct Case {
-    std::initializer_list<const char*> keys;
+    std::vector<const char*> keys;
     Vec2 direction;
   };
   const std::vector<Case> cases = {
@@ -44,7 +47,7 @@ TEST_F(ShipTest, ArrowKeysAndWasdSteerLikeTheStick) {
   for (const Case& c : cases) {
     Hold(c.keys, true);
     Frames(1);
-    ExpectNear(input->Direction(), c.direction, *c.keys.begin());
+    ExpectNear(input->Direction(), c.direction, c.keys.front());
     ExpectNear(stick->Direction(), c.direction, "the drawn stick shows the keys' direction");
     Hold(c.keys, false);
     Frames(1);

@@ -1,6 +1,7 @@
 // The level flow on a small content folder: the stored level's parity picks the layout, levelStart
 // comes once the layout exists, the passage opens and ends the level only for the ship, and the
 // balance check names every field that cannot be played with.
+#include "engine/audio/audio.h"
 #include "engine/core/application.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -117,6 +118,7 @@ TEST_F(LevelFlowTest, TwoEndLevelCallsBeforeTheReloadSkipALevel) {
 }
 
 TEST_F(LevelFlowTest, PassageOpensAndEndsTheLevelOnlyForTheShip) {
+  engine::Audio::Shutdown();  // the level-up sound counts from zero
   Start();
   engine::GameObject* layout = LevelManager::Instance()->currentLevel.Get();
   auto* controller = layout->GetComponent<LevelController>();
@@ -145,12 +147,15 @@ TEST_F(LevelFlowTest, PassageOpensAndEndsTheLevelOnlyForTheShip) {
   engine::testing::RunFrames(10);
   EXPECT_EQ(Prefs::GetInt(LevelManager::kCurrentLevelKey, 0), 0);
   EXPECT_FALSE(SceneManager::LoadPending());
+  EXPECT_EQ(engine::Audio::Requested("LevelUp"), 0);
 
   body("Ship", LocationTrigger::kPlayerTag, inside);
   engine::testing::RunFrames(3);
   EXPECT_EQ(Prefs::GetInt(LevelManager::kCurrentLevelKey, 0), 1);
+  EXPECT_EQ(engine::Audio::Requested("LevelUp"), 1) << "the level's end sounds once";
   engine::testing::RunFrames(2);
   EXPECT_EQ(Built(), "OddLayout");
+  engine::Audio::Shutdown();
 }
 
 TEST_F(LevelFlowTest, ClosedPassageHearsNothing) {
