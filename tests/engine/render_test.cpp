@@ -502,6 +502,49 @@ TEST_F(RenderPixelTest, ColouredBoxBeforeAGradientSky) {
   ExpectColor(Render(), 5, 180, Color(0.2f, 0.4f, 0.6f));
 }
 
+// The window-sized frame of the offscreen context, so that a present fills the window's buffer exactly.
+class MultisampleReadTest : public testing::OffscreenTest {
+ protected:
+  MultisampleReadTest() : OffscreenTest(64, 64) {}
+  void TearDown() override {
+    Graphics::SetMultisample(0);
+    OffscreenTest::TearDown();
+  }
+};
+
+// A multisampled frame reads back as the single-sampled one does (edges aside), whether the read
+// resolves into its own copy or, after a present at the picture's size, into the window's buffer; and
+// a frame drawn after a read is not answered with the stale copy.
+TEST_F(MultisampleReadTest, ReadsTheFinishedPictureThroughEitherResolve) {
+  GameObject& g = scene().CreateGameObject("Camera");
+  g.transform().SetPosition(Vec3(0, 0, -5));
+  auto& cam = g.AddComponent<Camera>();
+  cam.SetClearFlags(CameraClear::SolidColor);
+  cam.SetBackgroundColor(Color(0, 0, 1));
+  GameObject& box = scene().CreateGameObject("Box");
+  box.AddComponent<MeshFilter>().SetSharedMesh(MeshBuilder::Box(Vec3(1)));
+  box.AddComponent<MeshRenderer>().SetSharedMaterials({Material::Make(Color(0, 1, 0), /*lit=*/false)});
+
+  Graphics::SetMultisample(4);
+  ASSERT_GT(Graphics::Multisample(), 0) << "this driver has no multisampling";
+  cam.SetBackgroundColor(Color(1, 1, 0));
+  Graphics::Render(scene());
+  Graphics::Present(64, 64);  // the window is the picture's size: reads resolve into its buffer
+  Image shown = Graphics::ReadScreen();
+  ASSERT_EQ(shown.width, 64);
+  EXPECT_COLOR(shown, 32, 32, Color(0, 1, 0));
+  EXPECT_COLOR(shown, 2, 2, Color(1, 1, 0));
+  EXPECT_COLOR(shown, 61, 61, Color(1, 1, 0));
+
+  Graphics::Present(32, 32);  // scaled: from now on through the single-sampled copy
+  cam.SetBackgroundColor(Color(1, 0, 0));
+  Image copy = Render();
+  EXPECT_COLOR(copy, 32, 32, Color(0, 1, 0));
+  EXPECT_COLOR(copy, 2, 2, Color(1, 0, 0)) << "the resolved copy must follow the new frame";
+  cam.SetBackgroundColor(Color(0, 0, 1));
+  EXPECT_COLOR(Render(), 2, 2, Color(0, 0, 1));
+}
+
 TEST_F(RenderPixelTest, LightShadesFacesAndAmbientFillsTheRest) {
   Camera& cam = MakeCamera(Vec3(0, 0, -5));
   cam.SetClearFlags(CameraClear::SolidColor);
