@@ -27,6 +27,9 @@
 #include <cstdio>
 #include <fstream>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <map>
 
 namespace {
@@ -93,6 +96,16 @@ int64_t ResidentKiB() {
   int64_t size = 0, resident = 0;
   if (!(in >> size >> resident)) return 0;
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Live heap in KiB (every arena, small blocks and mapped ones), or -1 where the C library has no count.
+int64_t HeapInUseKiB() {
+#if defined(__GLIBC__)
+  struct mallinfo2 m = mallinfo2();
+  return static_cast<int64_t>((m.uordblks + m.hblkhd) / 1024);
+#else
+  return -1;
+#endif
 }
 
 }  // namespace
@@ -214,6 +227,7 @@ void Autopilot::Track(const Sight& s, double now) {
   if (level != level_) {
     stats_.levelMinutes.push_back((now - levelStart_) / 60);
     stats_.rssAtLevelEnd.push_back(ResidentKiB());
+    if (int64_t heap = HeapInUseKiB(); heap >= 0) stats_.heapAtLevelEnd.push_back(heap);
     level_ = level;
     levelStart_ = now;
   }
@@ -457,5 +471,6 @@ nlohmann::json Autopilot::Report(double now) const {
           {"purchases", purchases},
           {"rssKiBAtLevelEnds", stats_.rssAtLevelEnd},
           {"rssKiBAtEnd", ResidentKiB()},
+          {"heapKiBAtLevelEnds", stats_.heapAtLevelEnd},
           {"coinsOverTime", coins}};
 }

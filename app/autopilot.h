@@ -45,6 +45,10 @@ struct AutopilotStats {
   };
   std::vector<double> levelMinutes;  // minutes of game time of each level ended
   std::vector<int64_t> rssAtLevelEnd;  // KiB resident when each level ended (the soak's measure)
+  // KiB the allocator has handed out and not had back, at the same moments (empty where the C library
+  // cannot say): resident memory growing while this stays flat is the allocator keeping freed pages,
+  // not a leak.
+  std::vector<int64_t> heapAtLevelEnd;
   int deliveries = 0;
   int64_t coinsEarned = 0, coinsSpent = 0;
   int sharkLosses = 0, waveLosses = 0, dryTanks = 0;

@@ -87,7 +87,7 @@ struct Sea {
   ~Sea() { Scene::SetActive(before); }
 };
 
-// The mesh work of a frame: the spec'd rebuild order on a dynamic mesh.
+// The mesh work of a frame: the cone's whole rebuild (fan, edge band, mesh) on a dynamic mesh.
 void Rebuild(Mesh& mesh, const ViewConeMesh& m) {
   mesh.Clear();
   mesh.SetVertices(m.vertices);

@@ -15,6 +15,9 @@
 #include <atomic>
 #include <cmath>
 #include <thread>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace engine {
 
@@ -258,6 +261,16 @@ size_t Sanitize(const std::vector<Vec3>& v, std::vector<uint32_t>& idx, std::vec
   return dropped;
 }
 
+// glibc gives each worker thread an allocator arena of its own and keeps an arena's freed pages
+// resident after its thread ends (the trim threshold has grown past a tile's scratch by then). Every
+// level load bakes on fresh workers that land in whichever arenas are free, so without handing the
+// pages back the resident size creeps up level after level while nothing more is allocated.
+void ReturnWorkerPages() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
 int Log2Ceil(unsigned v) {
   int r = 0;
   while ((1u << r) < v) ++r;
@@ -410,6 +423,7 @@ NavBuildResult NavMeshBuilder::Build(const NavBuildInput& rawInput, const NavBui
     std::vector<std::thread> pool;
     for (int i = 0; i < workers; ++i) pool.emplace_back(work);
     for (auto& th : pool) th.join();
+    ReturnWorkerPages();
   }
 
   dtNavMesh* mesh = dtAllocNavMesh();

@@ -74,6 +74,7 @@ PhysicsWorld::Impl::Impl(Scene& s) : scene(s) {
 }
 
 PhysicsWorld::Impl::~Impl() {
+  joints.ForEach([&](uint32_t, JointEntry& j) { DestroyConstraint(j); });
   bodies.ForEach([&](uint32_t, BodyEntry& b) {
     if (b.inWorld) world.removeRigidBody(b.body.get());
   });
@@ -98,6 +99,7 @@ PhysicsWorld::~PhysicsWorld() {
   // Components outlive the world only when a scene is torn down oddly; their handles go stale.
   impl_->colliders.ForEach([](uint32_t, ColliderEntry& c) { c.collider->world_ = nullptr, c.collider->slot_ = 0; });
   impl_->bodies.ForEach([](uint32_t, BodyEntry& b) { b.rb->world_ = nullptr, b.rb->slot_ = 0; });
+  impl_->joints.ForEach([](uint32_t, JointEntry& j) { j.joint->world_ = nullptr, j.joint->slot_ = 0; });
 }
 
 void PhysicsWorld::OnSceneCleared() { impl_->pairs.clear(); }
@@ -232,6 +234,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb) {
   rb.world_ = nullptr;
   rb.slot_ = 0;
   m.RemoveBodyFromWorld(*b);
+  m.DestroyJointsOf(b->body.get());
   // Its colliders stand alone from the next sync on; their overlaps go on.
   for (uint32_t c : b->children) {
     ColliderEntry& e = m.colliders[c];
@@ -408,6 +411,9 @@ void PhysicsWorld::Impl::PoseStandalone(ColliderEntry& e) {
 }
 
 void PhysicsWorld::Impl::RemoveBodyFromWorld(BodyEntry& b) {
+  // A constraint must not stay in the world without its body: the solver would reach a body whose
+  // island and solver indices are stale.
+  if (b.body) SuspendJointsOf(b.body.get());
   if (b.inWorld) world.removeRigidBody(b.body.get());
   b.inWorld = false;
 }
@@ -416,6 +422,7 @@ void PhysicsWorld::Impl::InsertBody(BodyEntry& b) {
   if (b.inWorld || !b.body) return;
   world.addRigidBody(b.body.get());
   b.inWorld = true;
+  ResumeJointsOf(b.body.get());
 }
 
 void PhysicsWorld::Impl::RebuildBody(BodyEntry& b) {
@@ -597,6 +604,7 @@ void PhysicsWorld::Impl::SyncAll(bool inStep) {
     b.body->activate(true);
     if (b.inWorld) world.updateSingleAabb(b.body.get());
   }
+  SyncJoints();
   pending = false;
   syncedGlobalVersion = Transform::GlobalVersion();
 }

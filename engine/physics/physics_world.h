@@ -32,6 +32,7 @@ class btRigidBody;
 namespace engine {
 
 class Collider;
+class Joint;
 class Rigidbody;
 
 // Which of the 32 layers touch which: a symmetric matrix, all on by default.
@@ -82,6 +83,7 @@ class PhysicsWorld : public SceneSystem {
   // What is in the world now (debug drawing, tests): colliders in slot order.
   std::vector<Collider*> Colliders() const;
   int BodyCount() const;
+  int JointConstraintCount() const;  // constraints in Bullet's world now
   // Trigger overlaps as of the last step, each as (trigger side, other side).
   std::vector<std::pair<Collider*, Collider*>> TriggerPairs() const;
   // The Bullet world itself (benchmarks compare against it; do not add or remove objects).
@@ -92,6 +94,7 @@ class PhysicsWorld : public SceneSystem {
  private:
   friend class Collider;
   friend class FanQuery;
+  friend class Joint;
   friend class Rigidbody;
   struct Impl;
 
@@ -99,6 +102,8 @@ class PhysicsWorld : public SceneSystem {
   void RemoveCollider(Collider& c);
   void AddBody(Rigidbody& b);
   void RemoveBody(Rigidbody& b);
+  void AddJoint(Joint& j);
+  void RemoveJoint(Joint& j);
   btRigidBody* BodyOf(const Rigidbody& b) const;  // null when the body is not built yet
   void SyncIfMoved();
 

@@ -5,6 +5,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/slot_pool.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/joint.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 
@@ -71,6 +72,16 @@ struct BodyEntry : Owner {
   Quat lastRot{1, 0, 0, 0};
 };
 
+// A joint's constraint and the two Bullet bodies it points at (null while it is not built).
+struct JointEntry {
+  uint32_t slot = 0;
+  Joint* joint = nullptr;
+  std::unique_ptr<btTypedConstraint> constraint;
+  btRigidBody* a = nullptr;
+  btRigidBody* b = nullptr;
+  bool inWorld = false;
+};
+
 // Broadphase pairs: the layer matrix, one object never with itself, static never with static.
 class PairFilter : public btOverlapFilterCallback {
  public:
@@ -132,6 +143,8 @@ struct PhysicsWorld::Impl {
   // Bullet's objects point at these records (their user pointer): the slot tables keep them in place.
   SlotPool<physics_detail::ColliderEntry> colliders;
   SlotPool<physics_detail::BodyEntry> bodies;
+  // Declared after the bodies: constraints go before the bodies they point at.
+  SlotPool<physics_detail::JointEntry> joints;
 
   uint64_t structureSerial = 1;  // bumps when a body joins or leaves: colliders re-check their body
   bool pending = true;           // something waits for the next sync
@@ -162,6 +175,15 @@ struct PhysicsWorld::Impl {
   void WriteBack();
   void ReinsertAll();
   int DesiredBody(const physics_detail::ColliderEntry& e) const;
+
+  // Joints (physics_world_joints.cpp). Every path that takes a Bullet body out of the world or
+  // destroys it goes through RemoveBodyFromWorld or DestroyJointsOf first.
+  physics_detail::JointEntry* JointSlot(const Joint& j) const;
+  void SuspendJointsOf(btRigidBody* body);  // out of Bullet's world, kept
+  void ResumeJointsOf(btRigidBody* body);   // back in, where both bodies are
+  void DestroyJointsOf(btRigidBody* body);  // the body is about to go
+  void DestroyConstraint(physics_detail::JointEntry& j);
+  void SyncJoints();
 
   // Triggers (physics_world_triggers.cpp).
   void UpdateTriggers();

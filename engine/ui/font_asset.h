@@ -94,7 +94,10 @@ class FontAsset : public Asset {
   Texture* Page(int index) const;
   int BakedCount() const { return static_cast<int>(baked_.size()); }
 
-  static constexpr int kPageSize = 1024;
+  // Every label of the game, in any language and on a 1080-pixel-wide phone, bakes into one page of
+  // this size; a page is an RGBA texture held twice (CPU image and GL copy), so a 1024 page cost
+  // 6 MB more for nothing. More pages come only when they fill.
+  static constexpr int kPageSize = 512;
 
  private:
   struct AtlasPage {
