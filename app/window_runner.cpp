@@ -378,10 +378,23 @@ int RunWindowed(const WindowOptions& options, std::function<void()> perFrameHook
     stats->wallSeconds = std::chrono::duration<double>(Clock::now() - started).count();
   }
   int status = Application::QuitRequested() ? Application::QuitStatus() : 0;
+  // The picture is read back while the context lives, and encoded once the window, its context and
+  // the multisampled screen target are gone: the encoder's buffers then take the place of the GPU's
+  // instead of adding to the run's peak memory.
+  Image shot;
   if (!options.screenshot.empty()) {
     if (!timedOut)
       Log::Warning("Window: the run ended before --seconds; the screenshot shows the last frame");
-    Image shot = Graphics::ReadScreen();
+    shot = Graphics::ReadScreen();
+  }
+
+  PlatformWindow::Set(nullptr, nullptr);
+  Graphics::Shutdown();
+  SDL_GL_DeleteContext(context);
+  SDL_DestroyWindow(window);
+  SDL_Quit();
+
+  if (!options.screenshot.empty()) {
     if (shot.Empty()) {
       Log::Error(fmt::format("Window: nothing was rendered, no screenshot written to {}", options.screenshot));
       status = 1;
@@ -391,11 +404,5 @@ int RunWindowed(const WindowOptions& options, std::function<void()> perFrameHook
       Log::Info(fmt::format("Window: screenshot {}x{} written to {}", shot.width, shot.height, options.screenshot));
     }
   }
-
-  PlatformWindow::Set(nullptr, nullptr);
-  Graphics::Shutdown();
-  SDL_GL_DeleteContext(context);
-  SDL_DestroyWindow(window);
-  SDL_Quit();
   return status;
 }

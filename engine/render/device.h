@@ -58,10 +58,17 @@ struct Device {
   GLuint emptyVao = 0;
   GLuint whiteTex = 0;
   GLuint farShoreTex = 0;  // the shore map when no water baked one: open sea everywhere
-  // The screen target at the rendering resolution: drawn into through screenFbo; with multisampling
-  // it is resolved into resolveFbo, which is what reads and the window see (else they are one).
+  // The screen target at the rendering resolution: drawn into through screenFbo. With multisampling
+  // the window is usually shown straight from it (the blit resolves); resolveFbo, a single-sampled
+  // copy, is made only when something reads the picture back or the window needs it scaled, and is
+  // brought up to date lazily (resolveStale) so that frames nobody reads cost no second buffer.
   GLuint screenFbo = 0, screenColor = 0, screenDepth = 0;
   GLuint resolveFbo = 0, resolveColor = 0;
+  bool resolveStale = false;
+  bool directPresentFails = false;  // the driver refused a resolving blit into the window's buffer
+  // The last present resolved straight into a window buffer of the picture's size: between presents
+  // that buffer is scratch (each present clears it), so a read-back can resolve into it as well.
+  bool windowFitsPicture = false;
   int screenW = 0, screenH = 0, screenSamples = 0;
   int wantSamples = 0;
   // Streams for the UI batch and debug lines.
@@ -77,7 +84,7 @@ struct Device {
 Device& GetDevice();
 // Binds the screen target, (re)creating it at Screen::Width() x Screen::Height() as needed.
 void BindScreenTarget();
-// Copies the multisampled screen target into the resolved one (no-op without multisampling).
+// Marks the finished picture as changed: the resolved copy, where one exists, is refreshed when read.
 void ResolveScreenTarget();
 // Draws the sky texture over the current viewport (x, y, w, h pixels); depth untouched.
 void DrawSky(const Texture& sky, const Vec4& viewport);

@@ -257,7 +257,9 @@ void BindScreenTarget() {
     }
     int samples = d.wantSamples;
     glBindRenderbuffer(GL_RENDERBUFFER, d.screenColor);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+    // Multisampled, the colour has the window buffer's format (no alpha: a window shows none), which a
+    // resolving blit into it requires; without, RGBA as the exact-pixel captures have always read.
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, samples > 0 ? GL_RGB8 : GL_RGBA8, w, h);
     glBindRenderbuffer(GL_RENDERBUFFER, d.screenDepth);
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, d.screenFbo);
@@ -266,16 +268,9 @@ void BindScreenTarget() {
     GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE)
       Log::Error(fmt::format("Graphics: the {}x{} screen target is incomplete (0x{:x})", w, h, static_cast<unsigned>(status)));
-    if (samples > 0) {
-      if (!d.resolveFbo) {
-        glGenFramebuffers(1, &d.resolveFbo);
-        glGenRenderbuffers(1, &d.resolveColor);
-      }
-      glBindRenderbuffer(GL_RENDERBUFFER, d.resolveColor);
-      glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-      glBindFramebuffer(GL_FRAMEBUFFER, d.resolveFbo);
-      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, d.resolveColor);
-    } else if (d.resolveFbo) {
+    d.windowFitsPicture = false;  // until a present shows the new size
+    // A resolved copy at the old size or sample count is of no use; the next read makes a new one.
+    if (d.resolveFbo) {
       glDeleteFramebuffers(1, &d.resolveFbo);
       glDeleteRenderbuffers(1, &d.resolveColor);
       d.resolveFbo = d.resolveColor = 0;
@@ -289,19 +284,32 @@ void BindScreenTarget() {
 
 void ResolveScreenTarget() {
   Device& d = G().device;
-  if (!d.resolveFbo || d.screenSamples == 0) return;
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, d.screenFbo);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d.resolveFbo);
-  glDisable(GL_SCISSOR_TEST);
-  glBlitFramebuffer(0, 0, d.screenW, d.screenH, 0, 0, d.screenW, d.screenH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  glBindFramebuffer(GL_FRAMEBUFFER, d.screenFbo);
+  if (d.screenSamples > 0) d.resolveStale = true;
 }
 
 namespace {
-// The framebuffer that holds the finished picture.
+// The framebuffer that holds the finished picture as single samples, resolving the multisampled
+// target into a copy made on first use.
 GLuint PictureFbo() {
   Device& d = G().device;
-  return d.screenSamples > 0 && d.resolveFbo ? d.resolveFbo : d.screenFbo;
+  if (d.screenSamples == 0) return d.screenFbo;
+  if (!d.resolveFbo) {
+    glGenFramebuffers(1, &d.resolveFbo);
+    glGenRenderbuffers(1, &d.resolveColor);
+    glBindRenderbuffer(GL_RENDERBUFFER, d.resolveColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB8, d.screenW, d.screenH);  // a resolve keeps the format
+    glBindFramebuffer(GL_FRAMEBUFFER, d.resolveFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, d.resolveColor);
+    d.resolveStale = true;
+  }
+  if (d.resolveStale) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, d.screenFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d.resolveFbo);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, d.screenW, d.screenH, 0, 0, d.screenW, d.screenH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    d.resolveStale = false;
+  }
+  return d.resolveFbo;
 }
 }  // namespace
 
@@ -446,9 +454,28 @@ void Graphics::Present(int windowWidth, int windowHeight) {
   float scale = std::min(static_cast<float>(windowWidth) / d.screenW, static_cast<float>(windowHeight) / d.screenH);
   int w = static_cast<int>(d.screenW * scale + 0.5f), h = static_cast<int>(d.screenH * scale + 0.5f);
   int x = (windowWidth - w) / 2, y = (windowHeight - h) / 2;
+  // At the picture's own size and place the multisampled target resolves straight into the window's
+  // buffer, with no single-sampled copy in between. A driver may refuse that (the window's format
+  // differs from the target's): then, and from then on, the window is shown from the resolved copy.
+  const bool unscaled = w == d.screenW && h == d.screenH;
+  if (d.screenSamples > 0 && unscaled && x == 0 && y == 0 && !d.directPresentFails) {
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, d.screenFbo);
+    glBlitFramebuffer(0, 0, d.screenW, d.screenH, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (glGetError() == GL_NO_ERROR) {
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      d.windowFitsPicture = true;
+      return;
+    }
+    d.directPresentFails = true;
+    Log::Info("Graphics: the window's buffer takes no multisampled blit; showing a resolved copy");
+  }
+  d.windowFitsPicture = false;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, PictureFbo());
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glBlitFramebuffer(0, 0, d.screenW, d.screenH, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT,
-                    (w == d.screenW && h == d.screenH) ? GL_NEAREST : GL_LINEAR);
+                    unscaled ? GL_NEAREST : GL_LINEAR);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -458,9 +485,24 @@ Image Graphics::ReadScreen() {
   Image img(d.screenW, d.screenH);
   GLint previous = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-  glBindFramebuffer(GL_FRAMEBUFFER, PictureFbo());
+  if (d.screenSamples > 0 && d.windowFitsPicture && !d.resolveFbo) {
+    // Resolved into the window's buffer, as a present does: no second screen-sized buffer just to read.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, d.screenFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, d.screenW, d.screenH, 0, 0, d.screenW, d.screenH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  } else {
+    glBindFramebuffer(GL_FRAMEBUFFER, PictureFbo());
+  }
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  glReadPixels(0, 0, d.screenW, d.screenH, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+  // In bands: a driver converting the target's format to RGBA stages what one call reads, and a whole
+  // screen of staging lands on top of everything else at the moment of a capture.
+  constexpr int kBandRows = 64;
+  for (int y = 0; y < d.screenH; y += kBandRows) {
+    int rows = std::min(kBandRows, d.screenH - y);
+    glReadPixels(0, y, d.screenW, rows, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data() + static_cast<size_t>(y) * d.screenW * 4);
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
   return img;
 }
