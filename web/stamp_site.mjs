@@ -1,5 +1,6 @@
 // Finishes the site after the link: copies the page's files next to the game's, draws the icon,
-// writes the manifest and the service worker with the list of files and the build's digest.
+// writes the manifest and the service worker with the list of files and the build's digest, and the
+// digest for the page (build.js).
 //   node web/stamp_site.mjs SITE_SOURCES OUT
 import { createHash } from 'node:crypto';
 import { copyFileSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
@@ -63,12 +64,17 @@ writeFileSync(join(out, 'manifest.webmanifest'), JSON.stringify({
 }, null, 2) + '\n');
 
 // ---- the service worker: every file but itself, and a digest of them all -------------------------
-const files = readdirSync(out).filter((f) => f !== 'sw.js' && !f.startsWith('.')).sort();
+// What this script writes from the digest stays out of it, or stamping the same build twice would
+// give two digests.
+const stamped = ['sw.js', 'build.js', 'build.txt'];
+const files = readdirSync(out).filter((f) => !stamped.includes(f) && !f.startsWith('.')).sort();
 const digest = createHash('sha256');
 for (const f of files) digest.update(f).update(readFileSync(join(out, f)));
 const build = digest.digest('hex').slice(0, 16);
 const sw = readFileSync(join(src, 'sw.js'), 'utf8').replace('@BUILD@', build)
-  .replace('@FILES@', JSON.stringify(['./', ...files]));
+  .replace('@FILES@', JSON.stringify(['./', ...files, 'build.js']));
 writeFileSync(join(out, 'sw.js'), sw);
 writeFileSync(join(out, 'build.txt'), build + '\n');
+// The page's own copy of the digest (window.harbor.build), cached with the files it names.
+writeFileSync(join(out, 'build.js'), `self.harborBuild = '${build}';\n`);
 console.log(`site: ${files.length + 1} files, build ${build}`);

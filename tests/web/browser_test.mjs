@@ -3,8 +3,9 @@
 //   node --experimental-websocket --test tests/web/browser_test.mjs     (after scripts/web --build)
 // Each step runs on the page the step before left, as a player would go through them.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
+import { spawn, spawnSync } from 'node:child_process';
+import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -19,9 +20,9 @@ const phone = { width: 390, height: 844, deviceScaleFactor: 2, mobile: true };
 
 let server, url, browser, page;
 
-function startServer(port = 0) {
+function startServer(port = 0, dir = site) {
   return new Promise((resolve, reject) => {
-    const proc = spawn(process.execPath, [join(root, 'tests/web/static_server.mjs'), site, String(port), 'games/harbor',
+    const proc = spawn(process.execPath, [join(root, 'tests/web/static_server.mjs'), dir, String(port), 'games/harbor',
       join(root, 'tests/web/fixtures')],
       { stdio: ['ignore', 'pipe', 'inherit'] });
     const t = setTimeout(() => reject(new Error('the static server did not start in 10 s')), 10000);
@@ -33,11 +34,11 @@ function startServer(port = 0) {
   });
 }
 
-async function load(address = url) {
-  await page.send('Page.navigate', { url: address });
-  await page.waitFor("window.harbor && harbor.state !== 'loading'", 'the game to start', 60000);
-  const state = await page.eval('harbor.state');
-  assert.equal(state, 'running', `the page says: ${JSON.stringify(await page.eval('harbor.error'))}`);
+async function load(address = url, on = page) {
+  await on.send('Page.navigate', { url: address });
+  await on.waitFor("window.harbor && harbor.state !== 'loading'", 'the game to start', 60000);
+  const state = await on.eval('harbor.state');
+  assert.equal(state, 'running', `the page says: ${JSON.stringify(await on.eval('harbor.error'))}`);
 }
 
 async function dump() {
@@ -264,6 +265,146 @@ describe('the site on a phone', { timeout: 240000 }, () => {
       assert.equal((await page.eval('harbor.result')).status, 0);
     } finally {
       await page.send('Page.removeScriptToEvaluateOnNewDocument', { identifier });
+    }
+  });
+});
+
+// A copy of the site in a folder of its own, served on an origin of its own (its own service worker
+// and caches), for the tests that change what the host serves.
+function copySite() {
+  const dir = mkdtempSync(join(tmpdir(), 'harbor-site-'));
+  cpSync(site, dir, { recursive: true });
+  return dir;
+}
+
+// Where the packed content keeps one file: the loader in harbor-run.js lists each file's bytes.
+function packedFile(dir, name) {
+  const js = readFileSync(join(dir, 'harbor-run.js'), 'utf8');
+  const m = js.match(new RegExp(`"filename":\\s*"/content/${name.replace(/[.]/g, '\\.')}",\\s*"start":\\s*(\\d+),\\s*"end":\\s*(\\d+)`));
+  assert.ok(m, `harbor-run.js lists no /content/${name}`);
+  return { start: Number(m[1]), end: Number(m[2]) };
+}
+
+describe('the site as a host changes it', { timeout: 240000 }, () => {
+  let other, dirs = [], servers = [];
+
+  before(async () => {
+    assert.ok(existsSync(join(site, 'index.html')), `no site in ${site}: run scripts/web --build first`);
+    other = await launchChromium();
+  });
+
+  after(async () => {
+    for (const s of servers) s.kill();
+    if (other) await other.close();
+    for (const d of dirs) rmSync(d, { recursive: true, force: true });
+  });
+
+  async function phonePage() {
+    const p = await other.newPage();
+    await p.send('Runtime.enable');
+    await p.send('Page.enable');
+    await p.send('Emulation.setDeviceMetricsOverride', phone);
+    return p;
+  }
+
+  // The page runs without the game here: in headless Chromium a page with the game running never
+  // gets its worker updated (neither the visit's own check, nor registration.update(), nor DevTools'
+  // ServiceWorker.updateRegistration fetches sw.js again), while the same page with the game's script
+  // kept from loading updates at once. What is shown is the part that is ours: the stamped worker,
+  // the page's one reload, the old cache dropped; the game's script is refused the page, not the
+  // worker, which caches every file of both builds.
+  it('replaces the cached build with a new one on the next visit, and drops the old cache', async () => {
+    const dir = copySite();
+    dirs.push(dir);
+    const buildOf = () => readFileSync(join(dir, 'build.txt'), 'utf8').trim();
+    const a = buildOf();
+    const { proc, url: address } = await startServer(0, dir);
+    servers.push(proc);
+    const p = await phonePage();
+    const visit = async (want) => {
+      await p.waitFor(`window.harbor && harbor.build === '${want}' && harbor.state === 'error'`, `the page of build ${want}`, 60000);
+      assert.deepEqual(await p.eval('harbor.error'), { title: 'A file of the game could not be loaded', text: 'harbor-run.js' });
+    };
+    try {
+      await p.send('Network.enable');
+      await p.send('Network.setBlockedURLs', { urls: ['*/harbor-run.js'] });
+      await p.send('Page.navigate', { url: address });
+      await visit(a);
+      await p.waitFor(`navigator.serviceWorker.controller !== null && caches.has('harbor-run-${a}')`,
+        'the first build\'s worker to cache it and control the page', 30000);
+
+      // The next build: one page file differs, so the stamp gives a new digest, a new sw.js and a
+      // new build.js, written over the served folder as a deploy would.
+      const sources = mkdtempSync(join(tmpdir(), 'harbor-site-src-'));
+      dirs.push(sources);
+      cpSync(join(root, 'web', 'site'), sources, { recursive: true });
+      const marker = '<!-- the build after the first -->';
+      writeFileSync(join(sources, 'index.html'), readFileSync(join(sources, 'index.html'), 'utf8').replace('</body>', marker + '\n</body>'));
+      const stamp = spawnSync(process.execPath, [join(root, 'web', 'stamp_site.mjs'), sources, dir], { encoding: 'utf8' });
+      assert.equal(stamp.status, 0, stamp.stderr);
+      const b = buildOf();
+      assert.notEqual(b, a, 'the changed page did not change the digest');
+
+      // The visit is served the old build from its cache; the browser finds the new worker, which
+      // takes over, and the page reloads itself into the new build.
+      await p.send('Page.reload');
+      await visit(b);
+      assert.ok((await p.eval('document.documentElement.outerHTML')).includes(marker), 'the page is not the new build\'s');
+      assert.equal(await p.eval('navigator.serviceWorker.controller.state'), 'activated');
+      assert.deepEqual(await p.eval("caches.keys().then((k) => k.filter((n) => n.startsWith('harbor-run-')))"), [`harbor-run-${b}`]);
+      // Served from the new cache, not from the host: the new build also opens offline.
+      proc.kill();
+      await new Promise((r) => proc.once('exit', r));
+      await p.send('Page.navigate', { url: address });
+      await visit(b);
+    } finally {
+      await p.close();
+    }
+  });
+
+  it('shows the desktop\'s message, not a blank canvas, when the content fails its checks', async () => {
+    // One unknown component type in the port template, the same bytes in the site's packed content
+    // and in a content folder for the desktop runner.
+    const broken = ['"type": "BoxCollider", "isTrigger"', '"type": "BoxCollidxr", "isTrigger"'];
+    const dir = copySite();
+    dirs.push(dir);
+    const where = packedFile(dir, 'Game/Port.json');
+    const data = readFileSync(join(dir, 'harbor-run.data'));
+    const original = readFileSync(join(root, 'content', 'Game', 'Port.json'));
+    assert.ok(data.subarray(where.start, where.end).equals(original), 'the site was built from other content: run scripts/web --build');
+    const text = original.toString('utf8');
+    assert.ok(text.includes(broken[0]), 'Game/Port.json no longer has the field this test breaks');
+    const bad = Buffer.from(text.replace(broken[0], broken[1]), 'utf8');
+    assert.equal(bad.length, original.length);
+    bad.copy(data, where.start);
+    writeFileSync(join(dir, 'harbor-run.data'), data);
+
+    const content = mkdtempSync(join(tmpdir(), 'harbor-content-'));
+    dirs.push(content);
+    cpSync(join(root, 'content'), content, { recursive: true });
+    writeFileSync(join(content, 'Game', 'Port.json'), bad);
+    const native = process.env.HARBOR_NATIVE || join(root, 'build/release/harbor-run');
+    const desktop = spawnSync(native, ['--headless', '--content', content, '--data-dir', join(content, '.data'), '--seconds', '0.1'],
+      { encoding: 'utf8', timeout: 60000 });
+    assert.equal(desktop.status, 1, `the desktop runner did not refuse the content: ${desktop.stderr}`);
+    assert.match(desktop.stderr, /Game\/Port\.json: .*unknown component type "BoxCollidxr"/);
+
+    const { proc, url: address } = await startServer(0, dir);
+    servers.push(proc);
+    const p = await phonePage();
+    try {
+      await p.send('Page.navigate', { url: address });
+      await p.waitFor("window.harbor && harbor.state !== 'loading'", 'the page to start or give up', 60000);
+      const error = await p.eval('harbor.error');
+      assert.equal(await p.eval('harbor.state'), 'error', 'the game started on broken content');
+      assert.equal(error.title, 'The game\'s files have problems');
+      assert.equal(error.text.trim(), desktop.stderr.trim());
+      const shown = await p.eval(`(() => { const m = document.getElementById('message');
+        return { hidden: m.hidden, title: m.querySelector('h1').textContent, text: m.querySelector('pre').textContent,
+                 canvas: getComputedStyle(document.getElementById('canvas')).visibility }; })()`);
+      assert.deepEqual(shown, { hidden: false, title: error.title, text: error.text, canvas: 'hidden' });
+    } finally {
+      await p.close();
     }
   });
 });

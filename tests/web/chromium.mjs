@@ -90,11 +90,17 @@ export class Page {
     return r.result.value;
   }
 
-  // Polls an expression until it is truthy; throws with `what` after timeoutMs.
+  // Polls an expression until it is truthy; throws with `what` after timeoutMs. A page that
+  // navigates away under a poll (a reload the page does itself) is polled again once it is back.
   async waitFor(expression, what, timeoutMs = 60000) {
     const deadline = Date.now() + timeoutMs;
     for (;;) {
-      const v = await this.eval(expression);
+      let v;
+      try {
+        v = await this.eval(expression);
+      } catch (e) {
+        if (!/navigated or closed|Execution context was destroyed|Cannot find context/.test(e.message)) throw e;
+      }
       if (v) return v;
       if (Date.now() > deadline) throw new Error(`timed out after ${timeoutMs} ms waiting for ${what}`);
       await sleep(50);

@@ -1,5 +1,5 @@
 // A plain static file server for build/web/, as any static host would be: files by path, a MIME
-// type by extension, no special headers.
+// type by extension, no special headers but Cache-Control: no-cache on the service worker's script.
 //   node tests/web/static_server.mjs DIR PORT [PREFIX [EXTRA]]
 // PREFIX: serve under /PREFIX/; EXTRA: a second folder answering what DIR does not have (the tests'
 // scenario files, beside the site without being part of it).
@@ -53,7 +53,12 @@ const server = createServer((req, res) => {
     res.writeHead(404).end('not found');
     return;
   }
-  res.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream', 'Content-Length': st.size });
+  const headers = { 'Content-Type': types[extname(file)] || 'application/octet-stream', 'Content-Length': st.size };
+  // The one header a host should send: the service worker's script is always checked with the host,
+  // so that a new build is seen on the next visit (browsers do that for the worker itself, but a
+  // cache between them and the host may not).
+  if (file.endsWith(sep + 'sw.js')) headers['Cache-Control'] = 'no-cache';
+  res.writeHead(200, headers);
   if (req.method === 'HEAD') { res.end(); return; }
   createReadStream(file).pipe(res);
 });

@@ -15,6 +15,8 @@
     result: null,         // {status, summary} when a scenario run ended
     persistent: true,     // false where the browser refuses IndexedDB
     saves: 0,             // copies of the store completed into IndexedDB
+    build: window.harborBuild || null,  // the build's digest (build.js), as its service worker names it
+    replaced: false,      // true once a new build took over and this page is about to reload into it
     dump() {
       if (!Module._harbor_dump || harbor.state === 'loading' || harbor.state === 'error') return null;
       const ptr = Module._harbor_dump();
@@ -196,6 +198,28 @@
   script.onerror = () => showError('A file of the game could not be loaded', 'harbor-run.js');
   document.body.appendChild(script);
 
-  if ('serviceWorker' in navigator && location.protocol !== 'file:')
-    navigator.serviceWorker.register('sw.js').catch(() => { /* offline play is a bonus, not a must */ });
+  // ---- a new build replaces the cached one ----------------------------------------------------------
+  // sw.js names the build's digest, so every build changes its bytes; the browser compares them on a
+  // visit (bypassing its HTTP cache), installs the new worker, which takes over at once and drops the
+  // old build's cache. A page that was running the old build then reloads, once, into the new one.
+  // The first visit's worker taking control is not a new build: that page is already the current one.
+  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+    const sw = navigator.serviceWorker;
+    const hadController = !!sw.controller;
+    let reloading = false;
+    sw.addEventListener('controllerchange', () => {
+      if (!hadController || reloading) return;
+      reloading = true;
+      harbor.replaced = true;
+      // The store is written through after every change; one more copy covers the last frame's.
+      const reload = () => location.reload();
+      if (harbor.persistent && Module.FS && harbor.state !== 'loading' && harbor.state !== 'error') {
+        const t = setTimeout(reload, 2000);
+        Module.FS.syncfs(false, () => { clearTimeout(t); reload(); });
+      } else {
+        reload();
+      }
+    });
+    sw.register('sw.js', { updateViaCache: 'none' }).catch(() => { /* offline play is a bonus, not a must */ });
+  }
 })();
