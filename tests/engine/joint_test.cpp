@@ -121,7 +121,9 @@ TEST_F(JointTest, TheConstraintLeavesTheWorldBeforeEitherBodyAndComesBack) {
     EXPECT_EQ(world().JointConstraintCount(), 0);
     for (int i = 0; i < world().BulletWorld().getNumCollisionObjects(); ++i) {
       auto* rb = btRigidBody::upcast(world().BulletWorld().getCollisionObjectArray()[i]);
-      if (rb) EXPECT_EQ(rb->getNumConstraintRefs(), 0) << "a body still points at the constraint";
+      if (rb) {
+        EXPECT_EQ(rb->getNumConstraintRefs(), 0) << "a body still points at the constraint";
+      }
     }
     if (!c.back) continue;
     c.back(*this);
