@@ -175,7 +175,9 @@ TEST_F(BadInputTest, EachFixtureExitsWithItsStatusAndNamesTheFileAndPlace) {
     EXPECT_TRUE(NamesFileAndPlace(r.err + r.out, Expand(row.file), Expand(row.place), row.what))
         << "no line names " << Expand(row.file) << ", then " << Expand(row.place) << ", then " << row.what << ":\n"
         << r.err;
-    if (!row.runs) EXPECT_THAT(r.out, ::testing::Not(::testing::HasSubstr("frames"))) << "the run went ahead";
+    if (!row.runs) {
+      EXPECT_THAT(r.out, ::testing::Not(::testing::HasSubstr("frames"))) << "the run went ahead";
+    }
   }
 }
 

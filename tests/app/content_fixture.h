@@ -4,9 +4,15 @@
 // to every list these tests compare.
 #pragma once
 
+#include "app/check_content.h"
+#include "engine/core/application.h"
+#include "support/world.h"
+
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace apptest {
 
@@ -20,6 +26,31 @@ inline std::filesystem::path ContentWithShippedLanguages(const std::filesystem::
   fs::create_directories(dir / "Resources");
   fs::copy(fs::path(HARBOR_SOURCE_CONTENT) / "Resources" / "Lang", dir / "Resources" / "Lang", fs::copy_options::recursive);
   return dir;
+}
+
+// What the content check made of a broken fixture folder: every problem as the log line reads, the
+// exit status of `--check-content` and what it printed.
+struct CheckedContent {
+  std::vector<std::string> lines;
+  int status = 0;
+  std::string out;
+};
+
+// Checks `fixture` (with the shipped languages beside it) in a fresh world, then puts the source
+// content folder back and removes the copy.
+inline CheckedContent CheckFixture(const std::string& fixture) {
+  namespace fs = std::filesystem;
+  engine::testing::ResetWorld();
+  const fs::path content = ContentWithShippedLanguages(fs::path(HARBOR_TEST_FIXTURES) / fixture, fixture);
+  engine::Application::SetContentDir(content);
+  CheckedContent checked;
+  for (auto& p : CheckContent().problems) checked.lines.push_back(p.ToString());
+  std::ostringstream out, err;
+  checked.status = RunCheckContent(out, err);
+  checked.out = out.str();
+  engine::Application::SetContentDir(HARBOR_SOURCE_CONTENT);
+  fs::remove_all(content);
+  return checked;
 }
 
 }  // namespace apptest

@@ -1,29 +1,13 @@
 // The coins', shop's and menus' content check on a folder that gets their rules wrong: each problem
 // is listed with the file, the object and the field, and the run fails.
-#include "app/check_content.h"
 #include "content_fixture.h"
-#include "engine/core/application.h"
-#include "support/world.h"
 
 #include <gmock/gmock.h>
 
-#include <filesystem>
-#include <sstream>
-
 namespace {
 
-namespace fs = std::filesystem;
-
 TEST(EconomyContentCheck, NamesFileObjectAndFieldOfEveryShopAndMenuProblem) {
-  engine::testing::ResetWorld();
-  const fs::path content = apptest::ContentWithShippedLanguages(fs::path(HARBOR_TEST_FIXTURES) / "economy_broken", "economy-broken");
-  engine::Application::SetContentDir(content);
-  std::vector<std::string> lines;
-  for (auto& p : CheckContent().problems) lines.push_back(p.ToString());
-  std::ostringstream out, err;
-  const int status = RunCheckContent(out, err);
-  engine::Application::SetContentDir(HARBOR_SOURCE_CONTENT);
-  fs::remove_all(content);
+  const auto [lines, status, out] = apptest::CheckFixture("economy_broken");
 
   using ::testing::HasSubstr;
   const std::vector<std::string> expected = {
@@ -50,7 +34,7 @@ TEST(EconomyContentCheck, NamesFileObjectAndFieldOfEveryShopAndMenuProblem) {
   for (const std::string& want : expected) EXPECT_THAT(lines, ::testing::Contains(HasSubstr(want))) << want;
   for (const std::string& line : lines) EXPECT_THAT(line, ::testing::Not(HasSubstr("multiplyPriceToFuelCapacity"))) << "50 + 25 x 10 fits";
   EXPECT_EQ(status, 1);
-  EXPECT_THAT(out.str(), HasSubstr("Canvas/Shop:UpgradeShipView.maxUpgrade"));
+  EXPECT_THAT(out, HasSubstr("Canvas/Shop:UpgradeShipView.maxUpgrade"));
 }
 
 }  // namespace

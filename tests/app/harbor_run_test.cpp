@@ -121,7 +121,9 @@ TEST_F(HarborRun, AWindowedScenarioPlaysInRealTimeUnlessFast) {
     const size_t at = r.out.find(head);
     ASSERT_NE(at, std::string::npos) << r.out;
     const double rate = std::atof(r.out.c_str() + at + head.size());
-    if (!fast) EXPECT_LE(rate, 66) << r.out;
+    if (!fast) {
+      EXPECT_LE(rate, 66) << r.out;
+    }
   }
 }
 

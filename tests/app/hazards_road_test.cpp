@@ -246,7 +246,9 @@ TEST_F(HazardsRoad, ALayoutWithItsFlagsClearHasNeitherSharksNorWaves) {
     for (const json& o : x.j["objects"]) {
       const std::string path = o["path"];
       EXPECT_EQ(path.find("EvenLevel/SharkCell/Shark"), std::string::npos) << "a shark in a closed cell: " << path;
-      if (path.rfind("Waves/", 0) == 0) EXPECT_FALSE(o["activeInHierarchy"].get<bool>()) << "a wave on a calm sea at " << 2.5 * k;
+      if (path.rfind("Waves/", 0) == 0) {
+        EXPECT_FALSE(o["activeInHierarchy"].get<bool>()) << "a wave on a calm sea at " << 2.5 * k;
+      }
     }
   }
   const json manager = calm["final"].Object("LevelManager") ? (*calm["final"].Object("LevelManager"))["components"] : json();

@@ -1,29 +1,13 @@
 // The level layouts' content check on a folder whose game scene gets every rule wrong once: each
 // problem is listed with the file, the object and the field, and the run fails.
-#include "app/check_content.h"
 #include "content_fixture.h"
-#include "engine/core/application.h"
-#include "support/world.h"
 
 #include <gmock/gmock.h>
 
-#include <filesystem>
-#include <sstream>
-
 namespace {
 
-namespace fs = std::filesystem;
-
 TEST(LevelContentCheck, NamesFileObjectAndFieldOfEveryLayoutProblem) {
-  engine::testing::ResetWorld();
-  const fs::path content = apptest::ContentWithShippedLanguages(fs::path(HARBOR_TEST_FIXTURES) / "levels_broken", "levels-broken");
-  engine::Application::SetContentDir(content);
-  std::vector<std::string> lines;
-  for (auto& p : CheckContent().problems) lines.push_back(p.ToString());
-  std::ostringstream out, err;
-  const int status = RunCheckContent(out, err);
-  engine::Application::SetContentDir(HARBOR_SOURCE_CONTENT);
-  fs::remove_all(content);
+  const auto [lines, status, out] = apptest::CheckFixture("levels_broken");
 
   using ::testing::HasSubstr;
   const std::vector<std::string> expected = {
@@ -43,7 +27,7 @@ TEST(LevelContentCheck, NamesFileObjectAndFieldOfEveryLayoutProblem) {
     EXPECT_THAT(lines, ::testing::Contains(HasSubstr(want))) << want;
   EXPECT_EQ(lines.size(), expected.size()) << ::testing::PrintToString(lines);
   EXPECT_EQ(status, 1);
-  EXPECT_THAT(out.str(), HasSubstr("Broken/Quay:Port.stoppingPlace"));
+  EXPECT_THAT(out, HasSubstr("Broken/Quay:Port.stoppingPlace"));
 }
 
 }  // namespace

@@ -1,30 +1,14 @@
 // The ship's content check on a folder whose two layouts get its rules wrong: ship prices that do
 // not match the models, a docking time and a port speed of zero or less, a steering step that fills
 // the tank, and a tank of no size. Each problem names file, object and field; the run fails.
-#include "app/check_content.h"
 #include "content_fixture.h"
-#include "engine/core/application.h"
-#include "support/world.h"
 
 #include <gmock/gmock.h>
 
-#include <filesystem>
-#include <sstream>
-
 namespace {
 
-namespace fs = std::filesystem;
-
 TEST(ShipContentCheck, NamesFileObjectAndFieldOfEveryShipProblem) {
-  engine::testing::ResetWorld();
-  const fs::path content = apptest::ContentWithShippedLanguages(fs::path(HARBOR_TEST_FIXTURES) / "ship_broken", "ship-broken");
-  engine::Application::SetContentDir(content);
-  std::vector<std::string> lines;
-  for (auto& p : CheckContent().problems) lines.push_back(p.ToString());
-  std::ostringstream out, err;
-  const int status = RunCheckContent(out, err);
-  engine::Application::SetContentDir(HARBOR_SOURCE_CONTENT);
-  fs::remove_all(content);
+  const auto [lines, status, out] = apptest::CheckFixture("ship_broken");
 
   using ::testing::HasSubstr;
   const std::vector<std::string> expected = {
@@ -44,7 +28,9 @@ TEST(ShipContentCheck, NamesFileObjectAndFieldOfEveryShipProblem) {
                       line.find(":Fuel.") != std::string::npos;
     bool known = false;
     for (const std::string& want : expected) known |= line.find(want) != std::string::npos;
-    if (ship) EXPECT_TRUE(known) << "unexpected: " << line;
+    if (ship) {
+      EXPECT_TRUE(known) << "unexpected: " << line;
+    }
   }
   EXPECT_EQ(status, 1);
 }

@@ -578,7 +578,9 @@ TEST_F(HarborTest, CapacityIsTheBasePlusTheStoredUpgrades) {
     EXPECT_EQ(hold->GetMaxAmountCargo(), c.capacity);
     EXPECT_EQ(static_cast<int>(ports[1]->Cargoes.size()), c.capacity) << "the stacks are built at that size";
     EXPECT_EQ(Logged("LEVEL_CARGO", engine::LogLevel::Warning), c.warned);
-    if (c.stored != -1000) EXPECT_EQ(engine::Prefs::GetInt(CargoContainer::kLevelKey, 0), c.stored) << "the stored value is left alone";
+    if (c.stored != -1000) {
+      EXPECT_EQ(engine::Prefs::GetInt(CargoContainer::kLevelKey, 0), c.stored) << "the stored value is left alone";
+    }
   }
 }
 

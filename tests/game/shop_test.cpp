@@ -259,7 +259,9 @@ TEST_F(ShopTest, UnsoundStoredLevelsArePricedAsTheNearestSoundOnes) {
     Build();
     EXPECT_EQ(view->_capacity->Text(), c.cargoPrice);
     EXPECT_EQ(view->_fuelSupply->Text(), c.fuelPrice);
-    if (c.fuel > 10) EXPECT_TRUE(log.Contains("stored \"LEVEL_FUEL\" is 2147483647, outside 0-10; priced as 10"));
+    if (c.fuel > 10) {
+      EXPECT_TRUE(log.Contains("stored \"LEVEL_FUEL\" is 2147483647, outside 0-10; priced as 10"));
+    }
     view->ShowUpgradeShipMenu();
     TankButton().Press();  // at the top after mending: nothing bought, nothing broken
     EXPECT_EQ(Balance(), c.fuel > 10 ? 1000000 : 1000000 - 200);
