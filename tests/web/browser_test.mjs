@@ -307,57 +307,75 @@ describe('the site as a host changes it', { timeout: 240000 }, () => {
     return p;
   }
 
-  // The page runs without the game here: in headless Chromium a page with the game running never
-  // gets its worker updated (neither the visit's own check, nor registration.update(), nor DevTools'
-  // ServiceWorker.updateRegistration fetches sw.js again), while the same page with the game's script
-  // kept from loading updates at once. What is shown is the part that is ours: the stamped worker,
-  // the page's one reload, the old cache dropped; the game's script is refused the page, not the
-  // worker, which caches every file of both builds.
-  it('replaces the cached build with a new one on the next visit, and drops the old cache', async () => {
+  // The game runs on every page here. A fresh browser whose first page is the game is the case that
+  // matters: Chromium's own look for a new sw.js waits until it judges its start over, which a busy
+  // page holds off for about a minute, so the page's own look is what brings each build in. Two new
+  // builds, one for each moment the page looks: the tab coming back into view while the old build
+  // plays, and the game opened again (a reload serves the old build from its cache).
+  it('replaces the cached build with a new one while the game runs, and drops the old cache', async () => {
     const dir = copySite();
     dirs.push(dir);
     const buildOf = () => readFileSync(join(dir, 'build.txt'), 'utf8').trim();
-    const a = buildOf();
     const { proc, url: address } = await startServer(0, dir);
     servers.push(proc);
-    const p = await phonePage();
+    const elsewhere = await other.newPage();  // another tab, to take the game's out of view
+    const p = await phonePage();  // opened last: the tab in view
+    // Well inside the minute after which Chromium looks for a new sw.js by itself.
     const visit = async (want) => {
-      await p.waitFor(`window.harbor && harbor.build === '${want}' && harbor.state === 'error'`, `the page of build ${want}`, 60000);
-      assert.deepEqual(await p.eval('harbor.error'), { title: 'A file of the game could not be loaded', text: 'harbor-run.js' });
+      await p.waitFor(`window.harbor && harbor.build === '${want}' && harbor.state !== 'loading'`, `the page of build ${want}`, 30000);
+      assert.equal(await p.eval('harbor.state'), 'running', `the page says: ${JSON.stringify(await p.eval('harbor.error'))}`);
     };
+    // What the old page was doing when the new worker took it over, kept across its reload.
+    await p.send('Page.addScriptToEvaluateOnNewDocument', { source: `navigator.serviceWorker.addEventListener('controllerchange',
+      () => sessionStorage.setItem('replaced', JSON.stringify({ build: window.harbor && harbor.build, state: window.harbor && harbor.state })));` });
     try {
-      await p.send('Network.enable');
-      await p.send('Network.setBlockedURLs', { urls: ['*/harbor-run.js'] });
       await p.send('Page.navigate', { url: address });
-      await visit(a);
-      await p.waitFor(`navigator.serviceWorker.controller !== null && caches.has('harbor-run-${a}')`,
+      let old = buildOf();
+      await visit(old);
+      await p.waitFor(`navigator.serviceWorker.controller !== null && caches.has('harbor-run-${old}')`,
         'the first build\'s worker to cache it and control the page', 30000);
 
-      // The next build: one page file differs, so the stamp gives a new digest, a new sw.js and a
-      // new build.js, written over the served folder as a deploy would.
       const sources = mkdtempSync(join(tmpdir(), 'harbor-site-src-'));
       dirs.push(sources);
       cpSync(join(root, 'web', 'site'), sources, { recursive: true });
-      const marker = '<!-- the build after the first -->';
-      writeFileSync(join(sources, 'index.html'), readFileSync(join(sources, 'index.html'), 'utf8').replace('</body>', marker + '\n</body>'));
-      const stamp = spawnSync(process.execPath, [join(root, 'web', 'stamp_site.mjs'), sources, dir], { encoding: 'utf8' });
-      assert.equal(stamp.status, 0, stamp.stderr);
-      const b = buildOf();
-      assert.notEqual(b, a, 'the changed page did not change the digest');
+      const moments = [
+        ['the tab comes back into view while the game plays', async () => {
+          await fetch(`http://127.0.0.1:${elsewhere.port}/json/activate/${elsewhere.id}`);
+          await p.waitFor("document.visibilityState === 'hidden'", 'the game\'s tab to go out of view', 10000);
+          await fetch(`http://127.0.0.1:${p.port}/json/activate/${p.id}`);
+        }],
+        ['the game is opened again', () => p.send('Page.reload')],
+      ];
+      for (const [i, [moment, happen]] of moments.entries()) {
+        // The next build: one page file differs, so the stamp gives a new digest, a new sw.js and
+        // a new build.js, written over the served folder as a deploy would.
+        const marker = `<!-- build ${i + 2} -->`;
+        const page = join(sources, 'index.html');
+        writeFileSync(page, readFileSync(page, 'utf8').replace('</body>', marker + '\n</body>'));
+        const stamp = spawnSync(process.execPath, [join(root, 'web', 'stamp_site.mjs'), sources, dir], { encoding: 'utf8' });
+        assert.equal(stamp.status, 0, stamp.stderr);
+        const next = buildOf();
+        assert.notEqual(next, old, 'the changed page did not change the digest');
+        assert.equal(await p.eval('harbor.build'), old, `${moment}: the page already left build ${old}`);
 
-      // The visit is served the old build from its cache; the browser finds the new worker, which
-      // takes over, and the page reloads itself into the new build.
-      await p.send('Page.reload');
-      await visit(b);
-      assert.ok((await p.eval('document.documentElement.outerHTML')).includes(marker), 'the page is not the new build\'s');
-      assert.equal(await p.eval('navigator.serviceWorker.controller.state'), 'activated');
-      assert.deepEqual(await p.eval("caches.keys().then((k) => k.filter((n) => n.startsWith('harbor-run-')))"), [`harbor-run-${b}`]);
-      // Served from the new cache, not from the host: the new build also opens offline.
+        await happen();
+        await visit(next);
+        const replaced = JSON.parse(await p.eval("sessionStorage.getItem('replaced')"));
+        assert.equal(replaced?.build, old, `${moment}: the new worker did not take over a page of build ${old}`);
+        if (i === 0) assert.equal(replaced.state, 'running', `${moment}: the old build was not playing`);
+        assert.ok((await p.eval('document.documentElement.outerHTML')).includes(marker), `${moment}: the page is not the new build's`);
+        assert.equal(await p.eval('navigator.serviceWorker.controller.state'), 'activated');
+        assert.deepEqual(await p.eval("caches.keys().then((k) => k.filter((n) => n.startsWith('harbor-run-')))"), [`harbor-run-${next}`],
+          `${moment}: the caches are not the new build's alone`);
+        old = next;
+      }
+      // Served from the new cache, not from the host: the last build also opens offline.
       proc.kill();
       await new Promise((r) => proc.once('exit', r));
       await p.send('Page.navigate', { url: address });
-      await visit(b);
+      await visit(old);
     } finally {
+      await elsewhere.close();
       await p.close();
     }
   });
