@@ -242,6 +242,8 @@ void Autopilot::Track(const Sight& s, double now) {
   }
   if (now >= nextSample_) {
     stats_.coinsOverTime.emplace_back(now, s.balance);
+    stats_.rssOverTime.push_back(ResidentKiB());
+    if (int64_t heap = HeapInUseKiB(); heap >= 0) stats_.heapOverTime.push_back(heap);
     nextSample_ = now + kSampleSeconds;
   }
   if (trace_) {
@@ -452,6 +454,8 @@ bool Autopilot::Tap(std::string_view path, double now, int64_t frame, std::vecto
 // ---- the report ----------------------------------------------------------------------------------
 
 nlohmann::json Autopilot::Report(double now) const {
+  // Before the report's own text takes memory (about a megabyte for an hour's coin samples).
+  const int64_t residentAtEnd = ResidentKiB();
   nlohmann::json purchases = nlohmann::json::array();
   for (const auto& p : stats_.purchases) purchases.push_back({{"time", p.time}, {"what", p.what}, {"price", p.price}});
   nlohmann::json coins = nlohmann::json::array();
@@ -470,7 +474,9 @@ nlohmann::json Autopilot::Report(double now) const {
           {"losses", {{"sharks", stats_.sharkLosses}, {"waves", stats_.waveLosses}, {"dryTanks", stats_.dryTanks}}},
           {"purchases", purchases},
           {"rssKiBAtLevelEnds", stats_.rssAtLevelEnd},
-          {"rssKiBAtEnd", ResidentKiB()},
+          {"rssKiBAtEnd", residentAtEnd},
           {"heapKiBAtLevelEnds", stats_.heapAtLevelEnd},
-          {"coinsOverTime", coins}};
+          {"coinsOverTime", coins},
+          {"rssKiBOverTime", stats_.rssOverTime},
+          {"heapKiBOverTime", stats_.heapOverTime}};
 }

@@ -44,7 +44,9 @@ struct AutopilotStats {
     int32_t price = 0;
   };
   std::vector<double> levelMinutes;  // minutes of game time of each level ended
-  std::vector<int64_t> rssAtLevelEnd;  // KiB resident when each level ended (the soak's measure)
+  // KiB resident when each level ended, read on the next level's first frame, its load done: the
+  // same moment of every level, so a rise from one to the next is memory the game kept.
+  std::vector<int64_t> rssAtLevelEnd;
   // KiB the allocator has handed out and not had back, at the same moments (empty where the C library
   // cannot say): resident memory growing while this stays flat is the allocator keeping freed pages,
   // not a leak.
@@ -54,6 +56,10 @@ struct AutopilotStats {
   int sharkLosses = 0, waveLosses = 0, dryTanks = 0;
   std::vector<Purchase> purchases;
   std::vector<std::pair<double, int32_t>> coinsOverTime;  // (s, balance), every kSampleSeconds
+  // KiB resident at the same moments: mid-level, with whatever the level has freed and not yet
+  // handed back, so its peaks level by level show growth that the floors between levels miss.
+  std::vector<int64_t> rssOverTime;
+  std::vector<int64_t> heapOverTime;  // and the live heap (empty where the C library cannot say)
   int32_t startBalance = 0;
 };
 

@@ -4,6 +4,7 @@
 #include "app/balance.h"
 #include "app/check_content.h"
 #include "app/headless_runner.h"
+#include "app/heap_tuning.h"
 #include "app/run_session.h"
 #include "app/window_runner.h"
 #include "engine/core/application.h"
@@ -11,25 +12,7 @@
 
 #include <iostream>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 namespace {
-
-// glibc gives each thread that allocates its own heap arena (up to eight per core) and keeps what
-// those arenas once held. The navigation bake's workers and the GL driver's rasteriser threads each
-// grow one at start-up, which costs the windowed game a few megabytes of peak memory for nothing:
-// our threads allocate little and briefly, so one shared arena serves them without contention worth
-// measuring. Other C libraries (the browser's, Android's) manage their heaps their own way.
-// Blocks of 64 KB and more (the bake's grids, the driver's staging) are mapped on their own and go
-// back to the system when freed, instead of leaving holes in the heap that later growth cannot reuse.
-void KeepTheHeapCompact() {
-#if defined(__GLIBC__) && defined(M_ARENA_MAX)
-  mallopt(M_ARENA_MAX, 1);
-  mallopt(M_MMAP_THRESHOLD, 64 * 1024);
-#endif
-}
 
 int RunWindow(RunPlan plan) {
   RunSession session(std::move(plan));
@@ -62,7 +45,7 @@ int RunWindow(RunPlan plan) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  KeepTheHeapCompact();  // before any thread starts
+  KeepTheHeapCompact(argv);  // before any thread starts
   ParsedOptions parsed = ParseAppOptions(argc, argv, ExecutableDir(argv[0]), std::cout, std::cerr);
   if (parsed.exitNow) return parsed.exitStatus;
   const AppOptions& options = parsed.options;

@@ -76,8 +76,16 @@ void Mesh::Clear() {
   Changed();
 }
 
-void Mesh::SetVertices(std::vector<Vec3> positions) {
+void Mesh::SetVertices(const std::vector<Vec3>& positions) {
+  positions_ = positions;
+  VerticesSet();
+}
+void Mesh::SetVertices(std::vector<Vec3>&& positions) {
   positions_ = std::move(positions);
+  VerticesSet();
+}
+
+void Mesh::VerticesSet() {
   size_t n = positions_.size();
   if (normals_.size() != n) normals_.clear();
   if (uvs_.size() != n) uvs_.clear();
@@ -88,15 +96,27 @@ void Mesh::SetVertices(std::vector<Vec3> positions) {
   Changed();
 }
 
-void Mesh::SetNormals(std::vector<Vec3> normals) {
+void Mesh::SetNormals(const std::vector<Vec3>& normals) {
+  normals_ = normals;
+  Changed();
+}
+void Mesh::SetNormals(std::vector<Vec3>&& normals) {
   normals_ = std::move(normals);
   Changed();
 }
-void Mesh::SetUvs(std::vector<Vec2> uvs) {
+void Mesh::SetUvs(const std::vector<Vec2>& uvs) {
+  uvs_ = uvs;
+  Changed();
+}
+void Mesh::SetUvs(std::vector<Vec2>&& uvs) {
   uvs_ = std::move(uvs);
   Changed();
 }
-void Mesh::SetColors(std::vector<Color> colors) {
+void Mesh::SetColors(const std::vector<Color>& colors) {
+  colors_ = colors;
+  Changed();
+}
+void Mesh::SetColors(std::vector<Color>&& colors) {
   colors_ = std::move(colors);
   Changed();
 }
@@ -112,7 +132,20 @@ const std::vector<uint32_t>& Mesh::Triangles(int subMesh) const {
   return subMeshes_[static_cast<size_t>(subMesh)];
 }
 
-bool Mesh::SetTriangles(std::vector<uint32_t> indices, int subMesh) {
+bool Mesh::SetTriangles(const std::vector<uint32_t>& indices, int subMesh) {
+  if (!TrianglesFit(indices, subMesh)) return false;
+  subMeshes_[static_cast<size_t>(subMesh)] = indices;
+  Changed();
+  return true;
+}
+bool Mesh::SetTriangles(std::vector<uint32_t>&& indices, int subMesh) {
+  if (!TrianglesFit(indices, subMesh)) return false;
+  subMeshes_[static_cast<size_t>(subMesh)] = std::move(indices);
+  Changed();
+  return true;
+}
+
+bool Mesh::TrianglesFit(const std::vector<uint32_t>& indices, int subMesh) {
   if (subMesh < 0) {
     Log::Error(fmt::format("{}: sub-mesh index {} is negative", Label(*this), subMesh));
     return false;
@@ -127,8 +160,6 @@ bool Mesh::SetTriangles(std::vector<uint32_t> indices, int subMesh) {
     return false;
   }
   if (subMesh >= SubMeshCount()) subMeshes_.resize(static_cast<size_t>(subMesh) + 1);
-  subMeshes_[static_cast<size_t>(subMesh)] = std::move(indices);
-  Changed();
   return true;
 }
 

@@ -49,14 +49,21 @@ class Mesh : public Asset {
 
   void Clear();  // no vertices, one empty sub-mesh, no blend shapes
 
+  // Each stream has a copying and a moving setter. The copy goes into the mesh's own storage and
+  // reuses its capacity, so a mesh rebuilt every frame from the caller's scratch buffers (a view
+  // cone) allocates nothing once both have grown to size.
   const std::vector<Vec3>& Vertices() const { return positions_; }
-  void SetVertices(std::vector<Vec3> positions);  // other streams of another length are dropped
+  void SetVertices(const std::vector<Vec3>& positions);  // other streams of another length are dropped
+  void SetVertices(std::vector<Vec3>&& positions);
   const std::vector<Vec3>& Normals() const { return normals_; }
-  void SetNormals(std::vector<Vec3> normals);
+  void SetNormals(const std::vector<Vec3>& normals);
+  void SetNormals(std::vector<Vec3>&& normals);
   const std::vector<Vec2>& Uvs() const { return uvs_; }
-  void SetUvs(std::vector<Vec2> uvs);
+  void SetUvs(const std::vector<Vec2>& uvs);
+  void SetUvs(std::vector<Vec2>&& uvs);
   const std::vector<Color>& Colors() const { return colors_; }  // empty = white
-  void SetColors(std::vector<Color> colors);
+  void SetColors(const std::vector<Color>& colors);
+  void SetColors(std::vector<Color>&& colors);
   int VertexCount() const { return static_cast<int>(positions_.size()); }
 
   // Triangles: three vertex indices each, counter-clockwise seen from the front.
@@ -64,7 +71,8 @@ class Mesh : public Asset {
   void SetSubMeshCount(int count);  // at least 1
   const std::vector<uint32_t>& Triangles(int subMesh = 0) const;
   // Indices out of range are refused with a log error (the sub-mesh keeps its old triangles).
-  bool SetTriangles(std::vector<uint32_t> indices, int subMesh = 0);
+  bool SetTriangles(const std::vector<uint32_t>& indices, int subMesh = 0);
+  bool SetTriangles(std::vector<uint32_t>&& indices, int subMesh = 0);
   std::vector<uint32_t> AllTriangles() const;  // every sub-mesh's, in order
   int TriangleCount() const;                   // over all sub-meshes
 
@@ -95,6 +103,9 @@ class Mesh : public Asset {
 
  private:
   void Changed() { ++version_; }
+  void VerticesSet();  // the checks and bounds that follow new vertices
+  // Whether indices fit the vertices (logs why not); makes room for the sub-mesh when they do.
+  bool TrianglesFit(const std::vector<uint32_t>& indices, int subMesh);
 
   std::vector<Vec3> positions_, normals_;
   std::vector<Vec2> uvs_;

@@ -65,6 +65,13 @@ std::shared_ptr<Mesh> ProceduralMesh::Shared(MeshShape shape, Vec3 size, int seg
   return slot;
 }
 
+size_t ProceduralMesh::Prewarm(const GameObject& prototype) {
+  const size_t before = Cache().size();
+  for (ProceduralMesh* p : prototype.GetComponentsInChildren<ProceduralMesh>(true))
+    Shared(p->shape, p->size, p->segments, p->seed);  // a refused size is named when a copy is made
+  return Cache().size() - before;
+}
+
 size_t ProceduralMesh::CacheSize() { return Cache().size(); }
 void ProceduralMesh::ClearCache() { Cache().clear(); }
 

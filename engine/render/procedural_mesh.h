@@ -4,6 +4,8 @@
 // a layout may scatter a hundred palms of a few seeds at the cost of a few meshes.
 // Content: {"type": "ProceduralMesh", "shape": "Island", "size": [24, 3, 18], "segments": 0, "seed": 7}
 // Put it before components that read the object's mesh in their own OnCreate.
+// The cache lives for the run (the game only ever alternates two layouts and a few ship models);
+// ClearCache empties it for tests and content reloads.
 #pragma once
 
 #include "engine/core/component.h"
@@ -25,6 +27,12 @@ class ProceduralMesh : public Component {
 
   // The shared mesh for these parameters (built on first request). Null for a refused size.
   static std::shared_ptr<Mesh> Shared(MeshShape shape, Vec3 size, int segments, uint32_t seed);
+  // Builds the meshes of every ProceduralMesh in a template's tree (inactive parts too) before any
+  // copy of it exists. The cache keeps what it builds for the whole run, so a run that will show
+  // several layouts and ship models builds them all while the first level loads: later levels add
+  // nothing to the heap, and their loads do not hitch on building scenery. Returns how many
+  // meshes were new.
+  static size_t Prewarm(const GameObject& prototype);
   static size_t CacheSize();
   static void ClearCache();  // tests, and a content reload
 

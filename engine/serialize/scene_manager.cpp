@@ -12,6 +12,10 @@
 #include <fstream>
 #include <sstream>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace engine {
 
 namespace {
@@ -27,6 +31,16 @@ struct SceneState {
 SceneState& S() {
   static SceneState* s = new SceneState();
   return *s;
+}
+
+// A load has just freed the whole previous scene and the file's parsed text. glibc keeps freed pages
+// resident until asked, so without this each level would start with the last one's garbage still
+// counted against the game, and the resident size would ratchet up with every level's pattern of
+// holes. A level load is the one moment a short pause goes unseen.
+void ReturnFreedPages() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
 }
 
 void EnsureHooked() {
@@ -127,6 +141,7 @@ void SceneManager::ProcessPendingLoad() {
   std::vector<ContentError> errors;
   if (!LoadSceneNow(path, errors))
     for (auto& e : errors) Log::Error(e.ToString());
+  ReturnFreedPages();
 }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include "engine/core/transform.h"
 #include "engine/serialize/scene_manager.h"
 #include "engine/core/type_registry.h"
+#include "engine/render/procedural_mesh.h"
 
 #include <fmt/format.h>
 
@@ -40,6 +41,10 @@ void LevelManager::CreateLevel() {
     engine::Log::Error(fmt::format("LevelManager: no level layout {} for level {}; no level is built", index, PlayedLevel()), this);
     return;
   }
+  // Both layouts' scenery is built now, while the first level loads, so the next level's load adds
+  // nothing to the heap (the cache keeps it for the run) and does not stop to build islands.
+  for (const auto& layout : levels)
+    if (layout && layout->Root()) engine::ProceduralMesh::Prewarm(*layout->Root());
   const engine::GameObject& prototype = *levels[static_cast<size_t>(index)]->Root();
   const engine::Transform& pose = prototype.transform();
   currentLevel = &engine::Instantiate(prototype, pose.LocalPosition(), pose.LocalRotation(), nullptr);

@@ -7,6 +7,7 @@
 #include "engine/core/transform.h"
 #include "engine/physics/box_collider.h"
 #include "engine/render/mesh.h"
+#include "engine/render/procedural_mesh.h"
 #include "engine/render/renderer.h"
 #include "engine/core/type_registry.h"
 #include "game/cargo/cargo_container.h"
@@ -31,6 +32,9 @@ void ShipModelController::Visit(engine::FieldVisitor& v) {
 void ShipModelController::OnCreate() {
   if (!levelController) levelController = gameObject().GetComponentInParent<LevelController>(true);
   if (!cargoContainer) cargoContainer = gameObject().GetComponentInParent<CargoContainer>(true);
+  // Every model's meshes now, so buying the next ship swaps objects and builds no hull mid-level.
+  for (const auto& ship : ships)
+    if (ship && ship->Root()) engine::ProceduralMesh::Prewarm(*ship->Root());
   SwitchModel();
 }
 

@@ -178,5 +178,25 @@ TEST_F(ProceduralMeshTest, ASceneFileBuildsItsShapesAndABadSizeIsAnErrorNamingTh
   EXPECT_TRUE(log.Contains("ProceduralMesh on 'Layout/Flat'")) << "the error names the object";
 }
 
+TEST_F(ProceduralMeshTest, PrewarmBuildsATemplatesMeshesSoItsCopiesBuildNone) {
+  // An inactive part counts: a layout's passage boom or a ship's spare model starts switched off.
+  auto text = R"({"objects": [{"name": "Layout", "children": [
+      {"name": "Isle", "components": [{"type": "ProceduralMesh", "shape": "Island", "size": [20, 3, 16], "seed": 9}]},
+      {"name": "Isle2", "components": [{"type": "ProceduralMesh", "shape": "Island", "size": [20, 3, 16], "seed": 9}]},
+      {"name": "Off", "active": false, "children": [
+        {"name": "Rock", "components": [{"type": "ProceduralMesh", "shape": "Rock", "size": [3, 2, 3], "seed": 2}]}]}]}]})";
+  std::vector<ContentError> errors;
+  auto roots = SceneFile::ReadText(text, "test.json", errors);
+  ASSERT_EQ(roots.size(), 1u);
+  ASSERT_TRUE(errors.empty());
+  EXPECT_EQ(ProceduralMesh::CacheSize(), 0u) << "reading a template builds nothing";
+  EXPECT_EQ(ProceduralMesh::Prewarm(*roots[0]), 2u) << "one island (two objects share it) and the rock";
+  EXPECT_EQ(ProceduralMesh::Prewarm(*roots[0]), 0u) << "a second prewarm finds them all built";
+  std::shared_ptr<Mesh> island = ProceduralMesh::Shared(MeshShape::Island, Vec3(20, 3, 16), 0, 9);
+  Instantiate(*roots[0]);
+  EXPECT_EQ(ProceduralMesh::CacheSize(), 2u) << "the copy built no mesh of its own";
+  EXPECT_EQ(scene().FindByName("Isle")->GetComponent<MeshFilter>()->SharedMesh(), island.get());
+}
+
 }  // namespace
 }  // namespace engine

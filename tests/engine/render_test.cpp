@@ -149,6 +149,43 @@ TEST(MeshTest, BadTrianglesAndBlendShapesAreRefusedAndTheMeshKeepsItsData) {
   EXPECT_TRUE(log.Contains("out of range"));
 }
 
+// A view cone rebuilds its mesh every frame from its own scratch buffers: setting a stream from a
+// buffer copies into the mesh's storage and keeps it, so a steady frame allocates nothing, while a
+// moved buffer is taken as it is.
+TEST(MeshTest, CopiedStreamsReuseTheMeshsStorageAndMovedOnesAreTaken) {
+  testing::ResetWorld();
+  LogCapture log;
+  Mesh m;
+  std::vector<Vec3> scratch{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+  std::vector<uint32_t> tris{0, 1, 2, 1, 3, 2};
+  std::vector<Vec2> uvs(4, Vec2(0.5f));
+  m.SetVertices(scratch);
+  m.SetTriangles(tris);
+  m.SetUvs(uvs);
+  const Vec3* storage = m.Vertices().data();
+  const uint32_t* triStorage = m.Triangles(0).data();
+  EXPECT_NE(storage, scratch.data()) << "the caller keeps its buffer";
+  EXPECT_EQ(scratch.size(), 4u);
+  scratch[3] = Vec3(2, 2, 0);  // the next frame: the same count, other places
+  m.Clear();
+  m.SetVertices(scratch);
+  m.SetTriangles(tris);
+  m.SetUvs(uvs);
+  EXPECT_EQ(m.Vertices().data(), storage) << "cleared and set again in the same storage";
+  EXPECT_EQ(m.Triangles(0).data(), triStorage);
+  EXPECT_EQ(m.Vertices()[3], Vec3(2, 2, 0));
+  EXPECT_EQ(m.LocalBounds().Max(), Vec3(2, 2, 0)) << "a copy updates the bounds as a move does";
+  EXPECT_FALSE(m.SetTriangles(std::vector<uint32_t>{0, 1, 7})) << "a copied index list is checked too";
+  EXPECT_EQ(m.TriangleCount(), 2);
+  std::vector<Vec3> moved{{0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
+  const Vec3* movedData = moved.data();
+  m.SetVertices(std::move(moved));
+  EXPECT_EQ(m.Vertices().data(), movedData) << "a moved buffer is taken without a copy";
+  EXPECT_EQ(m.TriangleCount(), 0) << "triangles past the new vertices are dropped";
+  EXPECT_TRUE(m.Uvs().empty()) << "a stream of another length is dropped";
+  EXPECT_EQ(log.Count(LogLevel::Error), 1);
+}
+
 TEST(MeshTest, BoundsFollowVerticesAndTransforms) {
   Mesh m;
   m.SetVertices({{-1, 0, 2}, {3, 1, -2}});
