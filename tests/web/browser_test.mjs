@@ -49,6 +49,14 @@ async function dump() {
 
 const objectAt = (snap, suffix) => snap.objects.find((o) => o.path === suffix || o.path.endsWith('/' + suffix));
 
+// Where the canvas puts a UI object on the page, in CSS pixels, for a canvas element with the page
+// box `box` (the whole phone screen by default): the root canvas sits at the centre of the
+// rendering, whose origin is bottom left.
+function cssOf(snap, path, box = { left: 0, top: 0, width: phone.width, height: phone.height }) {
+  const canvas = objectAt(snap, 'Canvas').position, p = objectAt(snap, path).position;
+  return [box.left + p[0] * box.width / (2 * canvas[0]), box.top + box.height - p[1] * box.height / (2 * canvas[1])];
+}
+
 async function touch(type, points) {
   await page.send('Input.dispatchTouchEvent', { type, touchPoints: points.map(([x, y], id) => ({ x, y, id })) });
 }
@@ -111,12 +119,6 @@ describe('the site on a phone', { timeout: 240000 }, () => {
     const start = await dump();
     const game = objectAt(start, 'Ship');
     if (game) {
-      // Where the canvas puts a UI object, in CSS pixels: the root canvas sits at the centre of the
-      // rendering, whose origin is bottom left.
-      const cssOf = (snap, path) => {
-        const canvas = objectAt(snap, 'Canvas').position, p = objectAt(snap, path).position;
-        return [p[0] * phone.width / (2 * canvas[0]), phone.height - p[1] * phone.height / (2 * canvas[1])];
-      };
       const fields = (snap, path, type) => objectAt(snap, path).components.find((c) => c.type === type).fields;
       const active = (path) => `JSON.parse(harbor.dump()).snapshots[0].objects.find((o) => o.path === '${path}').activeInHierarchy`;
       // The start menu: a tap starts the run.
@@ -238,6 +240,45 @@ describe('the site on a phone', { timeout: 240000 }, () => {
     assert.equal(box.px, want * 2, 'the column has the device pixels of its size');
     await advances(3, 'the game to draw on its side');
     await page.send('Emulation.setDeviceMetricsOverride', phone);
+  });
+
+  it('keeps the HUD clear of a notch and a home bar', async () => {
+    await load();
+    let snap = await dump();
+    if (objectAt(snap, 'Dialogs/StartGameMenu')?.activeInHierarchy) {
+      await tap(cssOf(snap, 'Dialogs/StartGameMenu/TapHint'));
+      await page.waitFor(`JSON.parse(harbor.dump()).snapshots[0].objects.find((o) => o.path === 'Canvas/GameplayMenu').activeInHierarchy`,
+        'a tap to bring up the HUD', 10000);
+    }
+    const canvasBox = "(() => { const r = document.getElementById('canvas').getBoundingClientRect(); return { left: r.left, top: r.top, width: r.width, height: r.height }; })()";
+    // The coin counter at the top and the stick at the bottom, on the page.
+    const hud = async () => {
+      await advances(3, 'the game to lay out its HUD');
+      const [snap, box] = [await dump(), await page.eval(canvasBox)];
+      return { box, coins: cssOf(snap, 'Canvas/GameplayMenu/Coins', box), stick: cssOf(snap, 'Canvas/Joystick/Ring', box) };
+    };
+    const near = (a, b, what) => assert.ok(Math.abs(a[0] - b[0]) <= 1 && Math.abs(a[1] - b[1]) <= 1, `${what}: at ${a}, not ${b}`);
+    const before = await hud();
+    assert.deepEqual(before.box, { left: 0, top: 0, width: phone.width, height: phone.height });
+
+    const inset = { top: 47, bottom: 34 };  // a notch and a home bar, in CSS pixels
+    await page.send('Emulation.setSafeAreaInsetsOverride', { insets: inset });
+    try {
+      const height = phone.height - inset.top - inset.bottom;
+      await page.waitFor(`document.getElementById('canvas').height === ${height * 2}`, 'the canvas to fit the safe area', 10000);
+      const clear = await hud();
+      assert.deepEqual(clear.box, { left: 0, top: inset.top, width: phone.width, height });
+      // The HUD keeps its place on the canvas, so it moves with the canvas edges it is held to.
+      near(clear.coins, [before.coins[0], before.coins[1] + inset.top], 'the coin counter under the notch');
+      near(clear.stick, [before.stick[0], before.stick[1] - inset.bottom], 'the stick over the home bar');
+    } finally {
+      await page.send('Emulation.setSafeAreaInsetsOverride', { insets: {} });
+    }
+    await page.waitFor(`document.getElementById('canvas').height === ${phone.height * 2}`, 'the canvas to fill the screen again', 10000);
+    const after = await hud();
+    assert.deepEqual(after.box, before.box);
+    near(after.coins, before.coins, 'the coin counter with no insets');
+    near(after.stick, before.stick, 'the stick with no insets');
   });
 
   it('says what failed when a file of the address cannot be loaded', async () => {

@@ -161,6 +161,8 @@
   window.addEventListener('resize', fit);
   window.addEventListener('orientationchange', fit);
   if (window.visualViewport) window.visualViewport.addEventListener('resize', fit);
+  // The safe area (a notch, a home bar) can change with no resize event: the box itself is watched.
+  if (window.ResizeObserver) new ResizeObserver(fit).observe(frame);
 
   window.harborPage = {
     error: showError,
