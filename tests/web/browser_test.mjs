@@ -49,6 +49,14 @@ async function dump() {
 
 const objectAt = (snap, suffix) => snap.objects.find((o) => o.path === suffix || o.path.endsWith('/' + suffix));
 
+// Where the canvas puts a UI object on the page, in CSS pixels, for a canvas element with the page
+// box `box` (the whole phone screen by default): the root canvas sits at the centre of the
+// rendering, whose origin is bottom left.
+function cssOf(snap, path, box = { left: 0, top: 0, width: phone.width, height: phone.height }) {
+  const canvas = objectAt(snap, 'Canvas').position, p = objectAt(snap, path).position;
+  return [box.left + p[0] * box.width / (2 * canvas[0]), box.top + box.height - p[1] * box.height / (2 * canvas[1])];
+}
+
 async function touch(type, points) {
   await page.send('Input.dispatchTouchEvent', { type, touchPoints: points.map(([x, y], id) => ({ x, y, id })) });
 }
@@ -111,12 +119,6 @@ describe('the site on a phone', { timeout: 240000 }, () => {
     const start = await dump();
     const game = objectAt(start, 'Ship');
     if (game) {
-      // Where the canvas puts a UI object, in CSS pixels: the root canvas sits at the centre of the
-      // rendering, whose origin is bottom left.
-      const cssOf = (snap, path) => {
-        const canvas = objectAt(snap, 'Canvas').position, p = objectAt(snap, path).position;
-        return [p[0] * phone.width / (2 * canvas[0]), phone.height - p[1] * phone.height / (2 * canvas[1])];
-      };
       const fields = (snap, path, type) => objectAt(snap, path).components.find((c) => c.type === type).fields;
       const active = (path) => `JSON.parse(harbor.dump()).snapshots[0].objects.find((o) => o.path === '${path}').activeInHierarchy`;
       // The start menu: a tap starts the run.
@@ -240,6 +242,45 @@ describe('the site on a phone', { timeout: 240000 }, () => {
     await page.send('Emulation.setDeviceMetricsOverride', phone);
   });
 
+  it('keeps the HUD clear of a notch and a home bar', async () => {
+    await load();
+    let snap = await dump();
+    if (objectAt(snap, 'Dialogs/StartGameMenu')?.activeInHierarchy) {
+      await tap(cssOf(snap, 'Dialogs/StartGameMenu/TapHint'));
+      await page.waitFor(`JSON.parse(harbor.dump()).snapshots[0].objects.find((o) => o.path === 'Canvas/GameplayMenu').activeInHierarchy`,
+        'a tap to bring up the HUD', 10000);
+    }
+    const canvasBox = "(() => { const r = document.getElementById('canvas').getBoundingClientRect(); return { left: r.left, top: r.top, width: r.width, height: r.height }; })()";
+    // The coin counter at the top and the stick at the bottom, on the page.
+    const hud = async () => {
+      await advances(3, 'the game to lay out its HUD');
+      const [snap, box] = [await dump(), await page.eval(canvasBox)];
+      return { box, coins: cssOf(snap, 'Canvas/GameplayMenu/Coins', box), stick: cssOf(snap, 'Canvas/Joystick/Ring', box) };
+    };
+    const near = (a, b, what) => assert.ok(Math.abs(a[0] - b[0]) <= 1 && Math.abs(a[1] - b[1]) <= 1, `${what}: at ${a}, not ${b}`);
+    const before = await hud();
+    assert.deepEqual(before.box, { left: 0, top: 0, width: phone.width, height: phone.height });
+
+    const inset = { top: 47, bottom: 34 };  // a notch and a home bar, in CSS pixels
+    await page.send('Emulation.setSafeAreaInsetsOverride', { insets: inset });
+    try {
+      const height = phone.height - inset.top - inset.bottom;
+      await page.waitFor(`document.getElementById('canvas').height === ${height * 2}`, 'the canvas to fit the safe area', 10000);
+      const clear = await hud();
+      assert.deepEqual(clear.box, { left: 0, top: inset.top, width: phone.width, height });
+      // The HUD keeps its place on the canvas, so it moves with the canvas edges it is held to.
+      near(clear.coins, [before.coins[0], before.coins[1] + inset.top], 'the coin counter under the notch');
+      near(clear.stick, [before.stick[0], before.stick[1] - inset.bottom], 'the stick over the home bar');
+    } finally {
+      await page.send('Emulation.setSafeAreaInsetsOverride', { insets: {} });
+    }
+    await page.waitFor(`document.getElementById('canvas').height === ${phone.height * 2}`, 'the canvas to fill the screen again', 10000);
+    const after = await hud();
+    assert.deepEqual(after.box, before.box);
+    near(after.coins, before.coins, 'the coin counter with no insets');
+    near(after.stick, before.stick, 'the stick with no insets');
+  });
+
   it('says what failed when a file of the address cannot be loaded', async () => {
     await page.send('Page.navigate', { url: url + '?scenario=no_such_scenario.json' });
     await page.waitFor("window.harbor && harbor.state === 'error'", 'the page to give up', 20000);
@@ -307,57 +348,75 @@ describe('the site as a host changes it', { timeout: 240000 }, () => {
     return p;
   }
 
-  // The page runs without the game here: in headless Chromium a page with the game running never
-  // gets its worker updated (neither the visit's own check, nor registration.update(), nor DevTools'
-  // ServiceWorker.updateRegistration fetches sw.js again), while the same page with the game's script
-  // kept from loading updates at once. What is shown is the part that is ours: the stamped worker,
-  // the page's one reload, the old cache dropped; the game's script is refused the page, not the
-  // worker, which caches every file of both builds.
-  it('replaces the cached build with a new one on the next visit, and drops the old cache', async () => {
+  // The game runs on every page here. A fresh browser whose first page is the game is the case that
+  // matters: Chromium's own look for a new sw.js waits until it judges its start over, which a busy
+  // page holds off for about a minute, so the page's own look is what brings each build in. Two new
+  // builds, one for each moment the page looks: the tab coming back into view while the old build
+  // plays, and the game opened again (a reload serves the old build from its cache).
+  it('replaces the cached build with a new one while the game runs, and drops the old cache', async () => {
     const dir = copySite();
     dirs.push(dir);
     const buildOf = () => readFileSync(join(dir, 'build.txt'), 'utf8').trim();
-    const a = buildOf();
     const { proc, url: address } = await startServer(0, dir);
     servers.push(proc);
-    const p = await phonePage();
+    const elsewhere = await other.newPage();  // another tab, to take the game's out of view
+    const p = await phonePage();  // opened last: the tab in view
+    // Well inside the minute after which Chromium looks for a new sw.js by itself.
     const visit = async (want) => {
-      await p.waitFor(`window.harbor && harbor.build === '${want}' && harbor.state === 'error'`, `the page of build ${want}`, 60000);
-      assert.deepEqual(await p.eval('harbor.error'), { title: 'A file of the game could not be loaded', text: 'harbor-run.js' });
+      await p.waitFor(`window.harbor && harbor.build === '${want}' && harbor.state !== 'loading'`, `the page of build ${want}`, 30000);
+      assert.equal(await p.eval('harbor.state'), 'running', `the page says: ${JSON.stringify(await p.eval('harbor.error'))}`);
     };
+    // What the old page was doing when the new worker took it over, kept across its reload.
+    await p.send('Page.addScriptToEvaluateOnNewDocument', { source: `navigator.serviceWorker.addEventListener('controllerchange',
+      () => sessionStorage.setItem('replaced', JSON.stringify({ build: window.harbor && harbor.build, state: window.harbor && harbor.state })));` });
     try {
-      await p.send('Network.enable');
-      await p.send('Network.setBlockedURLs', { urls: ['*/harbor-run.js'] });
       await p.send('Page.navigate', { url: address });
-      await visit(a);
-      await p.waitFor(`navigator.serviceWorker.controller !== null && caches.has('harbor-run-${a}')`,
+      let old = buildOf();
+      await visit(old);
+      await p.waitFor(`navigator.serviceWorker.controller !== null && caches.has('harbor-run-${old}')`,
         'the first build\'s worker to cache it and control the page', 30000);
 
-      // The next build: one page file differs, so the stamp gives a new digest, a new sw.js and a
-      // new build.js, written over the served folder as a deploy would.
       const sources = mkdtempSync(join(tmpdir(), 'harbor-site-src-'));
       dirs.push(sources);
       cpSync(join(root, 'web', 'site'), sources, { recursive: true });
-      const marker = '<!-- the build after the first -->';
-      writeFileSync(join(sources, 'index.html'), readFileSync(join(sources, 'index.html'), 'utf8').replace('</body>', marker + '\n</body>'));
-      const stamp = spawnSync(process.execPath, [join(root, 'web', 'stamp_site.mjs'), sources, dir], { encoding: 'utf8' });
-      assert.equal(stamp.status, 0, stamp.stderr);
-      const b = buildOf();
-      assert.notEqual(b, a, 'the changed page did not change the digest');
+      const moments = [
+        ['the tab comes back into view while the game plays', async () => {
+          await fetch(`http://127.0.0.1:${elsewhere.port}/json/activate/${elsewhere.id}`);
+          await p.waitFor("document.visibilityState === 'hidden'", 'the game\'s tab to go out of view', 10000);
+          await fetch(`http://127.0.0.1:${p.port}/json/activate/${p.id}`);
+        }],
+        ['the game is opened again', () => p.send('Page.reload')],
+      ];
+      for (const [i, [moment, happen]] of moments.entries()) {
+        // The next build: one page file differs, so the stamp gives a new digest, a new sw.js and
+        // a new build.js, written over the served folder as a deploy would.
+        const marker = `<!-- build ${i + 2} -->`;
+        const page = join(sources, 'index.html');
+        writeFileSync(page, readFileSync(page, 'utf8').replace('</body>', marker + '\n</body>'));
+        const stamp = spawnSync(process.execPath, [join(root, 'web', 'stamp_site.mjs'), sources, dir], { encoding: 'utf8' });
+        assert.equal(stamp.status, 0, stamp.stderr);
+        const next = buildOf();
+        assert.notEqual(next, old, 'the changed page did not change the digest');
+        assert.equal(await p.eval('harbor.build'), old, `${moment}: the page already left build ${old}`);
 
-      // The visit is served the old build from its cache; the browser finds the new worker, which
-      // takes over, and the page reloads itself into the new build.
-      await p.send('Page.reload');
-      await visit(b);
-      assert.ok((await p.eval('document.documentElement.outerHTML')).includes(marker), 'the page is not the new build\'s');
-      assert.equal(await p.eval('navigator.serviceWorker.controller.state'), 'activated');
-      assert.deepEqual(await p.eval("caches.keys().then((k) => k.filter((n) => n.startsWith('harbor-run-')))"), [`harbor-run-${b}`]);
-      // Served from the new cache, not from the host: the new build also opens offline.
+        await happen();
+        await visit(next);
+        const replaced = JSON.parse(await p.eval("sessionStorage.getItem('replaced')"));
+        assert.equal(replaced?.build, old, `${moment}: the new worker did not take over a page of build ${old}`);
+        if (i === 0) assert.equal(replaced.state, 'running', `${moment}: the old build was not playing`);
+        assert.ok((await p.eval('document.documentElement.outerHTML')).includes(marker), `${moment}: the page is not the new build's`);
+        assert.equal(await p.eval('navigator.serviceWorker.controller.state'), 'activated');
+        assert.deepEqual(await p.eval("caches.keys().then((k) => k.filter((n) => n.startsWith('harbor-run-')))"), [`harbor-run-${next}`],
+          `${moment}: the caches are not the new build's alone`);
+        old = next;
+      }
+      // Served from the new cache, not from the host: the last build also opens offline.
       proc.kill();
       await new Promise((r) => proc.once('exit', r));
       await p.send('Page.navigate', { url: address });
-      await visit(b);
+      await visit(old);
     } finally {
+      await elsewhere.close();
       await p.close();
     }
   });

@@ -161,6 +161,8 @@
   window.addEventListener('resize', fit);
   window.addEventListener('orientationchange', fit);
   if (window.visualViewport) window.visualViewport.addEventListener('resize', fit);
+  // The safe area (a notch, a home bar) can change with no resize event: the box itself is watched.
+  if (window.ResizeObserver) new ResizeObserver(fit).observe(frame);
 
   window.harborPage = {
     error: showError,
@@ -199,16 +201,26 @@
   document.body.appendChild(script);
 
   // ---- a new build replaces the cached one ----------------------------------------------------------
-  // sw.js names the build's digest, so every build changes its bytes; the browser compares them on a
-  // visit (bypassing its HTTP cache), installs the new worker, which takes over at once and drops the
-  // old build's cache. A page that was running the old build then reloads, once, into the new one.
-  // The first visit's worker taking control is not a new build: that page is already the current one.
+  // sw.js names the build's digest, so every build changes its bytes. The worker is registered at an
+  // address naming the build it came with (sw.js?build=DIGEST; a static host serves sw.js for it).
+  // Browsers look for a new sw.js on their own, but Chromium holds that look (with the rest of its
+  // background work) until it judges its own start over, and a page as busy as the game keeps that
+  // from happening for up to a minute: a player who opens the browser straight into the game would
+  // keep the old build that long. So the page asks the host itself, at load and whenever the tab
+  // comes back into view: a sw.js with another digest is registered at that build's address, which
+  // the browser installs at once. The new worker caches its build, takes over and drops the old
+  // cache; a page that was running the old build then reloads, once, into the new one.
   if ('serviceWorker' in navigator && location.protocol !== 'file:') {
     const sw = navigator.serviceWorker;
     const hadController = !!sw.controller;
+    const buildOf = (worker) => worker && new URL(worker.scriptURL).searchParams.get('build');
     let reloading = false;
     sw.addEventListener('controllerchange', () => {
-      if (!hadController || reloading) return;
+      // The worker's address says which build took over: the page's own (the first visit's worker,
+      // or the same build registered again) is no reason to restart the game. A worker of no named
+      // build is a new one unless this is the first visit.
+      const theirs = buildOf(sw.controller);
+      if (reloading || !(harbor.build && theirs ? theirs !== harbor.build : hadController)) return;
       reloading = true;
       harbor.replaced = true;
       // The store is written through after every change; one more copy covers the last frame's.
@@ -220,6 +232,20 @@
         reload();
       }
     });
-    sw.register('sw.js', { updateViaCache: 'none' }).catch(() => { /* offline play is a bonus, not a must */ });
+    const register = (build) => sw.register(build ? 'sw.js?build=' + build : 'sw.js', { updateViaCache: 'none' });
+    // One small request (the worker's script, not cached anywhere) on each look.
+    function lookForNewBuild() {
+      if (!harbor.build || reloading) return;
+      fetch('sw.js', { cache: 'no-store' }).then((r) => (r.ok ? r.text() : ''))
+        .then((text) => {
+          const served = /const BUILD = '([0-9a-f]+)'/.exec(text);
+          if (served && served[1] !== harbor.build) return register(served[1]);
+        })
+        .catch(() => { /* offline, or the host is away: the cached build plays on */ });
+    }
+    register(harbor.build).then(lookForNewBuild, () => { /* offline play is a bonus, not a must */ });
+    document.addEventListener('visibilitychange', () => {
+      if (document.visibilityState === 'visible') lookForNewBuild();
+    });
   }
 })();

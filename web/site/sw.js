@@ -7,8 +7,12 @@ const FILES = @FILES@;
 const CACHE = 'harbor-run-' + BUILD;
 
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(CACHE).then((c) => c.addAll(FILES.map((f) => new Request(f, { cache: 'reload' }))))
-    .then(() => self.skipWaiting()));
+  // The same build installed again (registered at another address) keeps the files it has: the
+  // cache is named after the digest of them all, so what it holds is this build's.
+  event.waitUntil(caches.open(CACHE).then((c) => c.keys().then((held) => {
+    const have = new Set(held.map((r) => r.url));
+    return c.addAll(FILES.map((f) => new Request(f, { cache: 'reload' })).filter((r) => !have.has(r.url)));
+  })).then(() => self.skipWaiting()));
 });
 
 self.addEventListener('activate', (event) => {
