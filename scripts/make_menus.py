@@ -201,6 +201,9 @@ def shop_panel():
          "capacity": s + ship_page + "/Hold/Bar/Fill:Image", "fuelSupply": s + ship_page + "/Tank/Bar/Fill:Image",
          "maxUpgrade": 10, "outOfReachSprite": "UI/ButtonGreySliced.json", "shipLock": s + ship_page + "/NextShip/Buy/Lock"},
         {"type": "TabPanel", "tabButtonsParent": s + "/Tabs", "tabPagesParent": s + "/Pages"},
+        # The chosen tab green like the other actions, the other one in the HUD's deep blue: two green
+        # tabs read as two buttons, not as a choice.
+        {"type": "TabLook", "selectedSprite": "UI/ButtonGreenSliced.json", "otherSprite": "UI/PanelDeepSliced.json"},
     ], [
         # One header row: the title on the left, the two tabs on the right.
         text("Title", "shop.title", 30, rect((0, 1), (0.42, 1), (16, -10), (-20, 48), (0, 1)), color=INK),

@@ -28,12 +28,14 @@
 #include "game/menus/level_text.h"
 #include "game/menus/mute_toggle.h"
 #include "game/menus/progress_bar.h"
+#include "game/menus/tab_look.h"
 #include "game/menus/tab_panel.h"
 #include "support/world.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -302,6 +304,49 @@ TEST_F(HudWidgetsTest, TabButtonsSelectPagesCountingOnlyButtons) {
   panel.SelectPage(2);
   EXPECT_TRUE(log.Contains("there is no page 2"));
   EXPECT_TRUE(pageObjects[0]->ActiveSelf());
+}
+
+// The shop opens on the page that is active as built, and its tab must read as the chosen one
+// before any tap; a child without a button (a divider) is no tab and keeps its look.
+TEST_F(HudWidgetsTest, TabLookLightsTheTabOfTheActivePageAndFollowsTheChoice) {
+  auto panelObject = Ui("Shop");
+  auto& look = panelObject->AddComponent<TabLook>();
+  auto& panel = panelObject->AddComponent<TabPanel>();
+  auto lit = std::make_shared<engine::Sprite>();
+  auto dim = std::make_shared<engine::Sprite>();
+  auto divider = std::make_shared<engine::Sprite>();
+  look.selectedSprite = engine::AssetRef<engine::Sprite>(lit);
+  look.otherSprite = engine::AssetRef<engine::Sprite>(dim);
+  auto buttons = Ui("Tabs");
+  auto pages = Ui("Pages");
+  std::map<std::string, engine::UiImage*> images;
+  std::vector<engine::Button*> tabs;
+  for (const char* name : {"ShipTab", "Divider", "ExtrasTab"}) {
+    auto child = Ui(name);
+    images[name] = &child->AddComponent<engine::UiImage>();
+    images[name]->SetSprite(divider);
+    if (std::string(name) != "Divider") tabs.push_back(&child->AddComponent<engine::Button>());
+    buttons->AddChild(std::move(child));
+  }
+  for (const char* name : {"Ship", "Extras"}) {
+    auto page = Ui(name);
+    if (std::string(name) == "Extras") page->SetActive(false);
+    pages->AddChild(std::move(page));
+  }
+  panel.tabButtonsParent = &buttons->transform();
+  panel.tabPagesParent = &pages->transform();
+  panelObject->AddChild(std::move(buttons));
+  panelObject->AddChild(std::move(pages));
+  GameObject& shop = Add(std::move(panelObject));
+  engine::testing::RunFrames(1);
+  EXPECT_EQ(images["ShipTab"]->GetSprite(), lit.get()) << "the page active as built";
+  EXPECT_EQ(images["ExtrasTab"]->GetSprite(), dim.get());
+  EXPECT_TRUE(tabs[1]->Press());
+  EXPECT_EQ(images["ShipTab"]->GetSprite(), dim.get());
+  EXPECT_EQ(images["ExtrasTab"]->GetSprite(), lit.get());
+  EXPECT_EQ(images["Divider"]->GetSprite(), divider.get()) << "no button, no tab";
+  engine::Destroy(&shop);
+  engine::testing::RunFrames(1);
 }
 
 TEST_F(HudWidgetsTest, BreathingFollowsItsCurveAndRestartsAtItsLastKey) {
