@@ -27,7 +27,10 @@
 #include <cstdio>
 #include <fstream>
 #include <unistd.h>
-#if defined(__GLIBC__)
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's own count (its header does not ship with every compiler).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#elif defined(__GLIBC__)
 #include <malloc.h>
 #endif
 #include <map>
@@ -99,8 +102,12 @@ int64_t ResidentKiB() {
 }
 
 // Live heap in KiB (every arena, small blocks and mapped ones), or -1 where the C library has no count.
+// Under the address sanitizer its own allocator serves every block and says what it holds for us (its
+// resident size also counts the freed blocks it quarantines and its shadow memory).
 int64_t HeapInUseKiB() {
-#if defined(__GLIBC__)
+#if defined(__SANITIZE_ADDRESS__)
+  return static_cast<int64_t>(__sanitizer_get_current_allocated_bytes() / 1024);
+#elif defined(__GLIBC__)
   struct mallinfo2 m = mallinfo2();
   return static_cast<int64_t>((m.uordblks + m.hblkhd) / 1024);
 #else

@@ -50,8 +50,8 @@ void KeepTheHeapCompact(char** argv) {
   mallopt(M_ARENA_MAX, 1);
   mallopt(M_MMAP_THRESHOLD, 64 * 1024);
   // The per-thread cache holds the last few freed blocks of each size as if still in use, so the
-  // trim after a level load cannot hand back the pages they sit on: the last level's scattered
-  // leftovers pinned about 300 KB more each hour-long run than with the cache off, for no
+  // trim after a level load cannot hand back the pages they sit on: over an hour of play the
+  // resident size between levels rose about 200 KB (0.7 %) more than with the cache off, for no
   // measurable gain in speed (the game allocates a dozen small blocks a frame). glibc reads this
   // setting only from the environment as the process starts, hence the one new start.
   const std::optional<std::string> tunables = TunablesWithoutThreadCache(std::getenv("GLIBC_TUNABLES"));
