@@ -1,8 +1,10 @@
 // The windowed run (see window_runner.h).
-// Sections: the leak checker and the GL driver · starting video (Mesa's GL thread) · fingers · window
+// Sections: the leak checker and the GL driver · starting video (Mesa's GL thread) · window
 // sizes (fit to the display, keep 9:16) · RunWindowed: window and context, the event pump, the frame,
 // the cap, the screenshot.
 #include "app/window_runner.h"
+
+#include "app/sdl_input_feed.h"
 
 #include "engine/core/application.h"
 #include "engine/core/log.h"
@@ -34,12 +36,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
-#include <vector>
 
 using namespace engine;
 
@@ -97,24 +97,6 @@ bool InitVideo() {
   Log::Error(fmt::format("Window: SDL video failed: {}", SDL_GetError()));
   return false;
 }
-
-struct FingerMap {
-  std::map<SDL_FingerID, int> ids;
-  int Get(SDL_FingerID f) {
-    auto it = ids.find(f);
-    if (it != ids.end()) return it->second;
-    // Finger 0 is the mouse; touches take the lowest free number from 1.
-    int n = 1;
-    for (bool taken = true; taken; ) {
-      taken = false;
-      for (auto& [k, v] : ids)
-        if (v == n) { taken = true; ++n; break; }
-    }
-    ids[f] = n;
-    return n;
-  }
-  void Release(SDL_FingerID f) { ids.erase(f); }
-};
 
 // The display's area that windows may take (its size less the panels); nothing for the offscreen
 // driver, whose "display" is a made-up size that screenshots should not depend on.
@@ -241,10 +223,7 @@ int RunWindowed(const WindowOptions& options, std::function<void()> perFrameHook
   Screen::SetSize(Screen::Size(), ddpi);
   ReportSize(window);
 
-  FingerMap fingers;
-  bool mouseDown = false;
-  Vec2 mouseAt(0);
-  std::vector<std::string> keysHeld;  // released by hand when the window loses the keyboard
+  SdlInputFeed input(window, SdlInputFeed::Fingers::AfterTheMouse);
   bool running = true;
   bool timedOut = false;
   double gameTime = 0;
@@ -277,65 +256,18 @@ int RunWindowed(const WindowOptions& options, std::function<void()> perFrameHook
           }
           if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
             ReportSize(window);
-          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-            // The release of a held button or key goes to whichever window has the focus now: end
-            // them here, or the ship would sail on and a key stay down after switching windows.
-            if (mouseDown) Input::FeedPointer(0, mouseAt, TouchPhase::Canceled);
-            mouseDown = false;
-            for (const std::string& k : keysHeld) Input::FeedKey(k, false);
-            keysHeld.clear();
-          }
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.ReleaseHeld();
           break;
-        case SDL_MOUSEBUTTONDOWN:
-          if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
-            mouseDown = true;
-            mouseAt = PlatformWindow::WindowToRender(Vec2(e.button.x, e.button.y));
-            Input::FeedPointer(0, mouseAt, TouchPhase::Began);
-          }
-          break;
-        case SDL_MOUSEMOTION:
-          if (mouseDown && e.motion.which != SDL_TOUCH_MOUSEID) {
-            mouseAt = PlatformWindow::WindowToRender(Vec2(e.motion.x, e.motion.y));
-            Input::FeedPointer(0, mouseAt, TouchPhase::Moved);
-          }
-          break;
-        case SDL_MOUSEBUTTONUP:
-          if (e.button.button == SDL_BUTTON_LEFT && mouseDown && e.button.which != SDL_TOUCH_MOUSEID) {
-            mouseDown = false;
-            Input::FeedPointer(0, PlatformWindow::WindowToRender(Vec2(e.button.x, e.button.y)), TouchPhase::Ended);
-          }
-          break;
-        case SDL_FINGERDOWN:
-        case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-          // Finger positions are fractions of the window; turn them into window points first.
-          int ww = 0, wh = 0;
-          SDL_GetWindowSize(window, &ww, &wh);
-          Vec2 p = PlatformWindow::WindowToRender(Vec2(e.tfinger.x * ww, e.tfinger.y * wh));
-          int id = fingers.Get(e.tfinger.fingerId);
-          TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
-                             : e.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved;
-          Input::FeedPointer(id, p, phase);
-          if (e.type == SDL_FINGERUP) fingers.Release(e.tfinger.fingerId);
-          break;
-        }
         case SDL_KEYDOWN:
-        case SDL_KEYUP:
-          if (!e.key.repeat) {
-            if (e.key.keysym.sym == SDLK_ESCAPE && e.type == SDL_KEYDOWN) {
-              running = false;  // quits like the close button: the session then stores and closes
-              break;
-            }
-            std::string key = SDL_GetKeyName(e.key.keysym.sym);
-            if (key.empty()) break;  // keys SDL has no name for mean nothing to the game
-            bool down = e.type == SDL_KEYDOWN;
-            auto it = std::find(keysHeld.begin(), keysHeld.end(), key);
-            if (down && it == keysHeld.end()) keysHeld.push_back(key);
-            if (!down && it != keysHeld.end()) keysHeld.erase(it);
-            Input::FeedKey(key, down);
+          if (e.key.keysym.sym == SDLK_ESCAPE && !e.key.repeat) {
+            running = false;  // quits like the close button: the session then stores and closes
+            break;
           }
+          input.Feed(e);
           break;
-        default: break;
+        default:
+          input.Feed(e);
+          break;
       }
     }
     if (!running) break;

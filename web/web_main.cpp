@@ -10,6 +10,7 @@
 //   [SECTION] start
 #include "app/app_options.h"
 #include "app/run_session.h"
+#include "app/sdl_input_feed.h"
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/core/player_loop.h"
@@ -30,11 +31,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <vector>
 
 using namespace engine;
 
@@ -50,32 +49,10 @@ void harbor_page_finished(int status, const char* summary);   // a scenario run 
 
 namespace {
 
-// On a phone the first finger down is the primary pointer (finger 0), as the mouse is on the
-// desktop; further fingers take the lowest free number. A mouse (a desktop browser) is finger 0
-// too, and a press while a finger holds 0 is ignored.
-struct FingerMap {
-  std::map<SDL_FingerID, int> ids;
-  bool Taken(int n) const {
-    for (auto& [k, v] : ids)
-      if (v == n) return true;
-    return false;
-  }
-  int Get(SDL_FingerID f, bool mouseHeld) {
-    if (auto it = ids.find(f); it != ids.end()) return it->second;
-    int n = mouseHeld ? 1 : 0;
-    while (Taken(n)) ++n;
-    ids[f] = n;
-    return n;
-  }
-};
-
 struct WebRun {
   std::unique_ptr<RunSession> session;
   SDL_Window* window = nullptr;
-  FingerMap fingers;
-  bool mouseDown = false;
-  Vec2 mouseAt{0};
-  std::vector<std::string> keysHeld;
+  std::unique_ptr<SdlInputFeed> input;  // once the window is made
   double last = 0;          // ms, emscripten_get_now at the previous frame
   double gameTime = 0;      // s
   bool hidden = false;
@@ -96,14 +73,6 @@ void Persist() {
   harbor_page_persist();
 }
 
-void ReleaseHeld() {
-  WebRun& r = Run();
-  if (r.mouseDown) Input::FeedPointer(0, r.mouseAt, TouchPhase::Canceled);
-  r.mouseDown = false;
-  for (const std::string& k : r.keysHeld) Input::FeedKey(k, false);
-  r.keysHeld.clear();
-}
-
 void ReportSize() {
   int dw = 0, dh = 0;
   SDL_GL_GetDrawableSize(Run().window, &dw, &dh);
@@ -116,59 +85,10 @@ void PumpEvents() {
   WebRun& r = Run();
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
-    if (PlatformWindow::Dispatch(e)) continue;
-    switch (e.type) {
-      case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) ReportSize();
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseHeld();
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID && !r.fingers.Taken(0)) {
-          r.mouseDown = true;
-          r.mouseAt = PlatformWindow::WindowToRender(Vec2(e.button.x, e.button.y));
-          Input::FeedPointer(0, r.mouseAt, TouchPhase::Began);
-        }
-        break;
-      case SDL_MOUSEMOTION:
-        if (r.mouseDown && e.motion.which != SDL_TOUCH_MOUSEID) {
-          r.mouseAt = PlatformWindow::WindowToRender(Vec2(e.motion.x, e.motion.y));
-          Input::FeedPointer(0, r.mouseAt, TouchPhase::Moved);
-        }
-        break;
-      case SDL_MOUSEBUTTONUP:
-        if (e.button.button == SDL_BUTTON_LEFT && r.mouseDown && e.button.which != SDL_TOUCH_MOUSEID) {
-          r.mouseDown = false;
-          Input::FeedPointer(0, PlatformWindow::WindowToRender(Vec2(e.button.x, e.button.y)), TouchPhase::Ended);
-        }
-        break;
-      case SDL_FINGERDOWN:
-      case SDL_FINGERMOTION:
-      case SDL_FINGERUP: {
-        // Fractions of the canvas, as SDL reports touches: window points first.
-        int ww = 0, wh = 0;
-        SDL_GetWindowSize(r.window, &ww, &wh);
-        Vec2 p = PlatformWindow::WindowToRender(Vec2(e.tfinger.x * ww, e.tfinger.y * wh));
-        int id = r.fingers.Get(e.tfinger.fingerId, r.mouseDown);
-        TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
-                           : e.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved;
-        Input::FeedPointer(id, p, phase);
-        if (e.type == SDL_FINGERUP) r.fingers.ids.erase(e.tfinger.fingerId);
-        break;
-      }
-      case SDL_KEYDOWN:
-      case SDL_KEYUP:
-        if (!e.key.repeat) {
-          std::string key = SDL_GetKeyName(e.key.keysym.sym);
-          if (key.empty()) break;
-          bool down = e.type == SDL_KEYDOWN;
-          auto it = std::find(r.keysHeld.begin(), r.keysHeld.end(), key);
-          if (down && it == r.keysHeld.end()) r.keysHeld.push_back(key);
-          if (!down && it != r.keysHeld.end()) r.keysHeld.erase(it);
-          Input::FeedKey(key, down);
-        }
-        break;
-      default: break;
-    }
+    if (PlatformWindow::Dispatch(e) || r.input->Feed(e)) continue;
+    if (e.type != SDL_WINDOWEVENT) continue;
+    if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) ReportSize();
+    if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) r.input->ReleaseHeld();
   }
 }
 
@@ -244,7 +164,7 @@ EMSCRIPTEN_KEEPALIVE void harbor_resize(int width, int height) {
 EMSCRIPTEN_KEEPALIVE void harbor_set_hidden(int hidden) {
   WebRun& r = Run();
   if (hidden && !r.hidden) {
-    ReleaseHeld();
+    if (r.input) r.input->ReleaseHeld();
     Persist();
   }
   r.hidden = hidden != 0;
@@ -293,6 +213,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   PlatformWindow::Set(r.window, context);
+  r.input = std::make_unique<SdlInputFeed>(r.window, SdlInputFeed::Fingers::FirstIsPrimary);
   Graphics::SetMultisample(4);
   Graphics::Install();
   // CSS pixels are 1/96 inch; the device has devicePixelRatio pixels to each.

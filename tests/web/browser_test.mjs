@@ -379,15 +379,17 @@ describe('the site as a host changes it', { timeout: 240000 }, () => {
       const sources = mkdtempSync(join(tmpdir(), 'harbor-site-src-'));
       dirs.push(sources);
       cpSync(join(root, 'web', 'site'), sources, { recursive: true });
+      // `playing`: the old build's game runs when the new worker takes over (a reload may come
+      // before the old page's game has started).
       const moments = [
-        ['the tab comes back into view while the game plays', async () => {
+        { moment: 'the tab comes back into view while the game plays', playing: true, happen: async () => {
           await fetch(`http://127.0.0.1:${elsewhere.port}/json/activate/${elsewhere.id}`);
           await p.waitFor("document.visibilityState === 'hidden'", 'the game\'s tab to go out of view', 10000);
           await fetch(`http://127.0.0.1:${p.port}/json/activate/${p.id}`);
-        }],
-        ['the game is opened again', () => p.send('Page.reload')],
+        } },
+        { moment: 'the game is opened again', playing: false, happen: () => p.send('Page.reload') },
       ];
-      for (const [i, [moment, happen]] of moments.entries()) {
+      for (const [i, { moment, playing, happen }] of moments.entries()) {
         // The next build: one page file differs, so the stamp gives a new digest, a new sw.js and
         // a new build.js, written over the served folder as a deploy would.
         const marker = `<!-- build ${i + 2} -->`;
@@ -403,7 +405,7 @@ describe('the site as a host changes it', { timeout: 240000 }, () => {
         await visit(next);
         const replaced = JSON.parse(await p.eval("sessionStorage.getItem('replaced')"));
         assert.equal(replaced?.build, old, `${moment}: the new worker did not take over a page of build ${old}`);
-        if (i === 0) assert.equal(replaced.state, 'running', `${moment}: the old build was not playing`);
+        if (playing) assert.equal(replaced.state, 'running', `${moment}: the old build was not playing`);
         assert.ok((await p.eval('document.documentElement.outerHTML')).includes(marker), `${moment}: the page is not the new build's`);
         assert.equal(await p.eval('navigator.serviceWorker.controller.state'), 'activated');
         assert.deepEqual(await p.eval("caches.keys().then((k) => k.filter((n) => n.startsWith('harbor-run-')))"), [`harbor-run-${next}`],
