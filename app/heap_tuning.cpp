@@ -54,6 +54,9 @@ void KeepTheHeapCompact(char** argv) {
   // resident size between levels rose about 200 KB (0.7 %) more than with the cache off, for no
   // measurable gain in speed (the game allocates a dozen small blocks a frame). glibc reads this
   // setting only from the environment as the process starts, hence the one new start.
+  // A tool that preloads itself (a memory checker, a profiler) brings its own allocator or follows
+  // this process only until it starts another program: keep the process it started.
+  if (const char* preload = std::getenv("LD_PRELOAD"); preload && *preload) return;
   const std::optional<std::string> tunables = TunablesWithoutThreadCache(std::getenv("GLIBC_TUNABLES"));
   if (!tunables || setenv("GLIBC_TUNABLES", tunables->c_str(), 1) != 0) return;
   execv("/proc/self/exe", argv);

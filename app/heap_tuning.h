@@ -7,8 +7,9 @@
 #include <string>
 
 // Sets what can be set in-process and, when the per-thread cache is still on, runs this executable
-// again (same arguments, same process id) with it turned off. Returns only when no new start was
-// needed or it failed; call it first thing in main, before any thread starts.
+// again (same arguments, same process id) with it turned off, unless something is preloaded into
+// the process (a checker or profiler keeps the process it started). Returns only when no new start
+// was needed or it failed; call it first thing in main, before any thread starts.
 void KeepTheHeapCompact(char** argv);
 
 // The GLIBC_TUNABLES value that turns the per-thread cache off while keeping what `current` (the

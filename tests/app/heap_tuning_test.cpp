@@ -49,8 +49,11 @@ TEST(HeapTuning, TheGameRunsWithTheThreadCacheOffUnderItsOwnProcessId) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / fmt::format("heap-tuning-{}", getpid());
   std::filesystem::create_directories(dir);
   std::vector<std::string> env;
-  for (char** e = environ; *e; ++e)
-    if (std::string_view(*e).rfind("GLIBC_TUNABLES=", 0) != 0) env.emplace_back(*e);
+  // Started as a player starts it: no tunables of its own, nothing preloaded.
+  for (char** e = environ; *e; ++e) {
+    const std::string_view entry(*e);
+    if (entry.rfind("GLIBC_TUNABLES=", 0) != 0 && entry.rfind("LD_PRELOAD=", 0) != 0) env.emplace_back(*e);
+  }
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
