@@ -1,6 +1,8 @@
 // The aim sample, played by the real executable headless: a press on a rock turns the camera's gun
 // to it, a press on another turns it on; a long drag along the strip turns the left turret only as
 // far as its limit allows; T sends the coin over the arch to its far end.
+#include "app/exe_run.h"
+
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
@@ -17,23 +19,10 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-const fs::path kBinary = fs::path(HARBOR_BINARY_DIR) / "harbor-run";
 constexpr double kDeg = 3.14159265358979 / 180;
 
 json Play(json steps, double until) {
-  const fs::path dir = fs::temp_directory_path() / fmt::format("aim-sample-{}", getpid());
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  json scenario = {{"fps", 60}, {"until", until}, {"objects", json::array()}, {"steps", steps}};
-  std::ofstream(dir / "run.json") << scenario.dump(1);
-  const std::string cmd = fmt::format("'{}' --headless --scene Aim --scenario '{}' --dump '{}' --data-dir '{}' >'{}' 2>&1", kBinary.string(),
-                                      (dir / "run.json").string(), (dir / "dump.json").string(), (dir / "data").string(),
-                                      (dir / "out.txt").string());
-  const int raw = std::system(cmd.c_str());
-  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << cmd << "\n" << std::ifstream(dir / "out.txt").rdbuf();
-  json dump = json::parse(std::ifstream(dir / "dump.json"), nullptr, false);
-  fs::remove_all(dir);
-  return dump.is_discarded() ? json() : dump["snapshots"];
+  return exerun::PlayScene("Aim", {{"fps", 60}, {"until", until}, {"objects", json::array()}, {"steps", steps}}, "aim-sample").snapshots;
 }
 
 const json* Find(const json& shots, const std::string& shot, const std::string& path) {

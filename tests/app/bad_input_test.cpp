@@ -2,6 +2,8 @@
 // overflow the stack or read outside the content folder. Each ends with its documented exit status
 // (1 for content the game cannot start without, 2 for the command line and scenarios) and a message
 // line that names the file and the place in it.
+#include "app/exe_run.h"
+
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
@@ -18,26 +20,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kBinary = fs::path(HARBOR_BINARY_DIR) / "harbor-run";
+using exerun::kBinary;
 const fs::path kFixtures = fs::path(HARBOR_TEST_FIXTURES) / "bad_input";
 
-struct Result {
-  int status = -1;  // -1: killed by a signal (an abort or a stack overflow)
-  std::string out, err;
-};
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using exerun::Result;
+using exerun::Slurp;
+using exerun::Quote;
 
 // Objects nested `depth` deep through "children", one per line.
 std::string NestedScene(int depth) {
@@ -64,17 +52,7 @@ class BadInputTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  Result Run(const std::vector<std::string>& args) {
-    std::string cmd = "SDL_AUDIODRIVER=dummy " + Quote(kBinary.string());
-    for (auto& a : args) cmd += " " + Quote(a);
-    cmd += " >" + Quote((dir_ / "out.txt").string()) + " 2>" + Quote((dir_ / "err.txt").string());
-    int raw = std::system(cmd.c_str());
-    Result r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = Slurp(dir_ / "out.txt");
-    r.err = Slurp(dir_ / "err.txt");
-    return r;
-  }
+  Result Run(const std::vector<std::string>& args) { return exerun::Run(dir_, args); }
   // Fills in {content}, {list}, {scenarios} and {tmp}.
   std::string Expand(std::string s) const {
     auto put = [&s](const std::string& key, const fs::path& value) {

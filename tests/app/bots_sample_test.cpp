@@ -3,6 +3,8 @@
 // goes back to choosing what to do.
 #include "engine/core/math.h"
 
+#include "app/exe_run.h"
+
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
@@ -19,23 +21,10 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-const fs::path kBinary = fs::path(HARBOR_BINARY_DIR) / "harbor-run";
-
 // Runs the Bots sample with `steps` and returns the dump's snapshots.
 json RunBots(json steps, double until, const std::string& tag) {
-  const fs::path dir = fs::temp_directory_path() / fmt::format("bots-sample-{}-{}", tag, getpid());
-  fs::remove_all(dir);
-  fs::create_directories(dir);
   json scenario = {{"seed", 5}, {"fps", 60}, {"until", until}, {"objects", {"Bot*", "Marker"}}, {"steps", steps}};
-  std::ofstream(dir / "run.json") << scenario.dump(1);
-  const std::string cmd = fmt::format("'{}' --headless --scene Bots --scenario '{}' --dump '{}' --data-dir '{}' >'{}' 2>&1", kBinary.string(),
-                                      (dir / "run.json").string(), (dir / "dump.json").string(), (dir / "data").string(),
-                                      (dir / "out.txt").string());
-  const int raw = std::system(cmd.c_str());
-  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << cmd << "\n" << std::ifstream(dir / "out.txt").rdbuf();
-  json dump = json::parse(std::ifstream(dir / "dump.json"), nullptr, false);
-  fs::remove_all(dir);
-  return dump.is_discarded() ? json() : dump["snapshots"];
+  return exerun::PlayScene("Bots", scenario, "bots-sample-" + tag).snapshots;
 }
 
 const json* Find(const json& shot, const std::string& path) {

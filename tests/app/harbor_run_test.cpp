@@ -3,6 +3,8 @@
 // statuses.
 #include "engine/core/application.h"
 
+#include "app/exe_run.h"
+
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
@@ -21,26 +23,12 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using ::testing::HasSubstr;
 
-const fs::path kBinary = fs::path(HARBOR_BINARY_DIR) / "harbor-run";
+using exerun::kBinary;
 const fs::path kFixtures = fs::path(HARBOR_TEST_FIXTURES) / "app";
 
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using exerun::Result;
+using exerun::Slurp;
+using exerun::Quote;
 
 class HarborRun : public ::testing::Test {
  protected:
@@ -53,17 +41,7 @@ class HarborRun : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  Result Run(const std::vector<std::string>& args) {
-    std::string cmd = Quote(kBinary.string());
-    for (auto& a : args) cmd += " " + Quote(a);
-    cmd += " >" + Quote((dir_ / "out.txt").string()) + " 2>" + Quote((dir_ / "err.txt").string());
-    int raw = std::system(cmd.c_str());
-    Result r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = Slurp(dir_ / "out.txt");
-    r.err = Slurp(dir_ / "err.txt");
-    return r;
-  }
+  Result Run(const std::vector<std::string>& args) { return exerun::Run(dir_, args); }
   fs::path Write(const std::string& name, const std::string& text) {
     fs::path p = dir_ / name;
     std::ofstream(p) << text;

@@ -2,6 +2,8 @@
 // steps: strokes read in four and in eight directions (E switches) and a stroke under half a
 // centimetre reads as none; a tap reaches the tap events, a press on a crate and a drag carry it,
 // and a drag along the strip reaches the viewport drag in fractions of the screen.
+#include "app/exe_run.h"
+
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
@@ -17,8 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-const fs::path kBinary = fs::path(HARBOR_BINARY_DIR) / "harbor-run";
 
 struct SampleRun {
   json snapshots;
@@ -42,23 +42,9 @@ struct SampleRun {
 };
 
 SampleRun Play(const std::string& scene, json steps, double until, const std::string& tag) {
-  const fs::path dir = fs::temp_directory_path() / fmt::format("input-sample-{}-{}", tag, getpid());
-  fs::remove_all(dir);
-  fs::create_directories(dir);
   json scenario = {{"fps", 60}, {"until", until}, {"objects", json::array()}, {"steps", steps}};
-  std::ofstream(dir / "run.json") << scenario.dump(1);
-  const std::string cmd = fmt::format("'{}' --headless --scene {} --scenario '{}' --dump '{}' --data-dir '{}' >'{}' 2>&1", kBinary.string(), scene,
-                                      (dir / "run.json").string(), (dir / "dump.json").string(), (dir / "data").string(),
-                                      (dir / "out.txt").string());
-  const int raw = std::system(cmd.c_str());
-  SampleRun run;
-  std::ifstream outFile(dir / "out.txt");
-  run.out.assign(std::istreambuf_iterator<char>(outFile), {});
-  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << cmd << "\n" << run.out;
-  json dump = json::parse(std::ifstream(dir / "dump.json"), nullptr, false);
-  if (!dump.is_discarded()) run.snapshots = dump["snapshots"];
-  fs::remove_all(dir);
-  return run;
+  exerun::SceneRun played = exerun::PlayScene(scene, scenario, "input-sample-" + tag);
+  return {played.snapshots, played.out};
 }
 
 TEST(SwipesSample, StrokesReadInFourThenEightDirectionsAndShortOnesReadNone) {

@@ -1,6 +1,8 @@
 // The ragdoll sample, played by the real executable headless: Space lets the posed figure fall limp
 // (the ragdoll takes its pose, then its parts drop onto the quay), Space again stands the posed
 // figure up where the hips lie, with every bone in the pose it had before the fall.
+#include "app/exe_run.h"
+
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
@@ -18,7 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-const fs::path kBinary = fs::path(HARBOR_BINARY_DIR) / "harbor-run";
 const char* const kBones[] = {"Pelvis",    "Chest",     "Head",      "UpperArmL", "LowerArmL", "UpperArmR",
                               "LowerArmR", "UpperLegL", "LowerLegL", "UpperLegR", "LowerLegR"};
 
@@ -29,25 +30,13 @@ struct Shot {
 };
 
 std::map<std::string, Shot> PlayRagdoll(json steps, double until) {
-  const fs::path dir = fs::temp_directory_path() / fmt::format("ragdoll-sample-{}", getpid());
-  fs::remove_all(dir);
-  fs::create_directories(dir);
   json scenario = {{"fps", 60}, {"until", until}, {"objects", {"Figure/**"}}, {"steps", steps}};
-  std::ofstream(dir / "run.json") << scenario.dump(1);
-  const std::string cmd =
-      fmt::format("'{}' --headless --scene Ragdoll --scenario '{}' --dump '{}' --data-dir '{}' >'{}' 2>&1", kBinary.string(),
-                  (dir / "run.json").string(), (dir / "dump.json").string(), (dir / "data").string(), (dir / "out.txt").string());
-  const int raw = std::system(cmd.c_str());
-  std::ifstream outFile(dir / "out.txt");
-  std::string out(std::istreambuf_iterator<char>(outFile), {});
-  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << cmd << "\n" << out;
-  EXPECT_EQ(out.find("[Error]"), std::string::npos) << out;
+  exerun::SceneRun played = exerun::PlayScene("Ragdoll", scenario, "ragdoll-sample");
+  EXPECT_EQ(played.out.find("[Error]"), std::string::npos) << played.out;
   std::map<std::string, Shot> shots;
-  json dump = json::parse(std::ifstream(dir / "dump.json"), nullptr, false);
-  if (!dump.is_discarded())
-    for (const json& s : dump["snapshots"])
+  if (played.snapshots.is_array())
+    for (const json& s : played.snapshots)
       for (const json& o : s["objects"]) shots[s["name"]].objects[o["path"]] = o;
-  fs::remove_all(dir);
   return shots;
 }
 
