@@ -38,13 +38,9 @@ void TabLook::OnDestroy() {
 
 void TabLook::Show(int index) {
   TabPanel* panel = tabPanel.Get();
-  engine::Transform* buttons = panel ? panel->tabButtonsParent.Get() : nullptr;
-  if (!buttons || !selectedSprite || !otherSprite) return;
-  int m = 0;
-  for (engine::Transform* child : Extensions::GetChildes(*buttons)) {
-    if (!child->gameObject().GetComponent<engine::Button>()) continue;
-    if (auto* image = child->gameObject().GetComponent<engine::UiImage>())
-      image->SetSprite(m == index ? selectedSprite.Shared() : otherSprite.Shared());
-    ++m;
-  }
+  if (!panel || !selectedSprite || !otherSprite) return;
+  const std::vector<engine::Button*> tabs = panel->TabButtons();
+  for (size_t i = 0; i < tabs.size(); ++i)
+    if (auto* image = tabs[i]->gameObject().GetComponent<engine::UiImage>())
+      image->SetSprite(static_cast<int>(i) == index ? selectedSprite.Shared() : otherSprite.Shared());
 }

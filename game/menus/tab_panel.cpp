@@ -19,15 +19,17 @@ void TabPanel::OnFirstFrame() {
   pages.clear();
   if (engine::Transform* p = tabPagesParent.Get())
     for (engine::Transform* child : Extensions::GetChildes(*p)) pages.emplace_back(&child->gameObject());
-  engine::Transform* buttons = tabButtonsParent.Get();
-  if (!buttons) return;
-  int m = 0;
-  for (engine::Transform* child : Extensions::GetChildes(*buttons)) {
-    engine::Button* button = child->gameObject().GetComponent<engine::Button>();
-    if (!button) continue;
-    int index = m++;
-    button->onClick.AddListener([this, index] { SelectPage(index); });
-  }
+  const std::vector<engine::Button*> tabs = TabButtons();
+  for (size_t i = 0; i < tabs.size(); ++i)
+    tabs[i]->onClick.AddListener([this, index = static_cast<int>(i)] { SelectPage(index); });
+}
+
+std::vector<engine::Button*> TabPanel::TabButtons() const {
+  std::vector<engine::Button*> tabs;
+  if (engine::Transform* buttons = tabButtonsParent.Get())
+    for (engine::Transform* child : Extensions::GetChildes(*buttons))
+      if (engine::Button* button = child->gameObject().GetComponent<engine::Button>()) tabs.push_back(button);
+  return tabs;
 }
 
 void TabPanel::SelectPage(int index) {

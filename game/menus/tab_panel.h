@@ -10,6 +10,10 @@
 
 #include <vector>
 
+namespace engine {
+class Button;
+}
+
 class TabPanel : public engine::Component {
  public:
   engine::Action<int> OnPageSelected;
@@ -21,4 +25,6 @@ class TabPanel : public engine::Component {
   // An index outside the pages is refused with an error (the buttons never make one).
   void SelectPage(int index);
   const std::vector<engine::Ref<engine::GameObject>>& Pages() const { return pages; }
+  // The tabs in their numbering: the children of `tabButtonsParent` that carry a button.
+  std::vector<engine::Button*> TabButtons() const;
 };
