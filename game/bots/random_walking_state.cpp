@@ -2,7 +2,6 @@
 
 #include "engine/core/random.h"
 #include "engine/core/type_registry.h"
-#include "game/bots/select_state.h"
 
 ENGINE_REGISTER_COMPONENT(RandomWalkingState);
 
@@ -14,5 +13,6 @@ void RandomWalkingState::OnEnter() {
 }
 
 void RandomWalkingState::OnUpdate() {
-  if (data && data->DistanceToDestination() < 0.5f) ChangeState<SelectState>();
+  // By name: the select state picks this one by type, so this file cannot include it back.
+  if (data && data->DistanceToDestination() < 0.5f) ChangeState("SelectState");
 }

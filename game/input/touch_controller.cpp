@@ -63,6 +63,7 @@ void TouchController::OnFrame() {
     return;
   }
   if (engine::Input::PointerHeld() && _allowed && _currentObject) {
+    _currentObject->PointVector = GetTouchPosition();
     _currentObject->MouseDrag();
     DragEvent.Invoke();
   }

@@ -3,7 +3,6 @@
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
-#include "game/input/touch_controller.h"
 
 #include <algorithm>
 
@@ -33,9 +32,6 @@ engine::Vec3 TouchObject::GetMovedPosition(engine::Vec3 p) const {
 }
 
 void TouchObject::MouseDrag() {
-  TouchController* controller = TouchController::Instance();
-  if (!controller) return;
-  PointVector = controller->GetTouchPosition();
   const engine::Vec3 target = GetMovedPosition(PointVector);
   const float k = std::clamp(_speedMoved * engine::Time::DeltaTime(), 0.f, 1.f);
   transform().SetLocalPosition(glm::mix(transform().LocalPosition(), target, k));

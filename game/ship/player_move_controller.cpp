@@ -13,7 +13,6 @@
 #include "engine/ui/joystick.h"
 #include "game/cargo/cargo_container.h"
 #include "game/cargo/port.h"
-#include "game/hazards/wave.h"
 #include "game/ship/camera_controller.h"
 #include "game/ship/character_motor.h"
 #include "game/ship/fuel.h"
@@ -61,18 +60,36 @@ void PlayerMoveController::OnDeactivate() {
 }
 
 void PlayerMoveController::Subscribe(bool on) {
+  if (on != portsHeard_) {
+    const engine::Callback<Port&, engine::GameObject&, PortVisit> heard{this, &PlayerMoveController::OnPortVisit};
+    if (on) Port::ShipVisit.Add(heard);
+    else Port::ShipVisit.Remove(heard);
+    portsHeard_ = on;
+  }
   Fuel* fuel = _fuel.Get();
   if (!fuel || on == subscribed_) return;
   subscribed_ = on;
   const engine::Callback<bool> status(this, &PlayerMoveController::ChangeMoveStatus);
   const engine::Callback<> empty(this, &PlayerMoveController::OnEmptyFuelTank);
+  const engine::Callback<> dry(this, &PlayerMoveController::OnRunDry);
   if (on) {
     fuel->FuelAvailabilityChanged.Subscribe(status);
     fuel->OnEmptyFuelTank.Subscribe(empty);
+    fuel->OnRunDry.Subscribe(dry);
   } else {
     fuel->FuelAvailabilityChanged.Unsubscribe(status);
     fuel->OnEmptyFuelTank.Unsubscribe(empty);
+    fuel->OnRunDry.Unsubscribe(dry);
   }
+}
+
+void PlayerMoveController::OnRunDry() { OscillateShip(kHitIncline); }
+
+// A port receiving this ship takes the steering and docks it at its dock.
+void PlayerMoveController::OnPortVisit(Port& port, engine::GameObject& ship, PortVisit what) {
+  if (&ship != &gameObject() || what != PortVisit::Docking) return;
+  ChangeMoveStatus(false);
+  if (engine::Transform* dock = port.stoppingPlace.Get()) MoveToTarget(dock);
 }
 
 void PlayerMoveController::OnPhysicsStep() {
@@ -88,7 +105,7 @@ void PlayerMoveController::OnPhysicsStep() {
     if (CameraController::InstanceIsNotNull()) CameraController::Instance()->ChangeMovingOffset(glm::length(d));
   }
   if (onWave) {
-    Wave* carrier = wave.Get();
+    engine::Component* carrier = wave.Get();
     if (!carrier || !carrier->gameObject().ActiveInHierarchy()) StopWaveSurfing();
     else transform().SetPosition(carrier->transform().Position() + waveOffset);
   }
@@ -204,7 +221,7 @@ void PlayerMoveController::ExitShop() {
   if (Port::ArrivalPort.HasSubscribers()) Port::ArrivalPort.Invoke(false);
 }
 
-void PlayerMoveController::StartWaveSurfing(Wave* carrier) {
+void PlayerMoveController::StartWaveSurfing(engine::Component* carrier) {
   if (onWave || !carrier) return;
   ChangeMoveStatus(false);
   onWave = true;

@@ -24,7 +24,8 @@ class Joystick;
 class CargoContainer;
 class CharacterMotor;
 class Fuel;
-class Wave;
+class Port;
+enum class PortVisit;
 
 class PlayerMoveController : public engine::Component {
  public:
@@ -48,7 +49,7 @@ class PlayerMoveController : public engine::Component {
   bool _isCanMove = true;
   bool _oscillating = false;
   bool _fuelEmpty = false;  // set once the tank has run dry, for the life of the ship
-  engine::Ref<Wave> wave;
+  engine::Ref<engine::Component> wave;  // the Wave carrying the ship (hazards sit above the ship)
   bool onWave = false;
   float defaultShipY = 0;
   engine::Vec3 waveOffset{0, 1.5f, 0};
@@ -70,7 +71,8 @@ class PlayerMoveController : public engine::Component {
   void OscillateShip(int incline);
   // The ship has left the port: raises Port's ArrivalPort with false.
   void ExitShop();
-  void StartWaveSurfing(Wave* carrier);
+  // Carried by `carrier` (a Wave) until StopWaveSurfing: steering is off and the ship rides on it.
+  void StartWaveSurfing(engine::Component* carrier);
   void StopWaveSurfing();
 
   bool IsCanMove() const { return _isCanMove; }
@@ -84,8 +86,11 @@ class PlayerMoveController : public engine::Component {
   void OnEmptyFuelTank();
   void StartSettling(engine::Transform* target, engine::Vec3 point);
   void Subscribe(bool on);
+  void OnRunDry();
+  void OnPortVisit(Port& port, engine::GameObject& ship, PortVisit what);
   float EvacuationSpeed(float distance);
 
   bool subscribed_ = false;
+  bool portsHeard_ = false;
   bool warnedEvacuation_ = false;
 };

@@ -1,4 +1,4 @@
-#include "game/levels/level_links.h"
+#include "game/ship/level_links.h"
 
 #include "engine/core/game_object.h"
 #include "engine/core/field_visitor.h"

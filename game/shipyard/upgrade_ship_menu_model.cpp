@@ -1,4 +1,4 @@
-#include "game/economy/upgrade_ship_menu_model.h"
+#include "game/shipyard/upgrade_ship_menu_model.h"
 
 #include "engine/core/log.h"
 #include "game/cargo/cargo_container.h"

@@ -30,6 +30,7 @@ class UpgradeShipView : public Singleton<UpgradeShipView> {
   engine::Ref<engine::GameObject> shipLock;  // a padlock shown while the next ship is out of reach
 
   void Visit(engine::FieldVisitor& v) override;
+  void OnCreate() override;      // keeps every order controller created after it (OrderController::created)
   void OnFirstFrame() override;  // follows the balance to grey the buttons
   void OnDestroy() override;
 

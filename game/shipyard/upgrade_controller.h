@@ -6,8 +6,8 @@
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
-#include "game/economy/upgrade_ship_menu_model.h"
-#include "game/economy/upgrade_ship_menu_presenter.h"
+#include "game/shipyard/upgrade_ship_menu_model.h"
+#include "game/shipyard/upgrade_ship_menu_presenter.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "game/economy/upgrade_ship_view.h"
+#include "game/shipyard/upgrade_ship_view.h"
 
 #include "engine/core/field_visitor.h"
 #include "engine/core/game_object.h"
@@ -6,7 +6,7 @@
 #include "engine/core/type_registry.h"
 #include "game/cargo/cargo_container.h"
 #include "game/cargo/port.h"  // the order controller holds ports by Ref
-#include "game/cargo/order_controller.h"
+#include "game/orders/order_controller.h"
 #include "game/economy/coins_manager.h"
 #include "game/ship/fuel.h"
 
@@ -36,6 +36,11 @@ void UpgradeShipView::Visit(engine::FieldVisitor& v) {
   v.Field("shipLock", shipLock);
 }
 
+void UpgradeShipView::OnCreate() {
+  Singleton<UpgradeShipView>::OnCreate();
+  OrderController::created.Add({this, &UpgradeShipView::SetOrderController});
+}
+
 void UpgradeShipView::OnFirstFrame() {
   if (CoinsManager::InstanceIsNotNull() || engine::Scene::Active().FindFirst<CoinsManager>()) {
     coins_ = CoinsManager::Instance();
@@ -45,6 +50,7 @@ void UpgradeShipView::OnFirstFrame() {
 }
 
 void UpgradeShipView::OnDestroy() {
+  OrderController::created.Remove({this, &UpgradeShipView::SetOrderController});
   if (CoinsManager* c = coins_.Get()) c->CoinsCount.GetObservable().UnSubscribe({this, &UpgradeShipView::RefreshReach});
 }
 

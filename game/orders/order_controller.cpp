@@ -1,5 +1,5 @@
 // Map: fields and subscriptions, nearest port, the arrival draw, receptions and deliveries.
-#include "game/cargo/order_controller.h"
+#include "game/orders/order_controller.h"
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -8,9 +8,8 @@
 #include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
 #include "game/cargo/cargo_container.h"
-#include "game/cargo/compass.h"
+#include "game/orders/compass.h"
 #include "game/cargo/port.h"
-#include "game/economy/upgrade_ship_view.h"
 #include "game/levels/level_controller.h"
 #include "game/ship/fuel.h"
 #include "game/ship/player_move_controller.h"
@@ -42,9 +41,7 @@ void OrderController::OnCreate() {
   for (Port* port : gameObject().GetScene()->FindAll<Port>()) _ports.emplace_back(port);
   StartOrder();
   Subscribe(true);
-  // The shop keeps the level's order controller for its panel; a scene without a shop has no view.
-  if (engine::Scene::Active().FindFirst<UpgradeShipView>())
-    if (UpgradeShipView* view = UpgradeShipView::Instance()) view->SetOrderController(this);
+  created.Invoke(this);
   if (Port* closest = _closestPort.Get())
     if (Compass* compass = _compass.Get()) compass->SetTarget(&closest->transform(), false);
 }

@@ -16,6 +16,7 @@
 #include "game/levels/level_data.h"
 #include "game/levels/level_manager.h"
 #include "game/localization/lang_file.h"
+#include "game/orders/order_controller.h"
 
 #include <fmt/format.h>
 
@@ -77,6 +78,9 @@ void CheckLayout(const engine::Template& layout, std::set<const LevelData*>& che
     else if (controller->triggerRelocation->Enabled())
       errors.push_back({file, 0, Where(*controller, "LevelController", "triggerRelocation"), "must start disabled until the passage opens"});
     if (!controller->ship) errors.push_back({file, 0, Where(*controller, "LevelController", "ship"), "is not set; the camera follows it"});
+    // The root holds these two as plain components (they sit above it); their types are held here.
+    if (controller->_orderController && !dynamic_cast<const OrderController*>(controller->_orderController.Get()))
+      errors.push_back({file, 0, Where(*controller, "LevelController", "_orderController"), "is not an OrderController"});
   }
   for (const CargoContainer* hold : root.GetComponentsInChildren<CargoContainer>(true)) {
     if (!(hold->_timeLoadCreation > 0) || !std::isfinite(hold->_timeLoadCreation))

@@ -1,4 +1,4 @@
-#include "game/economy/upgrade_controller.h"
+#include "game/shipyard/upgrade_controller.h"
 
 #include "engine/audio/audio.h"
 #include "engine/core/field_visitor.h"
@@ -6,7 +6,7 @@
 #include "engine/core/type_registry.h"
 #include "game/cargo/cargo_container.h"
 #include "game/economy/coins_manager.h"
-#include "game/economy/upgrade_ship_view.h"
+#include "game/shipyard/upgrade_ship_view.h"
 #include "game/levels/level_controller.h"
 #include "game/ship/fuel.h"
 #include "game/ship/ship_model_controller.h"
@@ -28,6 +28,8 @@ void UpgradeController::Visit(engine::FieldVisitor& v) {
 void UpgradeController::OnCreate() {
   _upgradeShipView = UpgradeShipView::Instance();
   if (UpgradeShipView* view = _upgradeShipView.Get()) UIUpgradeMenu = &view->gameObject();
+  // The level's root shows and hides the panel; the shop hands it over, since the root sits below it.
+  if (LevelController* level = levelController.Get(); level && UIUpgradeMenu) level->_upgradeShipMenu = UIUpgradeMenu;
   Init();
 }
 

@@ -1,10 +1,10 @@
-#include "game/cargo/ui_mission_controller.h"
+#include "game/hud/ui_mission_controller.h"
 
 #include "engine/core/game_object.h"
 #include "engine/ui/text_label.h"
 #include "engine/ui/ui_image.h"
 #include "engine/core/type_registry.h"
-#include "game/cargo/order_controller.h"
+#include "game/orders/order_controller.h"
 #include "game/cargo/port.h"
 #include "game/core/extensions.h"
 #include "game/levels/level_manager.h"

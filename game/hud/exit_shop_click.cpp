@@ -1,10 +1,10 @@
-#include "game/ship/exit_shop_click.h"
+#include "game/hud/exit_shop_click.h"
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
-#include "game/levels/level_links.h"
+#include "game/ship/level_links.h"
 #include "game/levels/level_manager.h"
 #include "game/ship/camera_controller.h"
 #include "game/ship/player_move_controller.h"

@@ -39,6 +39,8 @@ class OrderController : public engine::Component {
   engine::Ref<Port> _portArrival;
   engine::Ref<Port> _closestPort;
   engine::Action<> InfoArrivalePort;  // the arrival port was chosen or cleared
+  // Raised by every order controller when it is created: the shop's view keeps it for its panel.
+  static inline engine::Action<OrderController*> created;
 
   void Visit(engine::FieldVisitor& v) override;
   void OnCreate() override;

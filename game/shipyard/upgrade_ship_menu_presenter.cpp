@@ -1,7 +1,7 @@
-#include "game/economy/upgrade_ship_menu_presenter.h"
+#include "game/shipyard/upgrade_ship_menu_presenter.h"
 
-#include "game/economy/upgrade_ship_menu_model.h"
-#include "game/economy/upgrade_ship_view.h"
+#include "game/shipyard/upgrade_ship_menu_model.h"
+#include "game/shipyard/upgrade_ship_view.h"
 #include "game/levels/level_manager.h"
 
 UpgradeShipMenuPresenter::UpgradeShipMenuPresenter(UpgradeShipView* view, UpgradeShipMenuModel* model)

@@ -1,4 +1,4 @@
-#include "game/levels/cataclysm_settings.h"
+#include "game/hazards/cataclysm_settings.h"
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"

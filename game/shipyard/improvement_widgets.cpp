@@ -1,5 +1,5 @@
 // Sections: buy button, level label, price label, debug buttons.
-#include "game/economy/improvement_widgets.h"
+#include "game/shipyard/improvement_widgets.h"
 
 #include "engine/audio/audio.h"
 #include "engine/core/game_object.h"
@@ -86,11 +86,10 @@ void ImprovementBuyButton::BuyClick() {
   PurchasesManager* purchases = purchases_.Get();
   if (!coins || !purchases) return;
   int32_t price = purchases->Price(isFirst).Value();
-  int32_t balance = coins->Balance();
-  if (balance < price) return;
+  if (price < 0 || coins->Balance() < price) return;
   engine::Audio::Play("Purchase");
   purchases->Level(isFirst).SetValue(purchases->SoundLevel(isFirst) + 1);
-  coins->CoinsCount.SetValue(balance - price);
+  coins->SpendMoney(price);  // covered: checked above
 }
 
 // ---- level label -----------------------------------------------------------------------------------

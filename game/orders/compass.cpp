@@ -1,4 +1,4 @@
-#include "game/cargo/compass.h"
+#include "game/orders/compass.h"
 
 #include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
