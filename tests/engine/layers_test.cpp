@@ -66,13 +66,14 @@ TEST(LayerCheck, SourceTreeFollowsTheDesignPagesOrder) {
     const std::string module = "engine/" + e.path().filename().string();
     EXPECT_GE(layer_check::LayerOf(order, module + "/x.h"), 0) << module << " has no place in the layers block of docs/design.md";
   }
-  // So does every game folder: a folder left out would fall to the catch-all "game" line and could
-  // include any other.
-  for (const auto& e : fs::directory_iterator(kSourceTree / "game")) {
-    if (!e.is_directory()) continue;
-    const std::string folder = "game/" + e.path().filename().string();
-    EXPECT_NE(std::find(order.begin(), order.end(), folder), order.end()) << folder << " has no line of its own in the layers block";
-  }
+  // So does every game and sample folder: a game folder left out would fall to the catch-all "game"
+  // line and could include any other; a sample folder would be in no layer at all.
+  for (const char* top : {"game", "samples"})
+    for (const auto& e : fs::directory_iterator(kSourceTree / top)) {
+      if (!e.is_directory()) continue;
+      const std::string folder = std::string(top) + "/" + e.path().filename().string();
+      EXPECT_NE(std::find(order.begin(), order.end(), folder), order.end()) << folder << " has no line of its own in the layers block";
+    }
   const auto violations = layer_check::Check(kSourceTree, order);
   EXPECT_TRUE(violations.empty()) << ::testing::PrintToString(Described(violations));
 }
