@@ -1,7 +1,6 @@
 // The coins' part of --check-content. In every scene file: the templates of the flying coins carry
 // what spawns them needs, the balance has its counter, and the coin pools exist. Each problem names
 // the file, the object and the field.
-#include "engine/core/application.h"
 #include "engine/core/game_object.h"
 #include "engine/pool/pool_manager.h"
 #include "engine/serialize/content_checks.h"
@@ -15,7 +14,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -45,10 +43,7 @@ void CheckCoins(engine::GameObject& root, const std::string& file, Errors& error
   }
 }
 
-void CheckScene(const std::string& file, Errors& errors) {
-  Errors readErrors;  // the scene pass reports these already
-  auto roots = engine::SceneFile::Read(file, readErrors);
-  if (roots.empty()) return;
+void CheckScene(const std::string& file, const engine::ContentChecks::Roots& roots, Errors& errors) {
   bool uiCoins = false, worldCoins = false;
   std::set<std::string> pools;
   for (auto& r : roots) {
@@ -66,18 +61,6 @@ void CheckScene(const std::string& file, Errors& errors) {
   needPool(worldCoins, CoinsTakeWorldManager::kPool, "CoinsTakeWorldManager");
 }
 
-void CheckEconomy(Errors& errors) {
-  namespace fs = std::filesystem;
-  const fs::path scenes = engine::Application::ContentDir() / "Scenes";
-  std::error_code ec;
-  std::vector<std::string> files;
-  for (const auto& entry : fs::directory_iterator(scenes, ec))
-    if (entry.path().extension() == ".json") files.push_back("Scenes/" + entry.path().filename().string());
-  std::sort(files.begin(), files.end());
-  for (const std::string& file : files) CheckScene(file, errors);
-}
-
-[[maybe_unused]] const bool kRegistered = engine::ContentChecks::Add("coins", &CheckEconomy);
-[[maybe_unused]] const bool kRegisteredForStart = engine::ContentChecks::AddSceneCheck(&CheckScene);
+[[maybe_unused]] const bool kRegistered = engine::ContentChecks::AddSceneCheck(&CheckScene);
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The menus' part of --check-content. In every scene file: the menus that code opens by class are
 // known to the menu manager, and the templates of arrows and level dots carry what spawns them
 // needs. Each problem names the file, the object and the field.
-#include "engine/core/application.h"
 #include "engine/core/game_object.h"
 #include "engine/serialize/content_checks.h"
 #include "engine/serialize/scene_file.h"
@@ -25,7 +24,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <limits>
 #include <set>
 #include <string>
@@ -85,10 +83,7 @@ void NeedMenu(const SceneFacts& facts, const char* why, const std::string& file,
                     fmt::format("knows no {}; {} opens it by class", TypeNameOf<M>(), why)});
 }
 
-void CheckScene(const std::string& file, Errors& errors) {
-  Errors readErrors;  // the scene pass reports these already
-  auto roots = engine::SceneFile::Read(file, readErrors);
-  if (roots.empty()) return;
+void CheckScene(const std::string& file, const engine::ContentChecks::Roots& roots, Errors& errors) {
   SceneFacts facts;
   for (auto& r : roots) {
     Gather(*r, facts);
@@ -104,18 +99,6 @@ void CheckScene(const std::string& file, Errors& errors) {
   if (facts.opener) NeedMenu<ReviveMenu>(facts, "the menu conveyor", file, errors);
 }
 
-void CheckAllScenes(Errors& errors) {
-  namespace fs = std::filesystem;
-  const fs::path scenes = engine::Application::ContentDir() / "Scenes";
-  std::error_code ec;
-  std::vector<std::string> files;
-  for (const auto& entry : fs::directory_iterator(scenes, ec))
-    if (entry.path().extension() == ".json") files.push_back("Scenes/" + entry.path().filename().string());
-  std::sort(files.begin(), files.end());
-  for (const std::string& file : files) CheckScene(file, errors);
-}
-
-[[maybe_unused]] const bool kRegistered = engine::ContentChecks::Add("menus", &CheckAllScenes);
-[[maybe_unused]] const bool kRegisteredForStart = engine::ContentChecks::AddSceneCheck(&CheckScene);
+[[maybe_unused]] const bool kRegistered = engine::ContentChecks::AddSceneCheck(&CheckScene);
 
 }  // namespace

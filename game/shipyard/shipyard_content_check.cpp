@@ -1,7 +1,6 @@
 // The shop's part of --check-content. In every scene file: the shop has its buttons, labels and
 // filled bars, and each level layout's shop a price list for every ship it can sell and prices that
 // fit an int at the top level. Each problem names the file, the object and the field.
-#include "engine/core/application.h"
 #include "engine/core/game_object.h"
 #include "engine/serialize/content_checks.h"
 #include "engine/serialize/scene_file.h"
@@ -19,7 +18,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <limits>
 #include <set>
 #include <string>
@@ -84,10 +82,7 @@ void CheckShop(const UpgradeController& shop, int32_t maxUpgrade, const std::str
   }
 }
 
-void CheckScene(const std::string& file, Errors& errors) {
-  Errors readErrors;  // the scene pass reports these already
-  auto roots = engine::SceneFile::Read(file, readErrors);
-  if (roots.empty()) return;
+void CheckScene(const std::string& file, const engine::ContentChecks::Roots& roots, Errors& errors) {
   int32_t maxUpgrade = 10;
   for (auto& r : roots)
     for (const UpgradeShipView* view : r->GetComponentsInChildren<UpgradeShipView>(true)) {
@@ -108,18 +103,6 @@ void CheckScene(const std::string& file, Errors& errors) {
         }
 }
 
-void CheckAllScenes(Errors& errors) {
-  namespace fs = std::filesystem;
-  const fs::path scenes = engine::Application::ContentDir() / "Scenes";
-  std::error_code ec;
-  std::vector<std::string> files;
-  for (const auto& entry : fs::directory_iterator(scenes, ec))
-    if (entry.path().extension() == ".json") files.push_back("Scenes/" + entry.path().filename().string());
-  std::sort(files.begin(), files.end());
-  for (const std::string& file : files) CheckScene(file, errors);
-}
-
-[[maybe_unused]] const bool kRegistered = engine::ContentChecks::Add("shop", &CheckAllScenes);
-[[maybe_unused]] const bool kRegisteredForStart = engine::ContentChecks::AddSceneCheck(&CheckScene);
+[[maybe_unused]] const bool kRegistered = engine::ContentChecks::AddSceneCheck(&CheckScene);
 
 }  // namespace
