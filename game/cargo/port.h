@@ -81,6 +81,7 @@ class Port : public engine::Component, public CargoStack {
 
  private:
   void AddCargo();  // a capacity upgrade: rebuilds only when CanHaveCargoes
+  // Serves the ship when `other` is it (ShipVisit Served, then OnArrivalAtPort); false for anything else.
   bool CheckPlayerAvailability(engine::Collider& other);
   engine::GameObject* ShipOf(engine::Collider& other);
   void OnTankEmpty(engine::GameObject& emptied);

@@ -77,7 +77,7 @@ class Fuel : public engine::Component {
   void ChangeMaxFuelReserve();
 
  private:
-  void ActiveFuel();
+  void ActiveFuel();  // shows the panel again (the camera has turned back to sailing)
   void SetGauge(float fill);
   float Share();  // reserve / tank size, 0 for a tank of no size
   void EmptyStep();
