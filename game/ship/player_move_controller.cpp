@@ -33,13 +33,16 @@ void PlayerMoveController::Visit(engine::FieldVisitor& v) {
   v.Field("_portSpeed", _portSpeed);
   v.Field("_speedRotation", _speedRotation);
   v.Field("_evacuationTime", _evacuationTime);
-  v.Field("_isCanMove", _isCanMove);
+  bool canMove = IsCanMove(), carried = OnWave();
+  v.Field("_isCanMove", canMove);
   v.Field("_oscillating", _oscillating);
   v.Field("_fuelEmpty", _fuelEmpty);
   v.Field("wave", wave);
-  v.Field("onWave", onWave);
+  v.Field("onWave", carried);
   v.Field("defaultShipY", defaultShipY);
   v.Field("waveOffset", waveOffset);
+  if (canMove != IsCanMove() || carried != OnWave())  // set by a file or the inspector
+    state = carried ? ShipState::Carried : canMove ? ShipState::Steering : ShipState::Stopped;
 }
 
 void PlayerMoveController::OnCreate() {
@@ -93,7 +96,7 @@ void PlayerMoveController::OnPortVisit(Port& port, engine::GameObject& ship, Por
 }
 
 void PlayerMoveController::OnPhysicsStep() {
-  if (_isCanMove) {
+  if (state == ShipState::Steering) {
     engine::Vec2 d(0);
     if (JoystickInput::InstanceIsNotNull()) d = JoystickInput::Instance()->Direction();
     if (d != engine::Vec2(0)) d = glm::normalize(d);
@@ -104,7 +107,7 @@ void PlayerMoveController::OnPhysicsStep() {
     // The fuel step may have switched steering off (a dry tank); the camera still hears this step.
     if (CameraController::InstanceIsNotNull()) CameraController::Instance()->ChangeMovingOffset(glm::length(d));
   }
-  if (onWave) {
+  if (state == ShipState::Carried) {
     engine::Component* carrier = wave.Get();
     if (!carrier || !carrier->gameObject().ActiveInHierarchy()) StopWaveSurfing();
     else transform().SetPosition(carrier->transform().Position() + waveOffset);
@@ -112,7 +115,8 @@ void PlayerMoveController::OnPhysicsStep() {
 }
 
 void PlayerMoveController::ChangeMoveStatus(bool moveStatus) {
-  _isCanMove = moveStatus;
+  if (state == ShipState::Carried) return;  // the ride's end gives the stick back
+  state = moveStatus ? ShipState::Steering : ShipState::Stopped;
   lerpMovement.Dispose();
   _move.Dispose();
   // Whatever takes the ship over now (the agent, a wave, the player) starts from a ship at rest: a
@@ -143,7 +147,8 @@ void PlayerMoveController::MoveToTarget(engine::Transform* target) {
   }
   engine::Vec3 point = target->Position();
   point.y = kDockHeight;
-  _isCanMove = false;
+  if (state == ShipState::Carried) return;  // the ride's end cancels a docking anyway
+  state = ShipState::Docking;
   if (engine::Rigidbody* body = _rigidbody.Get()) body->SetVelocity(engine::Vec3(0));
   engine::NavAgent* agent = _agent.Get();
   if (agent) {
@@ -168,6 +173,7 @@ void PlayerMoveController::MoveToTarget(engine::Transform* target) {
 }
 
 void PlayerMoveController::StartSettling(engine::Transform* target, engine::Vec3 point) {
+  state = ShipState::Docked;
   engine::Ref<engine::Transform> targetRef = target;
   lerpMovement = engine::rx::EveryFrame().TakeUntilDisable(this).Subscribe([this, targetRef, point] {
     const float t = std::clamp(engine::Time::DeltaTime() * kSettleRate, 0.f, 1.f);
@@ -222,17 +228,17 @@ void PlayerMoveController::ExitShop() {
 }
 
 void PlayerMoveController::StartWaveSurfing(engine::Component* carrier) {
-  if (onWave || !carrier) return;
+  if (state == ShipState::Carried || !carrier) return;
   ChangeMoveStatus(false);
-  onWave = true;
+  state = ShipState::Carried;
   wave = carrier;
   defaultShipY = transform().Position().y;
   engine::Tween::Move(transform(), carrier->transform().Position() + waveOffset, 0.2f);
 }
 
 void PlayerMoveController::StopWaveSurfing() {
-  if (!onWave) return;
-  onWave = false;
+  if (state != ShipState::Carried) return;
+  state = ShipState::Stopped;
   wave.Reset();
   engine::Tween::LocalMoveY(transform(), defaultShipY, 1.f);
   ChangeMoveStatus(true);
