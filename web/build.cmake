@@ -7,7 +7,7 @@
 #   harbor_bench  the desktop's benchmarks, for node
 # No threads: a plain static host cannot send the headers that shared memory needs.
 set(HARBOR_WEB_BENCHMARK "" CACHE PATH "Google Benchmark built for wasm (node target)")
-foreach(v SDL BULLET SQLITE IMGUI RECAST)
+foreach(v SDL BULLET SQLITE IMGUI RECAST HARFBUZZ)
   if(NOT HARBOR_WEB_${v})
     message(FATAL_ERROR "HARBOR_WEB_${v} is not set: configure the browser build through scripts/web")
   endif()
@@ -30,13 +30,13 @@ add_link_options(${HARBOR_WEB_FLAGS})
 add_library(web_libs INTERFACE)
 target_include_directories(web_libs SYSTEM INTERFACE
   ${HARBOR_WEB_SYSINC} ${HARBOR_WEB_SDL}/include ${HARBOR_WEB_SDL}/include/SDL2 ${HARBOR_WEB_BULLET}/include/bullet
-  ${HARBOR_WEB_SQLITE}/include ${HARBOR_WEB_RECAST}/include/recastnavigation ${HARBOR_WEB_IMGUI} ${HARBOR_WEB_IMGUI}/backends)
+  ${HARBOR_WEB_SQLITE}/include ${HARBOR_WEB_RECAST}/include/recastnavigation ${HARBOR_WEB_HARFBUZZ}/include/harfbuzz ${HARBOR_WEB_IMGUI} ${HARBOR_WEB_IMGUI}/backends)
 target_compile_definitions(web_libs INTERFACE FMT_HEADER_ONLY GLM_FORCE_XYZW_ONLY GLM_ENABLE_EXPERIMENTAL)
 target_link_libraries(web_libs INTERFACE
   ${HARBOR_WEB_SDL}/lib/libSDL2.a
   ${HARBOR_WEB_BULLET}/lib/libBulletDynamics.a ${HARBOR_WEB_BULLET}/lib/libBulletCollision.a ${HARBOR_WEB_BULLET}/lib/libLinearMath.a
   ${HARBOR_WEB_RECAST}/lib/libDetourCrowd.a ${HARBOR_WEB_RECAST}/lib/libDetour.a ${HARBOR_WEB_RECAST}/lib/libRecast.a
-  ${HARBOR_WEB_SQLITE}/lib/libsqlite3.a)
+  ${HARBOR_WEB_SQLITE}/lib/libsqlite3.a ${HARBOR_WEB_HARFBUZZ}/lib/libharfbuzz.a)
 
 file(GLOB_RECURSE ENGINE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/engine/*.cpp)
 set(IMGUI_SOURCES imgui.cpp imgui_draw.cpp imgui_tables.cpp imgui_widgets.cpp backends/imgui_impl_sdl.cpp
@@ -51,6 +51,8 @@ target_link_libraries(engine PUBLIC web_libs)
 file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/game/*.cpp)
 add_library(game STATIC ${GAME_SOURCES})
 target_link_libraries(game PUBLIC engine)
+include(${CMAKE_SOURCE_DIR}/scripts/cut_fonts.cmake)
+add_dependencies(game harbor_fonts)
 
 file(GLOB_RECURSE SAMPLES_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/samples/*.cpp)
 add_library(samples STATIC ${SAMPLES_SOURCES})

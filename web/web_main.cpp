@@ -175,7 +175,17 @@ EMSCRIPTEN_KEEPALIVE void harbor_set_hidden(int hidden) {
 
 // ---- [SECTION] start -------------------------------------------------------------------------------
 
+// The language the browser asks pages in ("ja-JP", "ar-EG", "pt"): the game reads the device's
+// language from LANG as on the desktop, which takes the browser's form too.
+EM_JS(void, harbor_page_language, (char* out, int size), {
+  const lang = (navigator.languages && navigator.languages[0]) || navigator.language || "";
+  stringToUTF8(lang.replace(/[^A-Za-z0-9_-]/g, ""), out, size);
+});
+
 int main(int argc, char** argv) {
+  char lang[64] = {0};
+  harbor_page_language(lang, sizeof lang);
+  if (lang[0]) setenv("LANG", lang, 1);
   std::ostringstream out, err;
   ParsedOptions parsed = ParseAppOptions(argc, argv, "/", out, err);
   if (parsed.exitNow) {

@@ -7,6 +7,7 @@
 #include "engine/serialize/content_error.h"
 
 #include <fmt/format.h>
+#include <hb.h>
 
 #include <algorithm>
 #include <cmath>
@@ -60,6 +61,8 @@ const stbtt_fontinfo* Info(const std::shared_ptr<void>& p) { return static_cast<
 
 bool FontFace::Init(std::vector<uint8_t> bytes, std::string& error) {
   valid_ = false;
+  shaper_.reset();
+  byId_.clear();
   bytes_ = std::move(bytes);
   auto info = std::make_shared<stbtt_fontinfo>();
   int offset = bytes_.size() >= 12 ? stbtt_GetFontOffsetForIndex(bytes_.data(), 0) : -1;
@@ -68,6 +71,16 @@ bool FontFace::Init(std::vector<uint8_t> bytes, std::string& error) {
     return false;
   }
   info_ = info;
+  // HarfBuzz reads the same bytes (they live as long as the face: Init is the only writer).
+  hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(bytes_.data()), static_cast<unsigned>(bytes_.size()),
+                                   HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+  hb_face_t* hbFace = hb_face_create(blob, 0);
+  hb_blob_destroy(blob);
+  unitsPerEm_ = std::max(1, static_cast<int>(hb_face_get_upem(hbFace)));
+  hb_font_t* hbFont = hb_font_create(hbFace);
+  hb_face_destroy(hbFace);
+  hb_font_set_scale(hbFont, unitsPerEm_, unitsPerEm_);
+  shaper_ = std::shared_ptr<void>(hbFont, [](void* f) { hb_font_destroy(static_cast<hb_font_t*>(f)); });
   emScale_ = stbtt_ScaleForMappingEmToPixels(info.get(), 1.f);
   int a, d, g;
   stbtt_GetFontVMetrics(info.get(), &a, &d, &g);
@@ -110,6 +123,27 @@ const GlyphMetrics& FontFace::Glyph(uint32_t codepoint) const {
   return *m;
 }
 
+const GlyphMetrics& FontFace::GlyphById(int glyph) const {
+  static const GlyphMetrics none{0, 0, 0, 0, 0, 0, true};
+  if (!valid_) return none;
+  GlyphMetrics& m = byId_[glyph];
+  if (m.loaded) return m;
+  const stbtt_fontinfo* info = Info(info_);
+  m.glyph = glyph;
+  int adv, lsb;
+  stbtt_GetGlyphHMetrics(info, glyph, &adv, &lsb);
+  m.advance = float(adv) * emScale_;
+  int x0, y0, x1, y1;
+  if (stbtt_GetGlyphBox(info, glyph, &x0, &y0, &x1, &y1)) {
+    m.x0 = float(x0) * emScale_;
+    m.y0 = float(y0) * emScale_;
+    m.x1 = float(x1) * emScale_;
+    m.y1 = float(y1) * emScale_;
+  }
+  m.loaded = true;
+  return m;
+}
+
 void FontFace::Rasterize(int glyph, float pixelSize, std::vector<uint8_t>& out, int& width, int& height, int& left,
                          int& top) const {
   const stbtt_fontinfo* info = Info(info_);
@@ -130,6 +164,7 @@ void FontAsset::Visit(FieldVisitor& v) {
   v.Field("file", file_);
   v.Field("boldFile", boldFile_);
   v.Field("spriteSheet", spriteSheet_);
+  v.Field("fallback", fallback_);
 }
 
 void FontAsset::OnLoaded() {
@@ -227,19 +262,22 @@ bool FontAsset::Place(int w, int h, int& page, int& x, int& y) {
 }
 
 const BakedGlyph& FontAsset::Bake(uint32_t codepoint, bool bold, int pixelSize) {
+  return BakeGlyph(Face(bold).Glyph(codepoint).glyph, bold, pixelSize);
+}
+
+const BakedGlyph& FontAsset::BakeGlyph(int glyph, bool bold, int pixelSize) {
   static const BakedGlyph empty;
   if (!Valid()) return empty;
   pixelSize = std::clamp(pixelSize, 1, 256);
   bool boldFace = bold && bold_.Valid();
   bool faux = bold && !boldFace;
-  uint64_t key = (uint64_t(codepoint) << 12) | (uint64_t(pixelSize) << 2) | (boldFace ? 1u : 0u) | (faux ? 2u : 0u);
+  uint64_t key = (uint64_t(glyph) << 12) | (uint64_t(pixelSize) << 2) | (boldFace ? 1u : 0u) | (faux ? 2u : 0u);
   if (auto it = baked_.find(key); it != baked_.end()) return it->second;
 
-  const FontFace& face = boldFace ? bold_ : regular_;
-  const GlyphMetrics& m = face.Glyph(codepoint);
+  const FontFace& face = Face(bold);
   std::vector<uint8_t> coverage;
   int w, h, left, top;
-  face.Rasterize(m.glyph, float(pixelSize), coverage, w, h, left, top);
+  face.Rasterize(glyph, float(pixelSize), coverage, w, h, left, top);
   BakedGlyph g;
   if (w > 0 && h > 0) {
     if (faux) {

@@ -3,8 +3,10 @@
 // bitmaps are baked on demand into atlas pages at the exact pixel size a label is drawn at.
 // Content: a ".ttf" file loads as a FontAsset of that face alone, and
 //   {"type": "FontAsset", "file": "Fonts/DejaVuSans.ttf", "boldFile": "Fonts/DejaVuSans-Bold.ttf",
-//    "spriteSheet": "UI/Flags.json"}
-// gives the full set. Without a bold face, <b> is drawn by thickening the regular glyphs.
+//    "spriteSheet": "UI/Flags.json", "fallback": "Fonts/DejaVuSans.json"}
+// gives the full set. Without a bold face, <b> is drawn by thickening the regular glyphs. A character
+// the faces lack is drawn with the fallback font's (an Arabic face has no Latin letters). Text is
+// shaped with HarfBuzz over the same bytes, so the glyphs laid out are the faces' own glyph indices.
 #pragma once
 
 #include "engine/serialize/asset.h"
@@ -45,6 +47,9 @@ class FontFace {
   bool Valid() const { return valid_; }
   bool HasGlyph(uint32_t codepoint) const;
   const GlyphMetrics& Glyph(uint32_t codepoint) const;
+  const GlyphMetrics& GlyphById(int glyph) const;  // by glyph index, as the shaper gives them
+  void* Shaper() const { return shaper_.get(); }   // hb_font_t, kept out of this header
+  int UnitsPerEm() const { return unitsPerEm_; }
   float Ascent() const { return ascent_; }    // ems above the baseline
   float Descent() const { return descent_; }  // ems below (negative)
   float LineGap() const { return lineGap_; }
@@ -54,16 +59,19 @@ class FontFace {
  private:
   std::vector<uint8_t> bytes_;
   std::shared_ptr<void> info_;  // stbtt_fontinfo, kept out of this header
+  std::shared_ptr<void> shaper_;
+  int unitsPerEm_ = 1000;
   float emScale_ = 0, ascent_ = 0, descent_ = 0, lineGap_ = 0;
   bool valid_ = false;
   static constexpr uint32_t kDirect = 0x800;  // Latin, Greek and Cyrillic sit in a flat table
   mutable std::vector<GlyphMetrics> direct_;
   mutable std::unordered_map<uint32_t, GlyphMetrics> other_;
+  mutable std::unordered_map<int, GlyphMetrics> byId_;
 };
 
 class FontAsset : public Asset {
  public:
-  void Visit(FieldVisitor& v) override;  // file, boldFile, spriteSheet
+  void Visit(FieldVisitor& v) override;  // file, boldFile, spriteSheet, fallback
   void OnLoaded() override;
 
   // Loads the regular (or bold) face from a file; false with `error` saying why.
@@ -76,6 +84,12 @@ class FontAsset : public Asset {
   static std::shared_ptr<FontAsset> Default();
 
   bool HasGlyph(uint32_t codepoint) const { return regular_.HasGlyph(codepoint); }
+  // This font or its fallback has the character.
+  bool CanDraw(uint32_t codepoint) const { return HasGlyph(codepoint) || (Fallback() && Fallback()->HasGlyph(codepoint)); }
+  FontAsset* Fallback() const { return fallback_.Get() != this ? fallback_.Get() : nullptr; }
+  void SetFallback(std::shared_ptr<FontAsset> font) { fallback_ = AssetRef<FontAsset>(std::move(font)); }
+  // The face that draws `bold` text: the bold face when there is one.
+  const FontFace& Face(bool bold) const { return bold && bold_.Valid() ? bold_ : regular_; }
   // Metrics for a character; bold comes from the bold face when there is one.
   const GlyphMetrics& Glyph(uint32_t codepoint, bool bold) const;
   bool HasBoldFace() const { return bold_.Valid(); }
@@ -90,6 +104,8 @@ class FontAsset : public Asset {
 
   // The atlas: bakes `codepoint` at `pixelSize` (1-256 pixels per em) on first use.
   const BakedGlyph& Bake(uint32_t codepoint, bool bold, int pixelSize);
+  // The same for a glyph index of Face(bold), as the shaper gives them.
+  const BakedGlyph& BakeGlyph(int glyph, bool bold, int pixelSize);
   int PageCount() const { return static_cast<int>(pages_.size()); }
   Texture* Page(int index) const;
   int BakedCount() const { return static_cast<int>(baked_.size()); }
@@ -108,6 +124,7 @@ class FontAsset : public Asset {
 
   std::string file_, boldFile_;
   AssetRef<SpriteSheet> spriteSheet_;
+  AssetRef<FontAsset> fallback_;
   FontFace regular_, bold_;
   std::vector<AtlasPage> pages_;
   std::unordered_map<uint64_t, BakedGlyph> baked_;

@@ -1,5 +1,6 @@
 // Rich text: tags parsed into runs, runs laid out into lines of glyphs.
-// Sections: UTF-8 and value parsing · the tag parser · named colours · ParseRichText · LayoutText.
+// Sections: UTF-8 and value parsing · the tag parser · named colours · ParseRichText. LayoutText is
+// in text_layout.cpp.
 #include "engine/ui/rich_text.h"
 
 #include "engine/core/parse_float.h"
@@ -151,8 +152,6 @@ struct Parser {
   }
 };
 
-bool IsBreakSpace(uint32_t cp) { return cp == ' ' || cp == '\t'; }
-bool IsBlank(uint32_t cp) { return cp == ' ' || cp == '\t' || cp == 0xA0 || cp == 0x3000; }
 
 }  // namespace
 
@@ -199,148 +198,6 @@ void ParseRichText(std::string_view text, bool richText, ParsedText& out) {
     uint32_t cp = DecodeUtf8(text, i);
     out.items.push_back({cp == '\t' ? uint32_t(' ') : cp, -1, p.current});
   }
-}
-
-void LayoutText(const ParsedText& text, const FontAsset& font, const TextLayoutSettings& s, TextLayout& out) {
-  out.Clear();
-  const float fs = s.fontSize;
-  const SpriteSheet* sheet = font.Sprites();
-  const bool fauxBold = !font.HasBoldFace();
-  const float ascent = font.Ascent(), descent = font.Descent(), lineHeight = font.LineHeight();
-
-  thread_local std::vector<float> advance;
-  thread_local std::vector<int> hardBreaks;  // glyph indices that start a line after a newline
-  advance.clear();
-  hardBreaks.clear();
-  out.glyphs.reserve(text.items.size());
-
-  static const TextStyle kPlain;
-  for (const TextItem& item : text.items) {
-    if (item.codepoint == '\n' && item.sprite < 0) {
-      hardBreaks.push_back(static_cast<int>(out.glyphs.size()));
-      continue;
-    }
-    const TextStyle& st = item.style < text.styles.size() ? text.styles[item.style] : kPlain;
-    LaidGlyph g;
-    g.codepoint = item.codepoint;
-    g.sprite = item.sprite;
-    g.style = item.style;
-    g.size = st.size < 0 ? -st.size : fs * st.size;
-    float adv = 0;
-    if (item.sprite >= 0) {
-      const Sprite* sp = sheet ? sheet->Get(item.sprite).get() : nullptr;
-      Vec2 px = sp ? sp->PixelSize() : Vec2(0);
-      if (px.x > 0 && px.y > 0) {
-        float h = g.size, w = h * px.x / px.y;
-        g.box = Rect{0, descent * g.size * 0.5f, w, h};
-        adv = w + 0.05f * g.size;
-      } else {
-        ++out.missingSprites;
-      }
-    } else {
-      const GlyphMetrics& m = font.Glyph(item.codepoint, st.bold);
-      adv = m.advance * g.size;
-      if (st.bold && fauxBold) adv += font.FauxBoldAdvance() * g.size;
-      if (!IsBlank(item.codepoint) && m.x1 > m.x0)
-        g.box = Rect{m.x0 * g.size, m.y0 * g.size, (m.x1 - m.x0) * g.size, (m.y1 - m.y0) * g.size};
-    }
-    advance.push_back(adv);
-    out.glyphs.push_back(g);
-  }
-
-  // Line breaks: hard ones from newlines, soft ones at the last space that keeps the line inside the
-  // width; a word wider than the line breaks where it overflows.
-  const int n = static_cast<int>(out.glyphs.size());
-  const bool wrap = s.wrap && s.rect.width > 0;
-  const float maxWidth = s.rect.width + 1e-3f;
-  size_t hb = 0;
-  int lineStart = 0;
-  auto pushLine = [&](int first, int last) {
-    TextLine line;
-    line.first = first;
-    line.last = last;
-    int end = last;
-    while (end > first && IsBreakSpace(out.glyphs[end - 1].codepoint) && out.glyphs[end - 1].sprite < 0) --end;
-    float w = 0;
-    for (int k = first; k < end; ++k) w += advance[k];
-    line.width = w;
-    out.lines.push_back(line);
-  };
-  while (true) {
-    int limit = hb < hardBreaks.size() ? hardBreaks[hb] : n;
-    int softEnd = -1, softNext = -1;
-    if (wrap) {
-      float x = 0;
-      int lastSpace = -1;
-      for (int k = lineStart; k < limit; ++k) {
-        const LaidGlyph& g = out.glyphs[k];
-        if (g.sprite < 0 && IsBreakSpace(g.codepoint)) {
-          lastSpace = k;
-          x += advance[k];
-          continue;
-        }
-        if (k > lineStart && x + advance[k] > maxWidth) {
-          if (lastSpace > lineStart) {
-            softEnd = lastSpace;
-            softNext = lastSpace + 1;
-          } else {
-            softEnd = softNext = k;
-          }
-          break;
-        }
-        x += advance[k];
-      }
-    }
-    if (softEnd >= 0) {
-      pushLine(lineStart, softEnd);
-      lineStart = softNext;
-      continue;
-    }
-    pushLine(lineStart, limit);
-    if (hb < hardBreaks.size()) {
-      lineStart = limit;
-      ++hb;
-      continue;
-    }
-    break;
-  }
-
-  // Heights per line from its largest glyph, then placement by the alignment.
-  float total = 0, widest = 0;
-  for (TextLine& line : out.lines) {
-    float big = 0;
-    for (int k = line.first; k < line.last; ++k) big = std::max(big, out.glyphs[k].size);
-    if (big <= 0) big = fs;
-    line.height = big * lineHeight + s.lineSpacing * fs;
-    line.baseline = big * ascent;  // offset below the line's top for now
-    total += line.height;
-    widest = std::max(widest, line.width);
-  }
-  const Rect& r = s.rect;
-  float top = s.alignV == TextAlignV::Top      ? r.y + r.height
-              : s.alignV == TextAlignV::Middle ? r.y + r.height * 0.5f + total * 0.5f
-                                               : r.y + total;
-  float y = top;
-  for (size_t li = 0; li < out.lines.size(); ++li) {
-    TextLine& line = out.lines[li];
-    line.baseline = y - line.baseline;
-    y -= line.height;
-    float x = s.alignH == TextAlignH::Left     ? r.x
-              : s.alignH == TextAlignH::Center ? r.x + (r.width - line.width) * 0.5f
-                                               : r.x + r.width - line.width;
-    for (int k = line.first; k < line.last; ++k) {
-      LaidGlyph& g = out.glyphs[k];
-      g.line = static_cast<int>(li);
-      g.penX = x;
-      g.baseline = line.baseline;
-      if (g.box.width > 0 || g.box.height > 0) {
-        g.box.x += x;
-        g.box.y += line.baseline;
-      }
-      x += advance[k];
-    }
-  }
-  out.size = Vec2(widest, total);
 }
 
 }  // namespace engine

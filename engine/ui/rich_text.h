@@ -50,12 +50,18 @@ struct TextLayoutSettings {
   Rect rect;                      // the area, in the label's local units
   TextAlignH alignH = TextAlignH::Left;
   TextAlignV alignV = TextAlignV::Top;
-  bool wrap = true;               // break lines at spaces (or inside a word too long for a line)
+  bool wrap = true;               // break lines at spaces, between Chinese and Japanese characters (or
+                                  // inside a word too long for a line)
   float lineSpacing = 0;          // ems added between lines
 };
 
+// A right-to-left paragraph (its first letter is Arabic or Hebrew) runs from the right: a label aligned
+// left aligns it right, and the runs inside it are ordered right to left, numbers and Latin words
+// keeping their own order.
 struct LaidGlyph {
-  uint32_t codepoint = 0;
+  uint32_t codepoint = 0;         // the first character of what the glyph draws
+  int glyph = 0;                  // glyph index in font->Face(bold) (shaped), unused for sprites
+  FontAsset* font = nullptr;      // the label's font or its fallback
   int32_t sprite = -1;
   uint16_t style = 0;
   int line = 0;
@@ -68,10 +74,12 @@ struct TextLine {
   int first = 0, last = 0;        // glyph range [first, last)
   float width = 0;                // without trailing spaces
   float baseline = 0, height = 0;
+  bool rtl = false;               // of a right-to-left paragraph
 };
 
 struct TextLayout {
-  std::vector<LaidGlyph> glyphs;  // one per item, newlines excluded
+  std::vector<LaidGlyph> glyphs;  // line by line, each in visual order (left to right); a line's
+                                  // trailing spaces have none
   std::vector<TextLine> lines;
   Vec2 size{0};                   // of the whole block (widest line x total height)
   int missingSprites = 0;         // <sprite=N> tags the font's sheet could not serve

@@ -196,7 +196,8 @@ void TextLabel::Populate(UiBatch& batch, const UiDrawContext& ctx) {
     }
     int px = static_cast<int>(std::lround(g.size * pixelsPerUnit));
     if (px < 1) continue;
-    const BakedGlyph& b = font->Bake(g.codepoint, st.bold, px);
+    FontAsset* face = g.font ? g.font : font;
+    const BakedGlyph& b = face->BakeGlyph(g.glyph, st.bold, px);
     if (b.page < 0) continue;
     float k = g.size / float(px);  // units per baked pixel
     float x0 = g.penX + b.x0 * k, x1 = g.penX + b.x1 * k;
@@ -212,7 +213,7 @@ void TextLabel::Populate(UiBatch& batch, const UiDrawContext& ctx) {
     Vec2 uvs[4] = {{b.uv.x, b.uv.y}, {b.uv.z, b.uv.y}, {b.uv.z, b.uv.w}, {b.uv.x, b.uv.w}};
     Color col = base;
     if (st.hasColor) col = Color(st.color.r * tint_.r, st.color.g * tint_.g, st.color.b * tint_.b, st.color.a * base.a);
-    batch.AddQuad(c, uvs, col, font->Page(b.page));
+    batch.AddQuad(c, uvs, col, face->Page(b.page));
   }
 }
 

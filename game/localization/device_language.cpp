@@ -32,7 +32,7 @@ SystemLanguage SystemLanguageFromLocale(std::string_view locale) {
   }
 
   using L = SystemLanguage;
-  static const std::array<std::pair<std::string_view, L>, 46> kCodes{{
+  static const std::array<std::pair<std::string_view, L>, 47> kCodes{{
       {"af", L::Afrikaans}, {"ar", L::Arabic},     {"eu", L::Basque},     {"be", L::Belarusian}, {"bg", L::Bulgarian},
       {"ca", L::Catalan},   {"cs", L::Czech},      {"da", L::Danish},     {"nl", L::Dutch},      {"en", L::English},
       {"et", L::Estonian},  {"fo", L::Faroese},    {"fi", L::Finnish},    {"fr", L::French},     {"de", L::German},
@@ -42,7 +42,7 @@ SystemLanguage SystemLanguageFromLocale(std::string_view locale) {
       {"pl", L::Polish},    {"pt", L::Portuguese}, {"ro", L::Romanian},   {"ru", L::Russian},    {"sr", L::SerboCroatian},
       {"hr", L::SerboCroatian}, {"bs", L::SerboCroatian}, {"sh", L::SerboCroatian}, {"sk", L::Slovak}, {"sl", L::Slovenian},
       {"es", L::Spanish},   {"sv", L::Swedish},    {"th", L::Thai},       {"tr", L::Turkish},    {"uk", L::Ukrainian},
-      {"vi", L::Vietnamese},
+      {"vi", L::Vietnamese}, {"hi", L::Hindi},
   }};
   for (const auto& [code, value] : kCodes)
     if (language == code) return value;

@@ -13,6 +13,9 @@ enum class SystemLanguage : int32_t {
   Korean = 23, Latvian = 24, Lithuanian = 25, Norwegian = 26, Polish = 27, Portuguese = 28, Romanian = 29,
   Russian = 30, SerboCroatian = 31, Slovak = 32, Slovenian = 33, Spanish = 34, Swedish = 35, Thai = 36,
   Turkish = 37, Ukrainian = 38, Vietnamese = 39, ChineseSimplified = 40, ChineseTraditional = 41, Unknown = 42,
+  // Past the engine's table, which has no Hindi: a Hindi file with the number of Unknown would be
+  // chosen on every device whose language is unknown ("C" included) instead of English.
+  Hindi = 43,
 };
 
 // A POSIX locale name ("ru_RU.UTF-8", "pt_BR", "zh_TW.Big5", "sr@latin", "C") as a device language;

@@ -49,8 +49,28 @@ bool NextCodepoint(std::string_view s, size_t& i, uint32_t& cp) {
   return cp >= kMin[n] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
 }
 
-// Texts that are not UTF-8, and characters that the language's font cannot draw (they would show
-// as boxes on the player's screen).
+// Texts that are not UTF-8, and characters that neither the language's font nor its fallback can
+// draw (they would show as boxes on the player's screen).
+std::string Utf8Of(uint32_t cp) {
+  std::string s;
+  if (cp < 0x80) {
+    s += char(cp);
+  } else if (cp < 0x800) {
+    s += char(0xC0 | (cp >> 6));
+    s += char(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    s += char(0xE0 | (cp >> 12));
+    s += char(0x80 | ((cp >> 6) & 0x3F));
+    s += char(0x80 | (cp & 0x3F));
+  } else {
+    s += char(0xF0 | (cp >> 18));
+    s += char(0x80 | ((cp >> 12) & 0x3F));
+    s += char(0x80 | ((cp >> 6) & 0x3F));
+    s += char(0x80 | (cp & 0x3F));
+  }
+  return s;
+}
+
 void CheckCharacters(const Language& language, const std::map<std::string, KeyPlace>& places, std::vector<engine::ContentError>& errors) {
   for (const auto& [key, place] : places) {
     auto it = language.Dictionary.find(key);
@@ -61,12 +81,13 @@ void CheckCharacters(const Language& language, const std::map<std::string, KeyPl
     for (size_t i = 0; i < text.size();) {
       uint32_t cp = 0;
       if (!NextCodepoint(text, i, cp)) broken = true;
-      else if (language.Font && language.Font->Valid() && !language.Font->HasGlyph(cp)) missing.insert(cp);
+      else if (language.Font && language.Font->Valid() && !language.Font->CanDraw(cp)) missing.insert(cp);
     }
     if (broken) errors.push_back({place.file, place.line, kWhere, fmt::format("the text of \"{}\" is not valid UTF-8", key)});
     for (uint32_t cp : missing)
       errors.push_back({place.file, place.line, kWhere,
-                        fmt::format("the font of {} has no glyph for U+{:04X} in the text of \"{}\"", language.Name, cp, key)});
+                        fmt::format("the font of {} has no glyph for U+{:04X} (\"{}\") in the text of \"{}\"", language.Name, cp,
+                                    Utf8Of(cp), key)});
   }
 }
 

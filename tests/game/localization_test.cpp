@@ -499,28 +499,36 @@ TEST_F(LanguageManagerTest, TheContentCheckListsEveryDefectWithItsFileAndLine) {
 
 // ---- the shipped language files --------------------------------------------------------------------
 
-TEST(ShippedLanguagesTest, EightLanguagesWithEveryKeyAndAFontThatDrawsEveryCharacter) {
+TEST(ShippedLanguagesTest, SeventeenLanguagesWithEveryKeyAndAFontThatDrawsEveryCharacter) {
   engine::testing::ResetWorld();
   engine::Application::SetContentDir(HARBOR_SOURCE_CONTENT);
   std::vector<engine::ContentError> errors;
   auto art = engine::Assets::Load<ArtInstaller>("Settings/ArtInstaller.json", &errors);
   ASSERT_TRUE(art);
   ASSERT_TRUE(errors.empty());
-  ASSERT_EQ(art->LanguageFonts.size(), 1u);
-  engine::FontAsset* font = art->LanguageFonts[0].Get();
-  ASSERT_TRUE(font && font->Valid());
-  ASSERT_TRUE(font->Sprites());
-  EXPECT_EQ(font->Sprites()->Count(), 20);  // the flags of the name tags
+  ASSERT_EQ(art->LanguageFonts.size(), 6u);  // Latin and Cyrillic, Japanese, Korean, Chinese, Arabic, Devanagari
+  std::vector<std::shared_ptr<engine::FontAsset>> fonts;
+  for (const auto& f : art->LanguageFonts) {
+    ASSERT_TRUE(f.Get() && f.Get()->Valid()) << (f ? f->AssetPath() : std::string("(none)"));
+    ASSERT_TRUE(f.Get()->Sprites()) << (f ? f->AssetPath() : std::string("(none)"));
+    EXPECT_EQ(f.Get()->Sprites()->Count(), 20);  // the flags of the name tags, in every language
+    fonts.push_back(f.Shared());
+  }
 
-  std::vector<std::shared_ptr<engine::FontAsset>> fonts{art->LanguageFonts[0].Shared()};
   LanguageList languages;
   std::vector<LangIssue> issues;
   for (const auto& file : engine::Resources::LoadAllText("Lang")) RegisterLanguageFile(languages, file.text, file.path, &fonts, issues);
   for (const auto& i : issues) ADD_FAILURE() << i.ToString();
 
-  std::map<std::string, int> codes;
-  for (const auto& l : languages) codes[l->Code] = l->System;
-  EXPECT_EQ(codes, (std::map<std::string, int>{{"de", 15}, {"en", 10}, {"es", 34}, {"fr", 14}, {"it", 21}, {"pt", 28}, {"ru", 30}, {"tr", 37}}));
+  std::map<std::string, std::pair<int, engine::FontAsset*>> codes;
+  for (const auto& l : languages) codes[l->Code] = {l->System, l->Font.get()};
+  auto font = [&](size_t i) { return fonts[i].get(); };
+  EXPECT_EQ(codes, (std::map<std::string, std::pair<int, engine::FontAsset*>>{
+                       {"de", {15, font(0)}}, {"en", {10, font(0)}}, {"es", {34, font(0)}}, {"fr", {14, font(0)}},
+                       {"it", {21, font(0)}}, {"pt", {28, font(0)}}, {"ru", {30, font(0)}}, {"tr", {37, font(0)}},
+                       {"ja", {22, font(1)}}, {"ko", {23, font(2)}}, {"zh", {40, font(3)}}, {"ar", {1, font(4)}},
+                       {"hi", {43, font(5)}}, {"id", {20, font(0)}}, {"vi", {39, font(0)}}, {"pl", {27, font(0)}},
+                       {"nl", {9, font(0)}}}));
 
   std::vector<std::string> required(LangKeys::kFixed.begin(), LangKeys::kFixed.end());
   for (int i = 0; i < LangKeys::WinTextCount; ++i) required.push_back(fmt::format("{}{}", LangKeys::WinPrefix, i));
@@ -529,7 +537,6 @@ TEST(ShippedLanguagesTest, EightLanguagesWithEveryKeyAndAFontThatDrawsEveryChara
     if (l->Code == "en") en = l.get();
   ASSERT_TRUE(en);
   for (const auto& l : languages) {
-    EXPECT_EQ(l->Font.get(), font);
     EXPECT_EQ(l->Dictionary.size(), en->Dictionary.size()) << l->Name;
     for (const auto& key : required) EXPECT_TRUE(l->Dictionary.contains(key)) << l->Name << " lacks " << key;
     for (const auto& [key, text] : l->Dictionary) {
@@ -540,7 +547,7 @@ TEST(ShippedLanguagesTest, EightLanguagesWithEveryKeyAndAFontThatDrawsEveryChara
         int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
         uint32_t cp = n == 1 ? c : c & (0x3F >> (n - 1));
         for (int k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + size_t(k)]) & 0x3F);
-        EXPECT_TRUE(font->HasGlyph(cp)) << l->Name << " " << key << ": U+" << std::hex << cp;
+        EXPECT_TRUE(l->Font->CanDraw(cp)) << l->Name << " " << key << ": U+" << std::hex << cp;
         i += size_t(n);
       }
     }
@@ -550,6 +557,9 @@ TEST(ShippedLanguagesTest, EightLanguagesWithEveryKeyAndAFontThatDrawsEveryChara
     if (l->Code == "ru") {
       EXPECT_EQ(l->Dictionary.at("ui.level"), "Уровень");
     }
+    if (l->Code == "ja") EXPECT_EQ(l->Dictionary.at("ui.level"), "レベル");
+    if (l->Code == "ar") EXPECT_EQ(l->Dictionary.at("ui.buy"), "شراء");
+    if (l->Code == "hi") EXPECT_EQ(l->Dictionary.at("ui.fuel"), "ईंधन");
     // French spaces its "!" and "?": with a plain space the layout may wrap the mark onto a line alone.
     if (l->Code == "fr") {
       for (const auto& [key, text] : l->Dictionary) {
@@ -559,6 +569,32 @@ TEST(ShippedLanguagesTest, EightLanguagesWithEveryKeyAndAFontThatDrawsEveryChara
       EXPECT_EQ(l->Dictionary.at("ui.lose_title"), "Pas de chance\u00A0!");
     }
   }
+}
+
+// The game's own language manager over the shipped files, on a device of `locale`.
+std::string StartLanguage(const char* locale) {
+  engine::testing::ResetWorld();
+  engine::Application::SetContentDir(HARBOR_SOURCE_CONTENT);
+  LocaleEnv env(locale, nullptr, nullptr);
+  engine::GameObject& lm = engine::Scene::Active().CreateGameObject("LanguageManager");
+  lm.SetActive(false);
+  auto& manager = lm.AddComponent<LanguageManager>();
+  std::vector<engine::ContentError> errors;
+  manager.artInstaller = engine::Assets::Load<ArtInstaller>("Settings/ArtInstaller.json", &errors);
+  manager.overridesInstaller = engine::Assets::Load<OverridesInstaller>("Settings/OverridesInstaller.json", &errors);
+  lm.SetActive(true);
+  return manager.Current() ? manager.Current()->Code : "(none)";
+}
+
+TEST(ShippedLanguagesTest, EachPhonesLocaleStartsTheGameInItsLanguage) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"ja_JP.UTF-8", "ja"}, {"ko_KR.UTF-8", "ko"}, {"zh_CN.UTF-8", "zh"}, {"ar_EG.UTF-8", "ar"}, {"hi_IN.UTF-8", "hi"},
+      {"vi_VN.UTF-8", "vi"}, {"id_ID.UTF-8", "id"}, {"pl_PL.UTF-8", "pl"}, {"nl_NL.UTF-8", "nl"}, {"ru_RU.UTF-8", "ru"},
+      {"ja-JP", "ja"},  // as a browser names it
+      {"C", "en"},      // an unknown language is English, not the first file without a number of its own
+      {"th_TH.UTF-8", "en"}, {"zh_TW.UTF-8", "en"},  // no Thai, no Traditional Chinese yet
+  };
+  for (const auto& [locale, code] : cases) EXPECT_EQ(StartLanguage(locale), code) << locale;
 }
 
 // ---- on screen -------------------------------------------------------------------------------------
@@ -627,6 +663,76 @@ TEST(LocalizationPixelTest, CyrillicTextAndAFlagFromTheLanguageFontShowOnScreen)
     for (int x = 0; x < 540; x += 2) outside += near(shot.Pixel(x, y), white);
   EXPECT_EQ(outside, 0);
   EXPECT_EQ(label.Layout().missingSprites, 0);
+}
+
+// Arabic on screen: the word "سفينة" (ship) is one joined stroke, right to left. Drawn again with its
+// letters apart (spaces between), it breaks into five pieces of ink; joined, the pieces touch. A
+// coloured second word lands left of the first, and the line hugs the label's right edge.
+TEST(LocalizationPixelTest, ArabicIsDrawnJoinedAndRightToLeft) {
+  engine::testing::ResetWorld();
+  engine::Application::SetContentDir(HARBOR_SOURCE_CONTENT);
+  auto ctx = std::make_unique<engine::testing::OffscreenContext>(540, 960);
+  if (!ctx->Ok()) {
+    if (std::getenv("HARBOR_NO_GL")) GTEST_SKIP() << "HARBOR_NO_GL: no GL on this machine";
+    FAIL() << "no offscreen GL ES context";
+  }
+  std::vector<engine::ContentError> errors;
+  auto font = engine::Assets::Load<engine::FontAsset>("Fonts/NotoSansArabic.json", &errors);
+  ASSERT_TRUE(font && font->Valid());
+  engine::GameObject& canvas = MakeUi("Canvas", nullptr, {0, 0}, {540, 960});
+  canvas.AddComponent<engine::Canvas>();
+  canvas.AddComponent<engine::CanvasScaler>().SetMode(engine::CanvasScaler::ScaleMode::ConstantPixelSize);
+  auto label = [&](const char* name, float y, const char* text) {
+    engine::GameObject& g = MakeUi(name, &canvas.transform(), {20, y}, {500, 120});
+    auto& l = g.AddComponent<engine::TextLabel>();
+    l.SetFont(font);
+    l.SetFontSize(80);
+    l.SetColor(engine::Color(1, 1, 1));
+    l.SetWrapping(false);
+    l.SetText(text);
+  };
+  label("Joined", 700, "سفينة");
+  label("Apart", 500, "س ف ي ن ة");
+  label("Two", 300, "سفينة <color=#FF0000>جديدة</color>");
+  engine::testing::RunFrames(1);
+  engine::Image shot = ctx->RenderScene();
+  ASSERT_FALSE(shot.Empty());
+
+  auto white = [&](int x, int y) { engine::Color p = shot.Pixel(x, y); return p.r > .6f && p.g > .6f && p.b > .6f; };
+  auto red = [&](int x, int y) { engine::Color p = shot.Pixel(x, y); return p.r > .6f && p.g < .35f && p.b < .35f; };
+  // Pieces of ink along a row band: runs of columns with ink, the gaps between them at least 3 wide
+  // (so the dots and the hairlines of a glyph count as its own).
+  struct Ink {
+    int pieces = 0, left = 9999, right = -1;
+  };
+  auto scan = [&](int y0, auto&& is) {
+    Ink ink;
+    int gap = 99;
+    for (int x = 0; x < 540; ++x) {
+      bool any = false;
+      for (int y = y0; y < y0 + 120 && !any; ++y) any = is(x, y);
+      if (any) {
+        if (gap >= 3) ++ink.pieces;
+        gap = 0;
+        ink.left = std::min(ink.left, x);
+        ink.right = x;
+      } else {
+        ++gap;
+      }
+    }
+    return ink;
+  };
+  const Ink joined = scan(700, white), apart = scan(500, white);
+  EXPECT_GE(apart.pieces, 5) << "the letters apart";
+  EXPECT_LE(joined.pieces, 2) << "the joined word falls apart";
+  EXPECT_LT(joined.right - joined.left, apart.right - apart.left);
+  // Right to left and against the right edge (the label is left-aligned, from x 20 to 520).
+  EXPECT_GT(joined.right, 505);
+  EXPECT_GT(joined.left, 200);
+  const Ink first = scan(300, white), second = scan(300, red);
+  ASSERT_GT(second.pieces, 0);
+  EXPECT_LT(second.right, first.left) << "the second word is not left of the first";
+  EXPECT_GT(first.right, 505);
 }
 
 }  // namespace
