@@ -4,12 +4,43 @@
 
 #include "engine/core/transform.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace engine {
+
+// dynamic_cast from a component to T, remembered per concrete type: the cast's answer (and the
+// pointer's adjustment) is the same for every object of one most-derived class, and GetComponent
+// runs in per-frame hooks, where the runtime's cast with its name comparisons was a tenth of the
+// frame. The type's id is its type_info's address (one per class in a linked program). A class
+// never seen before takes the runtime's cast once; a T seen with more classes than the table holds
+// keeps casting the rest. Every thread keeps its own table.
+template <class T, class C>
+T* ComponentCast(C* c) {
+  if (!c) return nullptr;
+  struct Seen {
+    const std::type_info* type;
+    std::ptrdiff_t offset;  // kNoMatch: not a T
+  };
+  constexpr std::ptrdiff_t kNoMatch = PTRDIFF_MIN;
+  constexpr int kSize = 16;
+  thread_local Seen seen[kSize];
+  thread_local int count = 0;
+  const std::type_info* type = &typeid(*c);
+  for (int i = 0; i < count; ++i)
+    if (seen[i].type == type)
+      return seen[i].offset == kNoMatch ? nullptr
+                                        : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + seen[i].offset);
+  T* t = dynamic_cast<T*>(c);
+  if (count < kSize)
+    seen[count++] = {type, t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : kNoMatch};
+  return t;
+}
 
 class Component;
 class Transform;
@@ -52,14 +83,14 @@ class GameObject : public Object {
   template <class T>
   T* GetComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = ComponentCast<T>(c.get())) return t;
     return nullptr;
   }
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
     return out;
   }
   // Self first, then descendants depth first; inactive objects only when asked.
@@ -125,7 +156,7 @@ std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const 
   std::function<void(const GameObject&)> walk = [&](const GameObject& g) {
     if (!includeInactive && !g.activeInHierarchy_ && g.scene_) return;
     for (auto& c : g.components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
     for (Transform* child : g.transform_->Children()) walk(child->gameObject());
   };
   walk(*this);

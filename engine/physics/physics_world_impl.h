@@ -35,6 +35,7 @@ struct ColliderEntry : Owner {
   Collider* collider = nullptr;
   bool built = false;         // false: (re)build at the next sync
   ColliderShape shape;        // as built (local units)
+  ColliderShape raw;          // the collider's own shape when built, before clamping (a cheap test of a change)
   ColliderShape scaled;       // as built, in world units (what queries test against)
   bool trigger = false;
   Vec3 scale{1};

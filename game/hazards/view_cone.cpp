@@ -1,5 +1,7 @@
 #include "game/hazards/view_cone.h"
 
+#include "engine/render/mesh.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -11,6 +13,7 @@ void ViewCone::Mesh(const ViewConeSettings& s, const engine::Mat4& worldToLocal,
   out.vertices.clear();
   out.triangles.clear();
   out.uvs.clear();
+  out.normals.clear();
   size_t n = points.size();
   if (n == 0) return;
   out.vertices.resize(n + 1);
@@ -21,6 +24,11 @@ void ViewCone::Mesh(const ViewConeSettings& s, const engine::Mat4& worldToLocal,
     Vec3 local = Vec3(m[0]) * p.x + Vec3(m[1]) * p.y + Vec3(m[2]) * p.z + Vec3(m[3]);
     out.vertices[i + 1] = local + Vec3(0, 0, s.maskCutawayDst);
   }
+  // The world's up in the object's space faces the sky from every triangle of the flat fan.
+  Vec3 up = Vec3(m[1]);
+  float upLength = glm::length(up);
+  up = upLength > 0 && std::isfinite(upLength) ? up / upLength : Vec3(0, 1, 0);
+  out.normals.assign(n + 1, up);
   // Our fronts wind counter-clockwise; the outline runs clockwise seen from above, so each triangle
   // takes its two outer corners in reverse to face the sky.
   out.triangles.resize(3 * (n - 1));
@@ -52,9 +60,11 @@ void ViewCone::Edge(const ViewConeMesh& fan, float width, ViewConeMesh& out) {
   out.vertices.clear();
   out.triangles.clear();
   out.uvs.clear();
+  out.normals.clear();
   size_t n = fan.vertices.size() > 0 ? fan.vertices.size() - 1 : 0;
   if (n < 2 || !(width > 0)) return;
   out.vertices.resize(2 * n);
+  out.normals.assign(2 * n, fan.normals.empty() ? Vec3(0, 1, 0) : fan.normals[0]);
   for (size_t i = 0; i < n; ++i) {
     const Vec3& p = fan.vertices[i + 1];
     float r = std::sqrt(p.x * p.x + p.z * p.z);
@@ -70,4 +80,14 @@ void ViewCone::Edge(const ViewConeMesh& fan, float width, ViewConeMesh& out) {
     t[0] = i0, t[1] = o1, t[2] = o0;
     t[3] = i0, t[4] = i1, t[5] = o1;
   }
+}
+
+void ViewCone::Upload(const ViewConeMesh& m, engine::Mesh& mesh) {
+  const bool sameCount = static_cast<size_t>(mesh.VertexCount()) == m.vertices.size() &&
+                         mesh.Triangles().size() == m.triangles.size();
+  if (!sameCount) mesh.Clear();
+  mesh.SetVertices(m.vertices);
+  if (!sameCount) mesh.SetTriangles(m.triangles);
+  if (!m.uvs.empty()) mesh.SetUvs(m.uvs);
+  mesh.SetNormals(m.normals);
 }
