@@ -9,42 +9,28 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
 namespace engine {
 
-// dynamic_cast from a component to T, remembered per concrete type: the cast's answer (and the
-// pointer's adjustment) is the same for every object of one most-derived class, and GetComponent
-// runs in per-frame hooks, where the runtime's cast with its name comparisons was a tenth of the
-// frame. The type's id is its type_info's address (one per class in a linked program). A class
-// never seen before takes the runtime's cast once; a T seen with more classes than the table holds
-// keeps casting the rest. Every thread keeps its own table.
-template <class T, class C>
-T* ComponentCast(C* c) {
+// dynamic_cast from a component to T, remembered per concrete class (Component::ClassIndex): the
+// cast's answer and the pointer's adjustment are the same for every object of one class, and
+// GetComponent runs in per-frame hooks, where the runtime's cast with its name comparisons was a
+// tenth of the frame. A class not seen before by this T takes the runtime's cast once. Main thread
+// only, as the scene is.
+template <class T>
+T* ComponentCast(Component* c) {
   if (!c) return nullptr;
-  struct Seen {
-    const std::type_info* type;
-    std::ptrdiff_t offset;  // kNoMatch: not a T
-  };
-  constexpr std::ptrdiff_t kNoMatch = PTRDIFF_MIN;
-  constexpr int kSize = 16;
-  thread_local Seen seen[kSize];
-  thread_local int count = 0;
-  const std::type_info* type = &typeid(*c);
-  for (int i = 0; i < count; ++i)
-    if (seen[i].type == type)
-      return seen[i].offset == kNoMatch ? nullptr
-                                        : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + seen[i].offset);
+  constexpr std::ptrdiff_t kUnknown = PTRDIFF_MAX, kNoMatch = PTRDIFF_MIN;
+  static std::vector<std::ptrdiff_t> offsets;  // by class index
+  const uint32_t index = c->ClassIndex();
+  if (index < offsets.size() && offsets[index] != kUnknown)
+    return offsets[index] == kNoMatch ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + offsets[index]);
   T* t = dynamic_cast<T*>(c);
-  if (count < kSize)
-    seen[count++] = {type, t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : kNoMatch};
+  if (index >= offsets.size()) offsets.resize(index + 1, kUnknown);
+  offsets[index] = t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : kNoMatch;
   return t;
 }
-
-class Component;
-class Transform;
-class Scene;
 
 class GameObject : public Object {
  public:
@@ -101,6 +87,9 @@ class GameObject : public Object {
   // Self first, then each parent up to the root.
   template <class T>
   T* GetComponentInParent(bool includeInactive = false) const;
+  // GetComponentsInChildren's walk, appending to `out`.
+  template <class T>
+  void AppendComponentsInChildren(bool includeInactive, std::vector<T*>& out) const;
 
   // Builds a free tree (loaders, tools): takes `child` as the last child of this object. For objects
   // in a scene use Transform::SetParent or Scene::Adopt.
@@ -153,14 +142,16 @@ T* GameObject::GetComponentInChildren(bool includeInactive) const {
 template <class T>
 std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
   std::vector<T*> out;
-  std::function<void(const GameObject&)> walk = [&](const GameObject& g) {
-    if (!includeInactive && !g.activeInHierarchy_ && g.scene_) return;
-    for (auto& c : g.components_)
-      if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
-    for (Transform* child : g.transform_->Children()) walk(child->gameObject());
-  };
-  walk(*this);
+  AppendComponentsInChildren(includeInactive, out);
   return out;
+}
+
+template <class T>
+void GameObject::AppendComponentsInChildren(bool includeInactive, std::vector<T*>& out) const {
+  if (!includeInactive && !activeInHierarchy_ && scene_) return;
+  for (auto& c : components_)
+    if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
+  for (Transform* child : transform_->Children()) child->gameObject().AppendComponentsInChildren(includeInactive, out);
 }
 
 template <class T>
