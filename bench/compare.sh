@@ -7,13 +7,13 @@
 #   bench/compare.sh [COMMIT] [ROUNDS] [CORE]      (defaults: main, 5, the last core)
 # Figures: the headless autopilot's game seconds per wall second (seeds 1-3, every hazard on), the
 # benchmarks named in BENCHES below, and the windowed game's peak resident memory at 1080 x 1920
-# (under Xvfb; skipped when xvfb-run is missing).
+# (under Xvfb; skipped when xvfb-run is missing or PEAK=0). BENCHES="" leaves the benchmarks out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 commit=${1:-main}
 rounds=${2:-5}
 core=${3:-$(($(nproc) - 1))}
-BENCHES=${BENCHES:-"BM_ConeFrameFanQuery BM_ConeFrameBulletRayTest BM_SharksFrame/40 BM_HeadlessGameStartToFirstFrame BM_HeadlessGameFrameShipSailing"}
+BENCHES=${BENCHES-"BM_ConeFrameFanQuery BM_ConeFrameBulletRayTest BM_SharksFrame/40 BM_HeadlessGameStartToFirstFrame BM_HeadlessGameFrameShipSailing"}
 AUTOPILOT_SECONDS=${AUTOPILOT_SECONDS:-300}
 
 this=build/release
@@ -65,7 +65,7 @@ for r in $(seq "$rounds"); do
     build=${!side}
     for seed in 1 2 3; do record "autopilot-seed$seed" "$(autopilot "$build" "$seed")" "$side"; done
     for b in $BENCHES; do record "${b//\//_}" "$(bench "$build" "$b")" "$side"; done
-    if command -v xvfb-run >/dev/null && [ "$r" -le 3 ]; then record windowed-peak-MB "$(peak "$build")" "$side"; fi
+    if [ "${PEAK:-1}" = 1 ] && command -v xvfb-run >/dev/null && [ "$r" -le 3 ]; then record windowed-peak-MB "$(peak "$build")" "$side"; fi
   done
 done
 

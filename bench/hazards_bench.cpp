@@ -110,7 +110,7 @@ void BM_ConeFrameFanQuery(benchmark::State& state) {
     rays += static_cast<size_t>(ViewCone::Outline(
         s, sea.yaws[i],
         [&](const Vec3& dir) {
-          FanHit h = fan.Cast(dir);
+          FanHit h = fan.CastPoint(dir);
           return ViewCastInfo{h.hit, h.point, h.distance, dir};
         },
         outline));

@@ -88,6 +88,7 @@ bool FanQuery::Begin(const Vec3& origin, float radius, LayerMask mask, float arc
     Candidate c;
     c.object = o;
     c.entry = Primitive(owner) ? static_cast<const ColliderEntry*>(owner) : nullptr;
+    if (c.entry) c.localOrigin = PrimitiveOrigin(o, origin);
     // The box across (x, z) as seen from the origin: how near it comes and which yaws reach it.
     float x0 = proxy->m_aabbMin.x() - origin.x, x1 = proxy->m_aabbMax.x() - origin.x;
     float z0 = proxy->m_aabbMin.z() - origin.z, z1 = proxy->m_aabbMax.z() - origin.z;
@@ -130,7 +131,10 @@ FanHit FanQuery::Cast(float degrees) const {
   return Cast(Direction(degrees));
 }
 
-FanHit FanQuery::Cast(const Vec3& direction) const {
+FanHit FanQuery::Cast(const Vec3& direction) const { return Trace(direction, true); }
+FanHit FanQuery::CastPoint(const Vec3& direction) const { return Trace(direction, false); }
+
+FanHit FanQuery::Trace(const Vec3& direction, bool detail) const {
   Vec3 dir = direction / glm::length(direction);  // as the single ray normalises its direction
   FanHit out = Miss(dir);
   if (!world_ || candidates_.empty() || !Finite(dir)) return out;
@@ -145,7 +149,8 @@ FanHit FanQuery::Cast(const Vec3& direction) const {
     float t;
     Vec3 n;
     if (c.entry) {
-      if (!RayPrimitive(*static_cast<const ColliderEntry*>(c.entry), c.object, origin_, dir, t, n)) continue;
+      if (!RayPrimitiveFrom(*static_cast<const ColliderEntry*>(c.entry), c.object, c.localOrigin, dir, t, detail ? &n : nullptr))
+        continue;
       if (!(t > 0) || t > bestT) continue;
       best = &c, bestT = t, bestN = n, bestChild = -1;
       continue;
@@ -162,12 +167,14 @@ FanHit FanQuery::Cast(const Vec3& direction) const {
     if (single.fraction > 1) continue;
     t = single.fraction * radius_;
     if (!(t > 0) || t > bestT) continue;
-    best = &c, bestT = t, bestN = Gl(single.normal.normalized()), bestChild = single.child;
+    best = &c, bestT = t, bestChild = single.child;
+    if (detail) bestN = Gl(single.normal.normalized());
   }
   if (!best) return out;
   out.hit = true;
   out.distance = bestT;
   out.point = origin_ + dir * bestT;
+  if (!detail) return out;
   out.normal = bestN;
   out.collider = world_->impl_->ColliderOf(best->object, bestChild);
   return out;

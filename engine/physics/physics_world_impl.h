@@ -114,6 +114,11 @@ bool Primitive(const Owner* owner);
 // direction `dir` from `origin` and the outward normal there. A ray that starts inside misses.
 bool RayPrimitive(const ColliderEntry& e, const btCollisionObject* o, const Vec3& origin, const Vec3& dir, float& t,
                   Vec3& normal);
+// The same in two steps, for many rays from one origin: the origin in the shape's frame once, then
+// each ray from there (the normal only when asked for). The same numbers as RayPrimitive.
+Vec3 PrimitiveOrigin(const btCollisionObject* o, const Vec3& origin);
+bool RayPrimitiveFrom(const ColliderEntry& e, const btCollisionObject* o, const Vec3& localOrigin, const Vec3& dir,
+                      float& t, Vec3* normal);
 
 struct TriggerPair {
   uint64_t key = 0;           // the two colliders' object ids, smaller first

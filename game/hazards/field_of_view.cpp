@@ -79,7 +79,7 @@ Vec3 FieldOfView::DirFromAngle(float angleInDegrees, bool angleIsGlobal) const {
 }
 
 FieldOfView::ViewCastInfo FieldOfView::ViewCast(const Vec3& dir) {
-  FanHit h = fan_.Cast(dir);
+  FanHit h = fan_.CastPoint(dir);
   return {h.hit, h.point, h.distance, dir};
 }
 

@@ -2,8 +2,8 @@
 // same steps run on any ray source (the fan query in play; a plain ray per step in the benchmark).
 //
 // The fan spans `viewAngle` degrees around the yaw, stepCount + 1 rays, stepCount = viewAngle ×
-// meshResolution rounded half to even. Each ray's direction is the last one turned by the step (in
-// double, so the last ray is off its angle by far less than a thousandth of a degree): one sine and
+// meshResolution rounded half to even. Each ray's direction is the first one turned by its multiple
+// of the step, from a table of those turns kept per step count and angle (in double): one sine and
 // one cosine a fan instead of one of each a ray, which were a third of the fan's time. Between neighbouring rays where one hits and the other does
 // not, or both hit at distances more than `edgeDstThreshold` apart, a bisection of
 // `edgeResolveIterations` rays finds the edge of the obstacle, so that the drawn outline hugs it.
@@ -92,13 +92,13 @@ class ViewCone {
     if (steps < 1) return 0;
     constexpr double kRadians = 3.14159265358979323846 / 180;
     const double first = (static_cast<double>(yaw) - s.viewAngle * 0.5) * kRadians;
-    const double step = static_cast<double>(s.viewAngle) / steps * kRadians;
-    double sa = std::sin(first), ca = std::cos(first);
-    const double ss = std::sin(step), cs = std::cos(step);
+    const double sa = std::sin(first), ca = std::cos(first);
+    const std::vector<double>& turns = Turns(steps, static_cast<double>(s.viewAngle) / steps * kRadians);
     int rays = 0;
     ViewCastInfo old;
     for (int i = 0; i <= steps; ++i) {
-      ViewCastInfo c = cast(engine::Vec3(static_cast<float>(sa), 0, static_cast<float>(ca)));
+      const double st = turns[2 * i], ct = turns[2 * i + 1];  // the yaw grows clockwise: (sin, cos) of a + turn
+      ViewCastInfo c = cast(engine::Vec3(static_cast<float>(sa * ct + ca * st), 0, static_cast<float>(ca * ct - sa * st)));
       ++rays;
       if (i > 0) {
         bool exceeded = std::abs(old.dst - c.dst) > s.edgeDstThreshold;
@@ -111,9 +111,6 @@ class ViewCone {
       }
       points.push_back(c.point);
       old = c;
-      const double next = sa * cs + ca * ss;  // the yaw grows clockwise: (sin, cos) of a + step
-      ca = ca * cs - sa * ss;
-      sa = next;
     }
     return rays;
   }
@@ -127,4 +124,6 @@ class ViewCone {
   // Into a (dynamic) mesh: every stream; the triangles only when the vertex count changed, since a
   // fan's or a band's triangles follow from its count alone.
   static void Upload(const ViewConeMesh& m, engine::Mesh& mesh);
+  // sin and cos of 0, step, 2 step ... steps × step, interleaved; the last few fans' tables are kept.
+  static const std::vector<double>& Turns(int steps, double step);
 };
