@@ -47,7 +47,10 @@ autopilot() {  # build, seed -> game seconds per wall second
 
 bench() {  # build, filter -> real time of the one benchmark, in its own unit
   pin "$1/harbor_bench" --benchmark_filter="^$2\$" --benchmark_format=json 2>/dev/null |
-    python3 -c 'import json,sys; b=json.load(sys.stdin)["benchmarks"]; print(b[0]["real_time"] if b else "nan")'
+    python3 -c 'import json,sys
+try: b=json.load(sys.stdin)["benchmarks"]
+except ValueError: b=[]
+print(b[0]["real_time"] if b else "nan")'
 }
 
 peak() {  # build -> the windowed game's peak resident memory in MB, ten seconds of play at 1080 x 1920
