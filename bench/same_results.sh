@@ -3,7 +3,8 @@
 # build/compare/COMMIT): for each seed, an autopilot run of the other build is recorded as a replay
 # and played back by this build on the other's content (a replay refuses other content), and the
 # two dumps must be equal; then both builds play the autopilot on their own content and their
-# reports must be equal; then the balance report of RUNS runs of each must be equal. Reports are
+# reports must be equal, and so must the inputs it gave, frame by frame (its recordings, the content's
+# hash aside), since it answers what it sees of the whole game every frame; then the balance report of RUNS runs of each must be equal. Reports are
 # compared without what they measure of the machine (wall times, resident and heap KiB).
 #   bench/same_results.sh [COMMIT] [SECONDS] [RUNS]      (defaults: main, 300, 6)
 set -euo pipefail
@@ -49,9 +50,13 @@ for seed in 1 2 3; do
     --dump "$d/this.json" >/dev/null 2>&1
   echo "seed $seed: $sha's replay played by $sha and by this tree: $(same "$d/that.json" "$d/this.json")"
   "$that/harbor-run" --headless --autoplay --seed "$seed" --seconds "$seconds" --data-dir "$d/d" \
-    --autoplay-report "$d/that-report.json" >/dev/null 2>&1
+    --autoplay-report "$d/that-report.json" --record "$d/that-inputs.json" >/dev/null 2>&1
   "$this/harbor-run" --headless --autoplay --seed "$seed" --seconds "$seconds" --data-dir "$d/e" \
-    --autoplay-report "$d/this-report.json" >/dev/null 2>&1
+    --autoplay-report "$d/this-report.json" --record "$d/this-inputs.json" >/dev/null 2>&1
+  for f in "$d/that-inputs.json" "$d/this-inputs.json"; do
+    python3 -c 'import json, sys; r = json.load(open(sys.argv[1])); r.pop("contentHash", None); json.dump(r, open(sys.argv[1], "w"))' "$f"
+  done
+  echo "seed $seed: the autopilot's inputs frame by frame, $sha and this tree: $(same "$d/that-inputs.json" "$d/this-inputs.json")"
   measured "$d/that-report.json"
   measured "$d/this-report.json"
   echo "seed $seed: autopilot reports of $sha and this tree, each on its own content: $(same "$d/that-report.json" "$d/this-report.json")"
