@@ -119,10 +119,16 @@ TEST_F(TextShapingTest, DevanagariReordersVowelSignsAndFormsConjuncts) {
   EXPECT_EQ(ki.glyphs[1].glyph, ka);
   EXPECT_NE(ki.glyphs[0].glyph, ka);
   EXPECT_LT(ki.glyphs[0].penX, ki.glyphs[1].penX);
-  // "क्ष": ka, virama, ssa make one conjunct glyph, no visible virama.
-  const TextLayout& ksha = Lay(*font, "क्ष");
-  EXPECT_LT(ksha.glyphs.size(), 3u);
-  for (const LaidGlyph& g : ksha.glyphs) EXPECT_NE(g.glyph, font->Face(false).Glyph(0x94D).glyph);
+  // "न्द" (of हिन्दी): na, virama, da make a conjunct, no visible virama, nothing missing from the cut font.
+  const TextLayout& nda = Lay(*font, "न्द");
+  EXPECT_LT(nda.glyphs.size(), 3u);
+  for (const LaidGlyph& g : nda.glyphs) {
+    EXPECT_NE(g.glyph, font->Face(false).Glyph(0x94D).glyph);
+    EXPECT_NE(g.glyph, 0) << "a form the cut font lost";
+  }
+  // So does the whole language name, reph and all: every form it needs is in the cut font.
+  for (const char* word : {"हिन्दी", "सूर्यास्त", "कप्तान"})
+    for (const LaidGlyph& g : Lay(*font, word).glyphs) EXPECT_NE(g.glyph, 0) << word;
   // A line of Hindi with a number: the digits stay Western and in order.
   const TextLayout& level = Lay(*font, "लेवल 12");
   ASSERT_TRUE(Find(level, '1') && Find(level, '2'));

@@ -491,7 +491,7 @@ TEST_F(LanguageManagerTest, TheContentCheckListsEveryDefectWithItsFileAndLine) {
            "Resources/Lang/German.txt: language file: Deutsch lacks the key \"ui.fuel\" that English has",
            "Resources/Lang/German.txt:3: language file: the key \"ui.extra\" of Deutsch is not in English",
            "Resources/Lang/English.txt: language file: English lacks the key \"ui.tap_to_start\" that the game asks for",
-           "Resources/Lang/Japanese.txt:2: language file: the font of Japanese has no glyph for U+30EC",
+           "Resources/Lang/Japanese.txt:2: language file: the font of Japanese has no glyph for U+30EC (\"レ\") in the text of \"ui.level\"",
            "Resources/Lang/Japanese.txt:3: language file: the text of \"ui.fuel\" is not valid UTF-8",
        })
     EXPECT_THAT(lines, ::testing::Contains(HasSubstr(want))) << want;
