@@ -89,6 +89,7 @@ void ImprovementBuyButton::BuyClick() {
   int32_t balance = coins->Balance();
   if (balance < price) return;
   engine::Audio::Play("Purchase");
+  engine::PrefsTransaction purchase;  // the level and the price as one commit
   purchases->Level(isFirst).SetValue(purchases->SoundLevel(isFirst) + 1);
   coins->CoinsCount.SetValue(balance - price);
 }
