@@ -208,6 +208,33 @@ TEST_F(HarborRun, DefaultSceneFallsBackToTheSandboxWhileTheGameSceneIsMissing) {
                      "Scenes/Game.json (scene 0) does not exist yet; starting Scenes/Sandbox.json instead"));
 }
 
+// A scenario's values and a replay's reset of the store go into a scratch store of the run's own
+// when no --data-dir is given: the player's progress (here under XDG_DATA_HOME) stays as it was,
+// and the scratch folder goes when the run ends.
+TEST_F(HarborRun, ScenariosAndReplaysWithoutADataDirNeverTouchThePlayersStore) {
+  const fs::path player = dir_ / "xdg" / "harbor-run", tmp = dir_ / "tmp";
+  fs::create_directories(tmp);
+  const std::string record = (dir_ / "rec.json").string();
+  ASSERT_EQ(Run({"--headless", "--scene", "Sandbox", "--seconds", "0.3", "--record", record, "--data-dir",
+                 (dir_ / "recorded").string()}).status, 0);
+  ASSERT_EQ(Run({"--headless", "--scene", "Sandbox", "--seconds", "1.5", "--data-dir", player.string()}).status, 0);
+  const std::string before = Slurp(player / "prefs.sqlite");
+  ASSERT_FALSE(before.empty());
+  setenv("XDG_DATA_HOME", (dir_ / "xdg").c_str(), 1);
+  setenv("TMPDIR", tmp.c_str(), 1);
+  Result scenario = Run({"--headless", "--scene", "Sandbox", "--scenario", (kFixtures / "sandbox_run.json").string(),
+                         "--dump", (dir_ / "dump.json").string()});
+  Result replay = Run({"--headless", "--replay", record});
+  unsetenv("XDG_DATA_HOME");
+  unsetenv("TMPDIR");
+  ASSERT_EQ(scenario.status, 0) << scenario.err;
+  ASSERT_EQ(replay.status, 0) << replay.err;
+  EXPECT_EQ(Snapshot(Dump(dir_ / "dump.json"), "final")["prefs"]["CoinsCount"], 500) << "the scenario's values were used";
+  EXPECT_EQ(Slurp(player / "prefs.sqlite"), before) << "the player's store was written";
+  EXPECT_FALSE(fs::exists(player / "prefs.sqlite-wal") && fs::file_size(player / "prefs.sqlite-wal") > 0);
+  EXPECT_TRUE(fs::is_empty(tmp)) << "the scratch store was left behind";
+}
+
 TEST_F(HarborRun, BadScenariosExitWithStatusTwoAndSayWhy) {
   struct Case {
     const char* name;
