@@ -1,5 +1,7 @@
 #include "game/ship/fuel.h"
 
+#include "game/core/stored_levels.h"
+
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
@@ -94,9 +96,11 @@ void Fuel::SubscribeCamera(bool on) {
 }
 
 int32_t Fuel::GetLevel() {
-  if (_levelFuel.Value() < 0) {
-    engine::Log::Warning(fmt::format("Fuel: stored \"{}\" is {}; using 0", kLevelKey, _levelFuel.Value()), this);
-    _levelFuel.SetValue(0);
+  const int32_t stored = _levelFuel.Value();
+  if (stored != SoundBoostLevel(stored)) {
+    engine::Log::Warning(fmt::format("Fuel: stored \"{}\" is {}, outside 0-{}; using {}", kLevelKey, stored, kMaxBoostLevel,
+                                     SoundBoostLevel(stored)), this);
+    _levelFuel.SetValue(SoundBoostLevel(stored));
   }
   return _levelFuel.Value();
 }
@@ -162,9 +166,11 @@ void Fuel::RestoreFuel() {
 }
 
 void Fuel::ChangeMaxFuelReserve() {
-  _levelFuel.SetValue(GetLevel() + 1);
+  _levelFuel.SetValue(std::min(GetLevel() + 1, kMaxBoostLevel));
   const LevelController* level = levelController.Get();
   const LevelData* data = level ? level->levelInfo() : nullptr;
-  if (data) _maxFuelReserve += static_cast<float>(data->upgradeFuelCapacityValue);
+  if (data)
+    _maxFuelReserve = static_cast<float>(data->baseFuelCapacity) +
+                      static_cast<float>(data->upgradeFuelCapacityValue) * static_cast<float>(GetLevel());
   RestoreFuel();
 }
