@@ -7,6 +7,7 @@
 #include "engine/core/game_object.h"
 #include "engine/pool/pool_manager.h"
 #include "engine/serialize/content_checks.h"
+#include "game/core/stored_levels.h"
 #include "engine/serialize/scene_file.h"
 #include "engine/ui/ui_image.h"
 #include "game/cargo/cargo_container.h"
@@ -73,8 +74,9 @@ void CheckView(const UpgradeShipView& view, const std::string& file, Errors& err
     if (!bar) errors.push_back({file, 0, Where(view, "UpgradeShipView", field), "is not set; it shows the boost's level"});
     else if (!IsFilled(bar)) errors.push_back({file, 0, Where(view, "UpgradeShipView", field), "must be a Filled image: the level shows as its fill"});
   }
-  if (view.maxUpgrade < 1)
-    errors.push_back({file, 0, Where(view, "UpgradeShipView", "maxUpgrade"), fmt::format("is {}; at least one boost level must be for sale", view.maxUpgrade)});
+  if (view.maxUpgrade < 1 || view.maxUpgrade > kMaxBoostLevel)
+    errors.push_back({file, 0, Where(view, "UpgradeShipView", "maxUpgrade"),
+                      fmt::format("is {}; 1-{} boost levels may be for sale (the stored levels stop there)", view.maxUpgrade, kMaxBoostLevel)});
 }
 
 void CheckShop(const UpgradeController& shop, int32_t maxUpgrade, const std::string& file, Errors& errors) {
@@ -107,6 +109,8 @@ void CheckShop(const UpgradeController& shop, int32_t maxUpgrade, const std::str
   }
 }
 
+constexpr int kMaxCircles = 100;  // a circle is an object of the HUD
+
 void CheckTemplates(engine::GameObject& root, const std::string& file, Errors& errors) {
   for (const EnemyArrow* arrows : root.GetComponentsInChildren<EnemyArrow>(true))
     if (!arrows->arrowTemplate || !arrows->arrowTemplate->Root() || !arrows->arrowTemplate->Root()->GetComponent<Arrow>())
@@ -114,8 +118,9 @@ void CheckTemplates(engine::GameObject& root, const std::string& file, Errors& e
   for (const LevelBar* bar : root.GetComponentsInChildren<LevelBar>(true)) {
     if (!bar->circleTemplate || !bar->circleTemplate->Root() || !bar->circleTemplate->Root()->GetComponentInChildren<engine::UiImage>(true))
       errors.push_back({file, 0, Where(*bar, "LevelBar", "circleTemplate"), "is not a template with an Image for the circle"});
-    if (bar->startMaxValue < 1)
-      errors.push_back({file, 0, Where(*bar, "LevelBar", "startMaxValue"), fmt::format("is {}; the bar needs at least one circle", bar->startMaxValue)});
+    if (bar->startMaxValue < 1 || bar->startMaxValue > kMaxCircles)
+      errors.push_back({file, 0, Where(*bar, "LevelBar", "startMaxValue"),
+                        fmt::format("is {}; the bar needs 1-{} circles", bar->startMaxValue, kMaxCircles)});
   }
   for (const ProgressBar* bar : root.GetComponentsInChildren<ProgressBar>(true))
     if (bar->fillImage && !IsFilled(bar->fillImage.Get()))
@@ -212,7 +217,7 @@ void CheckEconomyAndMenus(Errors& errors) {
   std::error_code ec;
   std::vector<std::string> files;
   for (const auto& entry : fs::directory_iterator(scenes, ec))
-    if (entry.path().extension() == ".json") files.push_back("Scenes/" + entry.path().filename().string());
+    if (std::error_code fileEc; entry.path().extension() == ".json" && entry.is_regular_file(fileEc)) files.push_back("Scenes/" + entry.path().filename().string());
   std::sort(files.begin(), files.end());
   for (const std::string& file : files) CheckScene(file, errors);
 }

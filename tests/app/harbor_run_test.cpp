@@ -198,14 +198,32 @@ TEST_F(HarborRun, StoredValuesCarryOverToTheNextRun) {
   EXPECT_TRUE(fs::exists(dir_ / "data" / "prefs.sqlite"));
 }
 
-TEST_F(HarborRun, DefaultSceneFallsBackToTheSandboxWhileTheGameSceneIsMissing) {
-  if (fs::exists(fs::path(HARBOR_SOURCE_CONTENT) / "Scenes" / "Game.json"))
-    GTEST_SKIP() << "the game scene exists now: scene 0 starts as it should";
-  Result r = Run({"--headless", "--seconds", "0.1", "--data-dir", (dir_ / "data").string(), "--dump", (dir_ / "dump.json").string()});
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_THAT(r.out, HasSubstr("headless Sandbox: 6 frames"));
-  EXPECT_TRUE(Logged(Snapshot(Dump(dir_ / "dump.json"), "final"),
-                     "Scenes/Game.json (scene 0) does not exist yet; starting Scenes/Sandbox.json instead"));
+// Content that --check-content faults stops a normal start the same way, each problem once: a
+// layout of one port used to start, exit 0 and log its error every frame; a hold of a million boxes
+// never finished loading.
+TEST_F(HarborRun, ContentWithProblemsStopsANormalStartWithEachProblemOnce) {
+  const fs::path content = dir_ / "content";
+  fs::copy(HARBOR_SOURCE_CONTENT, content, fs::copy_options::recursive);
+  json layout = json::parse(Slurp(content / "Game" / "LevelOdd.json"));
+  for (json& group : layout["objects"][0]["children"])
+    if (group["name"] == "Ports") group["children"] = json::array({group["children"][0]});
+  std::ofstream(content / "Game" / "LevelOdd.json") << layout.dump();
+  json balance = json::parse(Slurp(content / "Game" / "LevelDataEven.json"));
+  balance["baseCargoCapacity"] = 1000000;
+  std::ofstream(content / "Game" / "LevelDataEven.json") << balance.dump();
+
+  Result check = Run({"--check-content", "--content", content.string()});
+  Result start = Run({"--headless", "--seconds", "2", "--content", content.string(), "--data-dir", (dir_ / "data").string()});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(start.status, 1) << start.out;
+  for (const std::string line : {"Game/LevelOdd.json: OddLevel: has 1 port; an order needs a departure and another port",
+                                 "Game/LevelDataEven.json: LevelData.baseCargoCapacity: is 1000000; it must lie within 1-1000 boxes"}) {
+    EXPECT_THAT(check.out, HasSubstr(line));
+    const size_t at = start.err.find(line);
+    EXPECT_NE(at, std::string::npos) << start.err;
+    EXPECT_EQ(start.err.find(line, at + 1), std::string::npos) << "listed twice:\n" << start.err;
+  }
+  EXPECT_THAT(start.out, ::testing::Not(HasSubstr("frames")));
 }
 
 // A scenario's values and a replay's reset of the store go into a scratch store of the run's own

@@ -231,6 +231,10 @@ TEST(LevelDataCheck, NamesEveryFieldThatCannotBePlayed) {
        "LevelData.percentToLostCargoAfterAttack.minPercentaAfterAttack"},
       {"negative price", [](LevelData& d) { d.shipPrices[1] = -200; }, "LevelData.shipPrices[1]"},
       {"negative step", [](LevelData& d) { d.upgradeCargoCapacityValue = -1; }, "LevelData.upgradeCargoCapacityValue"},
+      // Past their ceilings (said in the message): a hold and stacks of a million boxes never load.
+      {"a million boxes", [](LevelData& d) { d.baseCargoCapacity = 1000000; }, "LevelData.baseCargoCapacity"},
+      {"hold step 1e9", [](LevelData& d) { d.upgradeCargoCapacityValue = 1000000000; }, "LevelData.upgradeCargoCapacityValue"},
+      {"tank of 2e9", [](LevelData& d) { d.upgradeFuelCapacityValue = 200000000; }, "LevelData.upgradeFuelCapacityValue"},
   };
   for (const Case& c : cases) {
     LevelData d = good();
