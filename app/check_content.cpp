@@ -70,6 +70,10 @@ ContentReport CheckContent() {
         found.push_back({path, 0, fmt::format("scenes.json scenes[{}]", i), problem});
         continue;
       }
+      if (fs::is_directory(engine::Application::ContentDir() / path, ec)) {
+        found.push_back({path, 0, fmt::format("scenes.json scenes[{}]", i), "is a folder, not a file"});
+        continue;
+      }
       if (!fs::is_regular_file(engine::Application::ContentDir() / path, ec)) {
         found.push_back({path, 0, fmt::format("scenes.json scenes[{}]", i),
                          i == 0 ? "the scene file does not exist; scene 0 is the game, which a start without --scene plays"

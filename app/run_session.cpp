@@ -171,6 +171,10 @@ int RunSession::Start(std::ostream& err) {
     if (o.dump.empty() && plan_.scenario->HasDumpSteps())
       err << "harbor-run: the scenario has dump steps but no --dump FILE was given; they are skipped\n";
   }
+  if (std::string error; !o.dump.empty() && !recorder_.StreamTo(o.dump, error)) {
+    err << "harbor-run: " << error << '\n';
+    return 2;
+  }
   return 0;
 }
 

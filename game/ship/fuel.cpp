@@ -144,7 +144,19 @@ void Fuel::ChangeValueFuel() {
   if (onPort) return;
   _curretFuel -= _fuelForDriving;
   SetGauge(Share());
-  if (_curretFuel <= 0) EmptyStep();
+  // Settled after this step's triggers: a port the ship enters on the step that burns its last fuel
+  // refills the tank first, and the dry step never comes.
+  if (_curretFuel <= 0) dryPending_ = true;
+}
+
+void Fuel::OnPhysicsStep() { SettleDryTank(); }
+
+void Fuel::OnFrame() { SettleDryTank(); }
+
+void Fuel::SettleDryTank() {
+  if (!dryPending_) return;
+  dryPending_ = false;
+  if (_curretFuel <= 0 && !onPort) EmptyStep();
 }
 
 void Fuel::EmptyStep() {
@@ -161,6 +173,7 @@ void Fuel::RaiseEmpty() {
 }
 
 void Fuel::RestoreFuel() {
+  dryPending_ = false;
   _curretFuel = _maxFuelReserve;
   SetGauge(_maxFuelReserve > 0 ? 1.f : Share());
 }
