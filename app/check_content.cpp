@@ -52,7 +52,7 @@ std::string NotAFile(const fs::directory_entry& entry) {
 
 }  // namespace
 
-ContentReport CheckContent() {
+ContentReport CheckContent(bool keepAssets) {
   ContentReport report;
   std::vector<engine::ContentError> found;
   // Loading logs nothing here: every problem lands in `found`, and a cached asset would hide one.
@@ -114,7 +114,7 @@ ContentReport CheckContent() {
   std::set<std::string> seen;
   for (auto& e : found)
     if (seen.insert(e.ToString()).second) report.problems.push_back(std::move(e));
-  engine::Assets::Clear();
+  if (!keepAssets || !report.problems.empty()) engine::Assets::Clear();
   return report;
 }
 

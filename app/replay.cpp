@@ -172,9 +172,13 @@ bool ReadReplay(const fs::path& file, ReplayFile& out, std::string& error) {
   }
   std::stringstream text;
   text << in.rdbuf();
-  json j = json::parse(text.str(), nullptr, false);
+  return ParseReplay(text.str(), file.string(), out, error);
+}
+
+bool ParseReplay(const std::string& text, const std::string& name, ReplayFile& out, std::string& error) {
+  json j = json::parse(text, nullptr, false);
   auto bad = [&](const std::string& what) {
-    error = fmt::format("{}: {}", file.string(), what);
+    error = fmt::format("{}: {}", name, what);
     return false;
   };
   if (j.is_discarded() || !j.is_object()) return bad("not a replay file (not a JSON object)");
