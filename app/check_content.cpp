@@ -50,6 +50,13 @@ std::string NotAFile(const fs::directory_entry& entry) {
   }
 }
 
+// Reads a scene file once; the scene checks of the game's modules look at what was read (those of
+// Scenes/, as a start would).
+void CheckSceneFile(const std::string& path, std::vector<engine::ContentError>& found) {
+  const auto roots = engine::SceneFile::Read(path, found);
+  if (!roots.empty() && IsUnder(path, "Scenes")) engine::ContentChecks::CheckScene(path, roots, found);
+}
+
 }  // namespace
 
 ContentReport CheckContent(bool keepAssets) {
@@ -81,7 +88,7 @@ ContentReport CheckContent(bool keepAssets) {
         continue;
       }
       ++report.filesChecked;
-      (void)engine::SceneFile::Read(path, found);
+      CheckSceneFile(path, found);
     }
   }
 
@@ -104,7 +111,7 @@ ContentReport CheckContent(bool keepAssets) {
   std::sort(files.begin(), files.end());
   for (const std::string& rel : files) {
     ++report.filesChecked;
-    if (IsUnder(rel, "Scenes")) (void)engine::SceneFile::Read(rel, found);  // a scene not listed yet
+    if (IsUnder(rel, "Scenes")) CheckSceneFile(rel, found);  // a scene not listed yet
     else (void)engine::Assets::Load(rel, &found);
   }
 

@@ -160,7 +160,7 @@ int RunSession::Start(std::ostream& err) {
   // The whole content, as --check-content sees it: a layout that can never be won (one port, a
   // hold of a million boxes) stops the start with its lines instead of logging its error every frame.
   errors = CheckContent(/*keepAssets=*/true).problems;  // sound content stays loaded for the scene
-  if (!errors.empty() || !SceneManager::LoadSceneNow(path, errors)) {
+  if (!errors.empty() || !SceneManager::LoadSceneNow(path, errors)) {  // the load runs the scene checks
     PrintContentErrors(errors, err);
     return 1;
   }

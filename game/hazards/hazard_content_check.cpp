@@ -9,8 +9,8 @@
 #include "game/hazards/field_of_view.h"
 #include "game/hazards/shark.h"
 #include "game/hazards/shark_spawner.h"
+#include "game/hazards/cataclysm_settings.h"
 #include "game/hazards/waves_manager.h"
-#include "game/levels/cataclysm_settings.h"
 
 #include <fmt/format.h>
 
