@@ -188,7 +188,10 @@ bool ParseReplay(const std::string& text, const std::string& name, ReplayFile& o
   ReplayFile r;
   try {
     r.contentHash = j.at("contentHash").get<std::string>();
-    r.seed = j.at("seed").get<uint64_t>();
+    const json& seed = j.at("seed");
+    if (!seed.is_number_unsigned() && !(seed.is_number_integer() && seed.get<int64_t>() >= 0))
+      return bad(fmt::format("seed {} is not a whole number from 0 to {}", seed.dump(), UINT64_MAX));
+    r.seed = seed.get<uint64_t>();
     r.fps = j.at("fps").get<float>();
     r.scene = j.at("scene").get<std::string>();
     if (!FiniteNumber(j.at("fps"), 1000, r.fps) || !(r.fps >= kMinFps && r.fps <= kMaxFps))

@@ -135,6 +135,7 @@ TEST_F(Autopilot, ReplayOfOtherContentOrABrokenFileIsRefused) {
       // Held to ranges as a scenario is: these hung, played nothing with exit 0, wrapped or steered.
       {"1e12 frames", [](json& r) { r["frames"] = 1e12; }, "frames 1000000000000.0 is not a whole number from 0 to 60000000"},
       {"2^63-1 frames", [](json& r) { r["frames"] = std::numeric_limits<int64_t>::max(); }, "frames 9223372036854775807 is not"},
+      {"a seed of 1.8e20", [](json& r) { r["seed"] = 1.84467e20; }, "seed 1.84467e+20 is not a whole number"},
       {"a stored 1e10", [](json& r) { r["prefs"].push_back({"CoinsCount", "int", 10000000000}); }, "10000000000 does not fit a 32-bit"},
       {"a stick of 1e300 (an infinite float)", [](json& r) { r["events"].push_back({r["frames"], "stick", 1e300, 0}); },
        "a stick direction is two numbers from -1 to 1"},
