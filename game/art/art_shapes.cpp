@@ -26,6 +26,7 @@ void Flat(const char* name, int subMeshes, Faces faces, bool land = false) {
   Flat("ShipHull", 3, [](FlatBuilder& b, Vec3 s, int seg, uint32_t) { BuildShipHull(b, s.z, s.x, s.y, seg); });
   Flat("Fin", 1, [](FlatBuilder& b, Vec3 s, int, uint32_t) { BuildFin(b, s.z, s.y, s.x); });
   MeshBuilder::Register({"Wave", [](Mesh& m, Vec3 s, int seg, uint32_t) { BuildWave(m, s.x, s.z, s.y, seg > 0 ? seg : 8); }});
+  Flat("WaveMark", 2, [](FlatBuilder& b, Vec3 s, int seg, uint32_t) { BuildWaveMark(b, s, seg); });
   Flat("Island", 2, [](FlatBuilder& b, Vec3 s, int seg, uint32_t seed) { BuildIsland(b, s, seg, seed); }, kLand);
   Flat("Rock", 2, [](FlatBuilder& b, Vec3 s, int, uint32_t seed) { BuildRock(b, s, seed); }, kLand);
   Flat("PalmTree", 2, [](FlatBuilder& b, Vec3 s, int seg, uint32_t seed) { BuildPalmTree(b, s, seg, seed); });

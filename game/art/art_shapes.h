@@ -6,7 +6,9 @@
 //   ShipHull   width x, height y (keel to the deck at the stern), length z; segments = style:
 //              0 cargo, 1 tug (high bow), 2 trawler, 3 container ship; hull, deck, gunwale trim
 //   Fin        thickness x, height y, length z; 1 sub-mesh
-//   Wave       length x, height y, width z; water, foam crest (blend shape "Flatten")
+//   Wave       length x, height y, width z; a crest curling forward (+z, where it rolls) over a hollow front, its
+//              spray reaching 1.25 y; water, foam (crest, lip, spray); blend shape "Flatten"
+//   WaveMark   extent x by z, flat on y = 0 facing up; segments round (32); foam ring, dark swell
 //   Island     footprint x by z, top height y; seeded outline; segments = points round the coast
 //              (24); sand (skirt to -1.2, shore at 0.08, beach), grass
 //   Rock       extents x, y (top above y = 0), z; seeded; the foot goes 0.43 y below 0; rock, wet band
@@ -40,6 +42,7 @@ using engine::shapes::FlatBuilder;
 void BuildShipHull(FlatBuilder& b, float length, float width, float height, int style);
 void BuildFin(FlatBuilder& b, float length, float height, float thickness);
 void BuildWave(engine::Mesh& m, float length, float width, float height, int segments);
+void BuildWaveMark(FlatBuilder& b, Vec3 size, int segments);
 // nature_shapes.cpp
 void BuildIsland(FlatBuilder& b, Vec3 size, int segments, uint32_t seed);
 void BuildRock(FlatBuilder& b, Vec3 size, uint32_t seed);

@@ -102,45 +102,86 @@ void BuildFin(FlatBuilder& b, float length, float height, float thickness) {
 }
 
 // A wave is a crest profile in z swept along x; its height eases to nothing at both ends so it
-// rises out of the sea instead of ending in a wall. The faces next to the crest are foam (sub-mesh 1).
+// rises out of the sea instead of ending in a wall. The profile climbs a long back slope (-z) to
+// the crest, which curls forward (+z, the way the wave rolls) over a hollow front face: a breaking
+// wave, not a slab. The
+// crest, the lip and a scatter of spray above the lip are foam (sub-mesh 1).
+namespace {
+
+struct WavePoint {
+  float z, y;
+};
+// From the back's foot over the crest and the lip, under the curl, down the front to its foot.
+constexpr WavePoint kWaveProfile[] = {{0.50f, 0.00f},  {0.32f, 0.22f},  {0.15f, 0.58f},  {0.02f, 0.88f},
+                                      {-0.14f, 1.00f}, {-0.30f, 0.94f}, {-0.38f, 0.80f}, {-0.31f, 0.70f},
+                                      {-0.20f, 0.62f}, {-0.17f, 0.40f}, {-0.27f, 0.14f}, {-0.42f, 0.00f}};
+constexpr int kWaveProfileSize = static_cast<int>(sizeof(kWaveProfile) / sizeof(kWaveProfile[0]));
+constexpr int kFoamFrom = 3, kFoamTo = 7;  // profile steps from the crest over the lip to under it
+
+float Ease(float x) {
+  x = std::clamp(x, 0.f, 1.f);
+  return x * x * (3 - 2 * x);
+}
+
+// A small foam shard (a tetrahedron) of `size` at `c`.
+void AddSpray(FlatBuilder& b, Vec3 c, float size, float turn) {
+  const Vec3 tip = c + Vec3(0, size, 0);
+  Vec3 base[3];
+  for (int k = 0; k < 3; ++k) {
+    const float a = turn + 2 * kPi * static_cast<float>(k) / 3.f;
+    base[k] = c + Vec3(std::sin(a) * size * 0.6f, -size * 0.3f, std::cos(a) * size * 0.6f);
+  }
+  const Vec3 centre = (tip + base[0] + base[1] + base[2]) * 0.25f;
+  for (int k = 0; k < 3; ++k) b.Tri(tip, base[k], base[(k + 1) % 3], (tip + base[k] + base[(k + 1) % 3]) / 3.f - centre);
+  b.Tri(base[0], base[1], base[2], Vec3(0, -1, 0));
+}
+
+}  // namespace
+
 void BuildWave(Mesh& m, float length, float width, float height, int segments) {
   segments = std::clamp(segments, 2, 256);
-  struct P { float z, y; };
-  // Front (-z) face is steep and slightly concave, the back slopes away gently.
-  const P profile[] = {{-0.50f, 0.00f}, {-0.34f, 0.18f}, {-0.20f, 0.52f}, {-0.07f, 0.90f},
-                       {0.04f, 1.00f},  {0.18f, 0.72f},  {0.34f, 0.30f},  {0.50f, 0.00f}};
-  const int kProfile = static_cast<int>(sizeof(profile) / sizeof(profile[0]));
   // Full height through the middle, easing down over the outer quarter at each end.
   auto heightAt = [&](int i) {
-    float u = static_cast<float>(i) / segments;
-    auto ease = [](float x) {
-      x = std::clamp(x, 0.f, 1.f);
-      return x * x * (3 - 2 * x);
-    };
-    return ease(u / 0.28f) * ease((1 - u) / 0.28f);
+    const float u = static_cast<float>(i) / segments;
+    return Ease(u / 0.28f) * Ease((1 - u) / 0.28f);
   };
   auto point = [&](int i, int k) {
-    float u = static_cast<float>(i) / segments;
-    float e = heightAt(i);
-    // The ends narrow as they sink, so the wave's foot is a long lens rather than a slab.
-    float w = width * (0.55f + 0.45f * e);
-    // Crest leans a little along x for a less regular line.
-    float lean = 0.04f * width * std::sin(2 * kPi * u);
-    return Vec3((u - 0.5f) * length, profile[k].y * e * height, profile[k].z * w + (profile[k].y > 0 ? lean * e : 0));
+    const float u = static_cast<float>(i) / segments;
+    const float e = heightAt(i);
+    // The ends narrow as they sink, so the wave's foot is a long lens rather than a slab; the curl
+    // reaches forward where the wave stands full.
+    const float w = width * (0.55f + 0.45f * e);
+    const float lean = 0.04f * width * std::sin(2 * kPi * u);  // a less regular crest line
+    const WavePoint& p = kWaveProfile[k];
+    // The profile is written with the curl at -z; the wave rolls towards +z, so it is mirrored.
+    return Vec3((u - 0.5f) * length, p.y * e * height, -p.z * w + (p.y > 0 ? lean * e : 0));
   };
   FlatBuilder b;
-  std::vector<float> flatY;  // per vertex: how far blend shape 0 lowers it
+  b.Use(1);
+  b.Use(0);
   for (int i = 0; i < segments; ++i) {
-    for (int k = 0; k + 1 < kProfile; ++k) {
-      b.Use(k == 3 || k == 4 ? 1 : 0);
-      Vec3 p0 = point(i, k), p1 = point(i + 1, k), p2 = point(i + 1, k + 1), p3 = point(i, k + 1);
-      float zc = (profile[k].z + profile[k + 1].z) * 0.5f;
-      float dy = profile[k + 1].y - profile[k].y;
-      // Up, and towards the side the slope faces.
-      Vec3 out(0, 1, dy > 0 ? -1.f : (dy < 0 ? 1.f : zc));
-      float u0 = static_cast<float>(i) / segments, u1 = static_cast<float>(i + 1) / segments;
-      float v0 = static_cast<float>(k) / (kProfile - 1), v1 = static_cast<float>(k + 1) / (kProfile - 1);
+    for (int k = 0; k + 1 < kWaveProfileSize; ++k) {
+      b.Use(k >= kFoamFrom && k < kFoamTo ? 1 : 0);
+      const Vec3 p0 = point(i, k), p1 = point(i + 1, k), p2 = point(i + 1, k + 1), p3 = point(i, k + 1);
+      // Outward is the profile's own normal (the profile runs over the top, the water inside),
+      // mirrored with it.
+      const float dz = kWaveProfile[k + 1].z - kWaveProfile[k].z, dy = kWaveProfile[k + 1].y - kWaveProfile[k].y;
+      const Vec3 out(0, -dz, -dy);
+      const float u0 = static_cast<float>(i) / segments, u1 = static_cast<float>(i + 1) / segments;
+      const float v0 = static_cast<float>(k) / (kWaveProfileSize - 1), v1 = static_cast<float>(k + 1) / (kWaveProfileSize - 1);
       b.Quad(p0, p1, p2, p3, out, {u0, v0}, {u1, v0}, {u1, v1}, {u0, v1});
+    }
+    // Spray thrown off the lip where the wave stands tall: two shards a facet, placed by a fixed
+    // pattern so the same wave looks the same every time.
+    const float e = heightAt(i);
+    if (e < 0.6f) continue;
+    b.Use(1);
+    for (int s = 0; s < 3; ++s) {
+      const float f = (static_cast<float>(s) + 0.3f + 0.4f * static_cast<float>((i * 7 + s * 3) % 5) / 4.f) / 3.f;
+      const Vec3 lip = point(i, 5) * (1 - f) + point(i + 1, 5) * f;
+      const float rise = height * (0.06f + 0.05f * static_cast<float>((i + s) % 3));
+      const float ahead = width * (0.03f + 0.05f * static_cast<float>((i * 3 + s) % 4));
+      AddSpray(b, lip + Vec3(0, rise, ahead), height * 0.15f, static_cast<float>(i * 2 + s));
     }
   }
   std::vector<Vec3> base = b.pos;
@@ -155,6 +196,23 @@ void BuildWave(Mesh& m, float length, float width, float height, int segments) {
     flatten.deltaNormals.push_back(Vec3(0, 1, 0) - baseN[i]);
   }
   m.AddBlendShape(std::move(flatten));
+}
+
+// The mark of a wave about to rise: an elliptic ring of foam (sub-mesh 0) round a dark swell (sub-mesh
+// 1), flat on y = 0 and facing up; `segments` points round (32).
+void BuildWaveMark(FlatBuilder& b, Vec3 size, int segments) {
+  const int n = std::clamp(segments > 0 ? segments : 32, 8, 128);
+  const float rx = size.x * 0.5f, rz = size.z * 0.5f, band = 0.14f * std::min(rx, rz);
+  auto at = [&](int i, float inset) {
+    const float a = 2 * kPi * static_cast<float>(i % n) / static_cast<float>(n);
+    return Vec3(std::cos(a) * (rx - inset), 0, std::sin(a) * (rz - inset));
+  };
+  for (int i = 0; i < n; ++i) {
+    b.Use(0);
+    b.Quad(at(i, band), at(i + 1, band), at(i + 1, 0), at(i, 0), Vec3(0, 1, 0));
+    b.Use(1);
+    b.Tri(Vec3(0), at(i, band), at(i + 1, band), Vec3(0, 1, 0));
+  }
 }
 
 }  // namespace art

@@ -16,7 +16,8 @@ namespace {
 using namespace engine;
 
 // Taken from the builders as they were in engine/render, before the move: a changed fingerprint is a
-// changed mesh, on purpose (then update the row and say why) or by accident.
+// changed mesh, on purpose (then update the row and say why) or by accident. Changed since: the
+// wave's two rows, for its curling crest and spray.
 TEST(ArtShapes, EveryShapeBuildsTheMeshItBuiltBeforeItMoved) {
   struct Row {
     const char* shape;
@@ -31,8 +32,8 @@ TEST(ArtShapes, EveryShapeBuildsTheMeshItBuiltBeforeItMoved) {
       {"ShipHull", Vec3(2.0f, 0.9f, 5.5f), 2, 0u, 0x30bcf1081879f1ccull},
       {"ShipHull", Vec3(2.9f, 1.2f, 9.0f), 3, 0u, 0xd8de797fa7deff54ull},
       {"Fin", Vec3(0.08f, 0.7f, 0.8f), 0, 0u, 0x4495c2dfac8f8744ull},
-      {"Wave", Vec3(4.0f, 1.0f, 2.0f), 8, 0u, 0x1a93a095d09f4789ull},
-      {"Wave", Vec3(12.0f, 2.5f, 5.0f), 0, 0u, 0xb12fb0a3344beb4dull},
+      {"Wave", Vec3(4.0f, 1.0f, 2.0f), 8, 0u, 0xdc65b5f3bde32938ull},
+      {"Wave", Vec3(12.0f, 2.5f, 5.0f), 0, 0u, 0x0d7a16aa81da8ffdull},
       {"Island", Vec3(24.0f, 3.0f, 18.0f), 0, 7u, 0x91f2d1ca875e032cull},
       {"Island", Vec3(20.0f, 4.0f, 20.0f), 30, 5u, 0xfa3cb250374d087dull},
       {"Rock", Vec3(4.0f, 3.0f, 3.0f), 0, 3u, 0x403b67a75aa91c47ull},
@@ -163,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Hull styles (the segments field): the tug's and trawler's decks rise towards the bow.
         SceneryCase{"ShipHull", "CargoHull", Vec3(1.2f, 0.6f, 3), 3, true, Vec3(0)},
         SceneryCase{"Fin", "Fin", Vec3(0.08f, 0.7f, 0.8f), 1, false, Vec3(0)},
-        SceneryCase{"Wave", "Wave", Vec3(4, 1, 2), 2, false, Vec3(0), 8},
+        SceneryCase{"Wave", "Wave", Vec3(4, 1, 2), 2, false, Vec3(0, 0.25f, 0.1f), 8},  // spray over and ahead of the lip
         SceneryCase{"ShipHull", "TugHull", Vec3(1.8f, 0.8f, 4), 3, true, Vec3(0, 0.37f, 0), 1},
         SceneryCase{"ShipHull", "TrawlerHull", Vec3(2, 0.9f, 5.5f), 3, true, Vec3(0, 0.28f, 0), 2},
         SceneryCase{"ShipHull", "ContainerHull", Vec3(2.9f, 1.2f, 9), 3, true, Vec3(0, 0.05f, 0), 3}),
