@@ -20,8 +20,12 @@
 #include "game/core/singleton.h"
 
 namespace engine {
+class GameObject;
 class Transform;
 }
+
+class Port;
+enum class PortVisit;
 
 class CameraController : public Singleton<CameraController> {
  public:
@@ -40,6 +44,7 @@ class CameraController : public Singleton<CameraController> {
   engine::Action<> ActiveFuel;            // raised when the turn back to the sailing pitch is done
 
   void Visit(engine::FieldVisitor& v) override;
+  void OnActivate() override;
   void OnDeactivate() override;
   void OnAfterFrame() override;
 
@@ -69,7 +74,12 @@ class CameraController : public Singleton<CameraController> {
   void UpdateLead(float dt);
   engine::Vec3 ShakeOffset(float dt);
 
+  // A port docking the ship: the camera flies to the port's pose.
+  void OnPortVisit(Port& port, engine::GameObject& ship, PortVisit what);
+  void Listen(bool on);
+
   engine::Tween move_, turn_;
+  bool listening_ = false;
   engine::Vec3 lead_{0}, lastAt_{0};
   bool haveLastAt_ = false;
   float shakeLeft_ = 0, shakeSeconds_ = 0, shakeAmplitude_ = 0, shakeClock_ = 0;

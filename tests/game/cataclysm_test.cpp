@@ -17,7 +17,7 @@
 #include "game/hazards/wave.h"
 #include "game/hazards/wave_marks.h"
 #include "game/hazards/waves_manager.h"
-#include "game/levels/cataclysm_settings.h"
+#include "game/hazards/cataclysm_settings.h"
 #include "game/levels/level_controller.h"
 #include "game/levels/level_manager.h"
 #include "support/world.h"
