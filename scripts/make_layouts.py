@@ -219,7 +219,7 @@ def write(name, data):
 # Both layouts are four straits between three reefs, each reef open at one end, the ends alternating,
 # so the way from the start to the passage winds through every strait (about 750 units, four tanks of
 # the first ship): a level after the last ship, when the passage is open from the start, is still a
-# voyage with stops to refuel. A port in every strait keeps each hop within one tank; orders between
+# voyage with stops to refuel. A port in every strait (two in the first) keeps each hop within one tank; orders between
 # far straits take two or three hops, so the tank's size matters. A shark patrols round each reef's
 # opening, where every way between straits passes: a player who sails straight on meets it, one who
 # watches its cones waits and slips by. Waves rise beside the straits' fairways and the openings (never
@@ -227,22 +227,22 @@ def write(name, data):
 
 EVEN = layout(
     "even", "EvenLevel",
-    ports=[("port.coral_cove", 20, -86, 3, (26, 3.2, 16), (20, -60)), ("port.gull_rock", 0, -38, 5, (22, 3.0, 16), (0, -20)),
-           ("port.palm_quay", -30, 38, 7, (24, 3.6, 16), (-30, 20)), ("port.lantern_point", 55, 12, 9, (26, 3.4, 16), (55, 30)),
-           ("port.driftwood_bay", 10, 88, 13, (26, 3.4, 14), (10, 70))],
-    # The reefs along z = -50 (open in the east), 0 (open in the west) and 50 (open in the east), and two islets.
+    ports=[("port.coral_cove", -10, -86, 3, (26, 3.2, 16), (-10, -60)), ("port.gull_rock", 60, -86, 5, (22, 3.0, 16), (60, -60)),
+           ("port.palm_quay", 20, -38, 7, (24, 3.6, 16), (20, -20)), ("port.lantern_point", -30, 38, 9, (26, 3.4, 16), (-30, 20)),
+           ("port.driftwood_bay", 40, 88, 13, (26, 3.4, 14), (40, 70))],
+    # The reefs along z = -50 (open in the east), 0 (open in the west) and 50 (open in the east), and an islet.
     islands=reef(True, -50, -104, 80, 101) + reef(True, 0, -80, 104, 111) + reef(True, 50, -104, 80, 121) +
-            [(-50, -64, (12, 2.4, 9), 24, 20), (-60, 75, (14, 2.6, 10), 26, 40)],
-    rocks=[(-20, -72, 0.9, 1), (45, -22, 1.0, 3), (-52, 22, 1.1, 6), (40, 78, 0.9, 10), (85, 85, 1.2, 8), (-88, 88, 1.0, 9)],
+            [(-60, 75, (14, 2.6, 10), 26, 40)],
+    rocks=[(-20, -72, 0.9, 1), (45, -22, 1.0, 3), (-52, 22, 1.1, 6), (-30, 80, 0.9, 10), (85, 85, 1.2, 8), (-65, 92, 1.0, 9)],
     ship_at=(-88, -84),
     # Round the reefs' openings, a few units off the reef's end where the way turns; two smaller loops
     # on the middle straits' fairways.
     shark_loops=[[(85, -62), (97, -62), (97, -38), (85, -38)], [(-85, -12), (-97, -12), (-97, 12), (-85, 12)],
-                 [(85, 38), (97, 38), (97, 62), (85, 62)], [(30, -43), (44, -43), (44, -35), (30, -35)],
+                 [(85, 38), (97, 38), (97, 62), (85, 62)], [(45, -43), (59, -43), (59, -35), (45, -35)],
                  [(8, 22), (22, 22), (22, 30), (8, 30)]],
-    shark_spawns=[(92, -50), (-92, 0), (92, 50), (37, -39), (15, 26)],
-    waves=[(-40, -94, 0), (94, -50, -90), (-94, 0, 90), (94, 50, -90), (-40, -40, 0), (-10, 8, 0),
-           (50, -94, 0), (-20, 92, 180)],
+    shark_spawns=[(92, -50), (-92, 0), (92, 50), (52, -39), (15, 26)],
+    waves=[(-60, -20, 0), (94, -50, -90), (-94, 0, 90), (94, 50, -90), (-40, -40, 0), (-10, 8, 0),
+           (30, -58, 180), (-20, 92, 180)],
     seed=2024,
     # The first level: slow sharks, one at each opening and one in each of the middle straits' fairways,
     # always back beside their loops, and a wave every two seconds, two at a time at most.

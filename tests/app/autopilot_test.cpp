@@ -104,8 +104,8 @@ TEST_F(Autopilot, ReplayOfARecordedSessionEndsInTheSameState) {
   ASSERT_EQ(live["objects"].size(), again["objects"].size());
   for (size_t i = 0; i < live["objects"].size(); ++i)
     ASSERT_EQ(live["objects"][i], again["objects"][i]) << "first difference at " << live["objects"][i]["path"];
-  // The session did something worth replaying: coins came in and the ship is away from its start.
-  EXPECT_GT(live["prefs"].value("CoinsCount", 0), 0);
+  // The session did something worth replaying: coins came in (held, or spent on a boost).
+  EXPECT_GT(live["prefs"].value("CoinsCount", 0) + live["prefs"].value("LEVEL_CARGO", 0) + live["prefs"].value("LEVEL_FUEL", 0), 0);
   const json events = Read(replay)["events"];
   EXPECT_GT(events.size(), 20u);
 }
