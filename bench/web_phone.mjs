@@ -136,6 +136,11 @@ async function visit(page, url) {
   if (state !== 'running') throw new Error(`the page says ${JSON.stringify(await evaluate(page, 'harbor.error'))}`);
   return evaluate(page, 'harbor.firstFrameAt');
 }
+// When each large file was in (ms from the navigation), for the timeline.
+// The page's own marks (web/site/boot.js) too.
+const timeline = (page) => evaluate(page, `Object.fromEntries(performance.getEntriesByType('resource')
+  .filter((e) => /harbor-run\\.(wasm|data|js)$/.test(e.name)).map((e) => [e.name.split('/').pop(), Math.round(e.responseEnd)])
+  .concat(performance.getEntriesByType('mark').map((m) => [m.name.replace('harbor: ', ''), Math.round(m.startTime)])))`);
 
 async function run(dir) {
   const traffic = [];
@@ -150,14 +155,16 @@ async function run(dir) {
     await page.send('Emulation.setDeviceMetricsOverride', phone);
     await page.send('Emulation.setCPUThrottlingRate', { rate: cpuSlowdown });
     const first = await visit(page, url);
+    const firstTimeline = await timeline(page);
     // The first visit's traffic includes what the service worker fetches after the first frame.
     await until(page, "navigator.serviceWorker.ready.then(() => caches.keys()).then((k) => k.some((n) => n.startsWith('harbor-run-')))" +
       ".then((has) => has && navigator.serviceWorker.controller !== null)", 'the service worker to cache the build');
     await settle(traffic);
     const firstTraffic = traffic.splice(0);
     const repeat = await visit(page, url);
+    const repeatTimeline = await timeline(page);
     await settle(traffic, 2000);
-    return { first, repeat, firstTraffic, repeatTraffic: traffic.splice(0) };
+    return { first, repeat, firstTraffic, repeatTraffic: traffic.splice(0), firstTimeline, repeatTimeline };
   } finally {
     await browser.close();
     http.close();
@@ -167,7 +174,7 @@ async function run(dir) {
 // ---- the site's own size: every file gzip'd as the host sends it -----------------------------------
 function compressedSize(dir) {
   const files = JSON.parse(/const FILES = (\[.*\]);/.exec(readFileSync(join(dir, 'sw.js'), 'utf8'))[1])
-    .map((f) => (f === './' ? 'index.html' : f)).concat('sw.js');
+    .map((f) => (Array.isArray(f) ? f[0] : f)).map((f) => (f === './' ? 'index.html' : f)).concat('sw.js');
   let total = 0;
   for (const f of files) {
     const raw = readFileSync(join(dir, f));
@@ -186,7 +193,8 @@ for (let i = 0; i < runs; i++) {
     results.get(s).push(r);
     const sum = (l) => l.reduce((a, t) => a + t.bytes, 0);
     console.log(`${s} run ${i + 1}: first visit ${(r.first / 1000).toFixed(2)} s, ${(sum(r.firstTraffic) / 1e6).toFixed(3)} MB; ` +
-      `repeat visit ${(r.repeat / 1000).toFixed(2)} s, ${(sum(r.repeatTraffic) / 1e6).toFixed(3)} MB`);
+      `repeat visit ${(r.repeat / 1000).toFixed(2)} s, ${(sum(r.repeatTraffic) / 1e6).toFixed(3)} MB; ` +
+      `files in at (ms) ${JSON.stringify(r.firstTimeline)}, repeat ${JSON.stringify(r.repeatTimeline)}`);
   }
 }
 const mb = (b) => (b / 1e6).toFixed(3) + ' MB';

@@ -23,7 +23,12 @@ foreach(d nlohmann glm fmt CLI stb)
   endif()
 endforeach()
 
-set(HARBOR_WEB_FLAGS -fexceptions)
+# Exceptions are the wasm's own (-fwasm-exceptions; every browser with WebGL 2 that is still updated
+# has them, and node): against emscripten's JavaScript exceptions (-fexceptions, a call out to
+# JavaScript around every call that may throw) the headless frame is about 15 % faster and the
+# wasm 8 % smaller.
+set(HARBOR_WEB_EXCEPTIONS -fwasm-exceptions CACHE STRING "How the wasm throws: -fwasm-exceptions or -fexceptions (through JavaScript)")
+set(HARBOR_WEB_FLAGS ${HARBOR_WEB_EXCEPTIONS})
 add_compile_options(${HARBOR_WEB_FLAGS})
 add_link_options(${HARBOR_WEB_FLAGS})
 
@@ -64,10 +69,12 @@ function(harbor_web_link target)
   target_link_libraries(${target} PRIVATE app_lib game engine)
 endfunction()
 
-# The link optimises for size (wasm-opt -Os after the -O3 compile): the site's wasm is smaller by
-# about a fifth, and the benchmarks for node link the same way, so that their wasm/native ratio
+# The link's optimisation (emcc runs Debian's binaryen wasm-opt with it). -Os would save 1 % of the
+# wasm for 2 % of frame time with wasm exceptions, and 30 % of frame time with JavaScript ones; -O3
+# it is. The benchmarks for node link the same way, so that their wasm/native ratio
 # (bench/web_frame.sh) is the site's own.
-set(HARBOR_WEB_LINK -Os -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sMIN_WEBGL_VERSION=2
+set(HARBOR_WEB_LINK_OPT -O3 CACHE STRING "The link's optimisation (wasm-opt)")
+set(HARBOR_WEB_LINK ${HARBOR_WEB_LINK_OPT} -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sMIN_WEBGL_VERSION=2
     -sMAX_WEBGL_VERSION=2 -sFORCE_FILESYSTEM=1 -sEXIT_RUNTIME=0)
 
 # ---- for node ---------------------------------------------------------------------------------------

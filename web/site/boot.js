@@ -152,12 +152,14 @@
         : counted.then((bytes) => WebAssembly.compile(bytes));
       return Promise.all([compiling, counted]).then(([module]) => module);
     }).then((module) => {
+      performance.mark('harbor: wasm compiled');
       compiled = module;
       if (whenCompiled) whenCompiled(module);
     }, () => { received[file] = 0; downloadFailed(file, loadWasm); });
   }
   function instantiateWasm(imports, done) {
-    const go = (module) => WebAssembly.instantiate(module, imports).then((instance) => done(instance, module),
+    performance.mark('harbor: script ran');
+    const go = (module) => WebAssembly.instantiate(module, imports).then((instance) => { performance.mark('harbor: wasm instantiated'); done(instance, module); },
       (e) => showError('The game stopped', String(e)));
     if (compiled) go(compiled); else whenCompiled = go;
     return {};  // the exports come through done
@@ -188,6 +190,7 @@
   function mountContent() {
     Module.addRunDependency('harbor-content');
     const write = () => {
+      performance.mark('harbor: content in');
       try { writeContent(); } catch (e) { showError('A file of the game could not be loaded', 'harbor-run.data: ' + e.message); return; }
       Module.removeRunDependency('harbor-content');
     };
@@ -213,6 +216,7 @@
   }
 
   function mountData() {
+    performance.mark('harbor: runtime ready');
     const FS = Module.FS;
     FS.mkdir('/data');
     let mounted = false;
@@ -331,7 +335,7 @@
       if (navigator.vibrate) navigator.vibrate(ms);
     },
     persist,
-    fit() { windowMade = true; fit(); },
+    fit() { performance.mark('harbor: window made'); windowMade = true; fit(); },
     finished(status, summary) {
       harbor.state = 'finished';
       harbor.result = { status, summary };

@@ -39,11 +39,14 @@ self.addEventListener('activate', (event) => {
     .then(() => self.clients.claim()));
 });
 
+// Opened once for the worker's life: a visit asks it for every file of the build at once.
+let opened = null;
 self.addEventListener('fetch', (event) => {
   const req = event.request;
   if (req.method !== 'GET' || new URL(req.url).origin !== self.location.origin) return;
   // The page itself answers every address of the game (?scenario= and the like).
   const key = req.mode === 'navigate' ? new URL('./', self.registration.scope).href : req;
-  event.respondWith(caches.open(CACHE).then((c) => c.match(key, { ignoreSearch: req.mode === 'navigate' })
+  opened = opened || caches.open(CACHE);
+  event.respondWith(opened.then((c) => c.match(key, { ignoreSearch: req.mode === 'navigate' })
     .then((hit) => hit || fetch(req))));
 });
