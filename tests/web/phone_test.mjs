@@ -266,8 +266,9 @@ describe('the page refuses what is not its own', { timeout: 240000 }, () => {
       assert.equal(error?.title, 'This address\u2019s scenario is refused', `${address}: ${JSON.stringify(error)}`);
       assert.ok(error.text.includes(JSON.stringify(address)), `${address}: the message does not name it: ${error.text}`);
       assert.equal(await p.eval("document.getElementById('message').hidden"), false, `${address}: no message on the page`);
-      // The game did not even load: nothing ran that could store.
-      assert.equal(await p.eval("performance.getEntriesByType('resource').some((e) => e.name.endsWith('harbor-run.wasm'))"), false);
+      // The game did not even start (its files may be preloaded, but its script never runs): nothing
+      // ran that could store.
+      assert.deepEqual(await p.eval("[typeof window.Module, !!document.querySelector('script[src=\"harbor-run.js\"]')]"), ['undefined', false]);
     }
     await load(p, url);
     const prefs = await prefsOf(p);
