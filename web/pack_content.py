@@ -53,7 +53,8 @@ def characters(content: Path) -> set[str]:
             strings_of(json.loads(f.read_text(encoding="utf-8")), chars)
         except (UnicodeDecodeError, json.JSONDecodeError):
             pass  # --check-content names a broken file; the packer packs it as it is
-    return {c for c in chars if c.isprintable() or c == " "}
+    # The spaces too (Python counts only " " as printable): French puts a no-break space before "!".
+    return {c for c in chars if c.isprintable() or c in " \u00a0\u202f\u3000"}
 
 
 def cut_font(data: bytes, chars: set[str]) -> bytes:
