@@ -1,6 +1,7 @@
 #include "app/run_session.h"
 
 #include "app/check_content.h"
+#include "app/content_verdict.h"
 
 #include "engine/core/application.h"
 #include "engine/core/log.h"
@@ -159,7 +160,13 @@ int RunSession::Start(std::ostream& err) {
 
   // The whole content, as --check-content sees it: a layout that can never be won (one port, a
   // hold of a million boxes) stops the start with its lines instead of logging its error every frame.
-  errors = CheckContent(/*keepAssets=*/true).problems;  // sound content stays loaded for the scene
+  // Skipped while the content and the executable are as they were at the last clean check
+  // (app/content_verdict.h).
+  const std::string fingerprint = ContentFingerprint(o.contentDir);
+  if (!ContentKnownClean(o.dataDir, fingerprint)) {
+    errors = CheckContent(/*keepAssets=*/true).problems;  // sound content stays loaded for the scene
+    if (errors.empty()) RememberContentClean(o.dataDir, fingerprint);
+  }
   if (!errors.empty() || !SceneManager::LoadSceneNow(path, errors)) {  // the load runs the scene checks
     PrintContentErrors(errors, err);
     return 1;
