@@ -301,9 +301,14 @@ std::vector<std::unique_ptr<GameObject>> SceneFile::ReadText(const std::string& 
     errors.push_back({path, 0, "", "a scene or template file holds {\"objects\": [...]}"});
     return roots;
   }
-  for (auto& [k, v] : j.items())
-    if (k != "objects") errors.push_back({path, 0, "", fmt::format("unknown key \"{}\"", k)});
   size_t before = errors.size();
+  // "_generated" is the note a script leaves on the files it writes (who made it, where to edit).
+  for (auto& [k, v] : j.items())
+    if (k == "_generated") {
+      if (!v.is_string()) errors.push_back({path, 0, "_generated", "expects a text (the script that writes this file)"});
+    } else if (k != "objects") {
+      errors.push_back({path, 0, "", fmt::format("unknown key \"{}\"", k)});
+    }
   Builder b(path, errors);
   const Json& objs = j["objects"];
   for (size_t i = 0; i < objs.size(); ++i)
