@@ -314,6 +314,7 @@ std::vector<std::unique_ptr<GameObject>> SceneFile::ReadText(const std::string& 
   for (size_t i = 0; i < objs.size(); ++i)
     if (auto g = b.Build(objs[i], "", i)) roots.push_back(std::move(g));
   std::vector<GameObject*> raw;
+  raw.reserve(roots.size());
   for (auto& r : roots) raw.push_back(r.get());
   b.ApplyFields(raw);
   if (errors.size() > before) roots.clear();  // nothing half-built escapes
@@ -332,6 +333,7 @@ bool SceneFile::LoadInto(Scene& scene, const std::string& path, std::vector<Cont
   if (errors.size() > before) return false;
   scene.BeginBuild();
   std::vector<GameObject*> built;
+  built.reserve(roots.size());
   for (auto& r : roots) built.push_back(&scene.Adopt(std::move(r)));
   // Editor-time reactions, once, with every object in place and before any creation hook.
   for (GameObject* g : built) {

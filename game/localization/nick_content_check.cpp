@@ -31,9 +31,11 @@ void CheckPool(const std::string& file, const std::vector<std::string>& pool, st
     const std::string& nick = pool[i];
     const std::string where = fmt::format("Nicknames[{}]", i);
     if (nick.size() < kShortest || nick.size() > kLongest)
-      errors.push_back({file, 0, where, fmt::format("\"{}\" has {} characters, not {} to {}", nick, nick.size(), kShortest, kLongest)});
+      errors.push_back(
+          {file, 0, where, fmt::format("\"{}\" has {} characters, not {} to {}", nick, nick.size(), kShortest, kLongest)});
     if (!std::all_of(nick.begin(), nick.end(), IsHandleCharacter))
-      errors.push_back({file, 0, where, fmt::format("\"{}\" holds a character other than a letter, a digit, ' ', '_', '-' or '#'", nick)});
+      errors.push_back(
+          {file, 0, where, fmt::format("\"{}\" holds a character other than a letter, a digit, ' ', '_', '-' or '#'", nick)});
     auto [it, added] = first.emplace(nick, i);
     if (!added) errors.push_back({file, 0, where, fmt::format("\"{}\" is already Nicknames[{}]", nick, it->second)});
   }
