@@ -365,7 +365,7 @@ engine::Rect ComputedScreenRect(const engine::RectTransform& rt) {
 
 engine::Component* FindComponentOfType(engine::GameObject& g, const engine::TypeInfo& info) {
   for (auto& c : g.Components())
-    if (std::type_index(typeid(*c)) == info.type) return c.get();
+    if (engine::Component* component = c.get(); std::type_index(typeid(*component)) == info.type) return component;
   return nullptr;
 }
 

@@ -28,7 +28,6 @@ constexpr int kVertsPerPoly = DT_VERTS_PER_POLYGON;
 constexpr float kEdgeMaxError = 1.3f;        // voxels a simplified contour may stray from the raster
 constexpr float kEdgeMaxLength = 12.f;       // units; long open-sea edges are split for nicer polygons
 constexpr int kRegionMinSize = 8;            // voxels across; smaller islands of walkable area are dropped
-constexpr int kRegionMergeSize = 20;         // voxels across; smaller regions merge into neighbours
 constexpr int kMinTileSize = 16, kMaxTileSize = 1024;
 
 // Recast reports trouble through its context; a tile keeps the messages for the main thread to log.

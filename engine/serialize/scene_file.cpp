@@ -156,7 +156,7 @@ class Builder {
           Component* patched = nullptr;
           if (j.contains("template")) {
             for (size_t k = 1; k < g->Components().size() && !patched; ++k)
-              if (std::type_index(typeid(*g->Components()[k])) == info->type) patched = g->Components()[k].get();
+              if (Component* c = g->Components()[k].get(); std::type_index(typeid(*c)) == info->type) patched = c;
           }
           Component& c = patched ? *patched : g->AddComponent(Types::Create(*info));
           if (auto en = cj.find("enabled"); en != cj.end()) {
@@ -244,7 +244,7 @@ class Builder {
       return nullptr;
     }
     for (auto& c : found->Components())
-      if (std::type_index(typeid(*c)) == info->type) return c.get();
+      if (Component* component = c.get(); std::type_index(typeid(*component)) == info->type) return component;
     error = fmt::format("reference #{}:{}: the object has no {}", ref, type, type);
     return nullptr;
   }
