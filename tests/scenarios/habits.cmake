@@ -22,6 +22,7 @@ if(HARBOR_RUN_CLANG_TIDY AND CMAKE_EXPORT_COMPILE_COMMANDS)
   set_tests_properties(habits.tidy PROPERTIES
     ENVIRONMENT "HARBOR_TIDY_BUILD=${CMAKE_BINARY_DIR};HARBOR_TIDY_JOBS=${HARBOR_CORES}"
     PROCESSORS ${HARBOR_CORES} TIMEOUT 1800 LABELS tidy)
+  add_test(NAME scripts.tidy_check_names_its_findings COMMAND bash ${CMAKE_SOURCE_DIR}/tests/scripts/tidy_check_finds_findings.sh)
 endif()
 
 if(Python3_Interpreter_FOUND)
