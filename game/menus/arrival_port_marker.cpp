@@ -5,7 +5,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
-#include "game/cargo/order_controller.h"
+#include "game/orders/order_controller.h"
 #include "game/cargo/port.h"
 #include "game/levels/level_manager.h"
 #include "game/menus/arrow.h"
