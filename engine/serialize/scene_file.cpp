@@ -136,35 +136,7 @@ class Builder {
       if (!it->is_array()) {
         Error(path, "\"components\" must be an array");
       } else {
-        for (size_t i = 0; i < it->size(); ++i) {
-          const Json& cj = (*it)[i];
-          std::string where = fmt::format("{}:components[{}]", path, i);
-          if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
-            Error(where, "a component needs a \"type\"");
-            continue;
-          }
-          std::string type = cj["type"].get<std::string>();
-          const TypeInfo* info = Types::Find(type);
-          if (!info || info->isAsset || !info->createComponent) {
-            Error(where, fmt::format("unknown component type \"{}\"", type));
-            continue;
-          }
-          if (info->type == std::type_index(typeid(Transform)) || KindByType(info->type)) {
-            Error(where, fmt::format("the transform is set by the object's position/euler/scale{} keys", KindKeyList()));
-            continue;
-          }
-          Component* patched = nullptr;
-          if (j.contains("template")) {
-            for (size_t k = 1; k < g->Components().size() && !patched; ++k)
-              if (Component* c = g->Components()[k].get(); std::type_index(typeid(*c)) == info->type) patched = c;
-          }
-          Component& c = patched ? *patched : g->AddComponent(Types::Create(*info));
-          if (auto en = cj.find("enabled"); en != cj.end()) {
-            if (en->is_boolean()) c.SetEnabled(en->get<bool>());
-            else Error(where + ".enabled", "expects true or false");
-          }
-          pending_.push_back({&c, &cj, nullptr, fmt::format("{}:{}", path, type)});
-        }
+        for (size_t i = 0; i < it->size(); ++i) BuildComponent((*it)[i], path, i, j.contains("template"), *g);
       }
     }
     if (auto it = j.find("children"); it != j.end()) {
@@ -176,6 +148,37 @@ class Builder {
       }
     }
     return g;
+  }
+
+  // One record of an object's "components": a new component, or on a placed template the patch of
+  // the root's component of the same type. Its fields are read once every object is built.
+  void BuildComponent(const Json& cj, const std::string& path, size_t i, bool placed, GameObject& g) {
+    std::string where = fmt::format("{}:components[{}]", path, i);
+    if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
+      Error(where, "a component needs a \"type\"");
+      return;
+    }
+    std::string type = cj["type"].get<std::string>();
+    const TypeInfo* info = Types::Find(type);
+    if (!info || info->isAsset || !info->createComponent) {
+      Error(where, fmt::format("unknown component type \"{}\"", type));
+      return;
+    }
+    if (info->type == std::type_index(typeid(Transform)) || KindByType(info->type)) {
+      Error(where, fmt::format("the transform is set by the object's position/euler/scale{} keys", KindKeyList()));
+      return;
+    }
+    Component* patched = nullptr;
+    if (placed) {
+      for (size_t k = 1; k < g.Components().size() && !patched; ++k)
+        if (Component* c = g.Components()[k].get(); std::type_index(typeid(*c)) == info->type) patched = c;
+    }
+    Component& c = patched ? *patched : g.AddComponent(Types::Create(*info));
+    if (auto en = cj.find("enabled"); en != cj.end()) {
+      if (en->is_boolean()) c.SetEnabled(en->get<bool>());
+      else Error(where + ".enabled", "expects true or false");
+    }
+    pending_.push_back({&c, &cj, nullptr, fmt::format("{}:{}", path, type)});
   }
 
   void ApplyFields(const std::vector<GameObject*>& roots) {
