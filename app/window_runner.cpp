@@ -147,7 +147,7 @@ WindowSize KeepPortraitAspect(WindowSize resized, WindowSize before, WindowSize 
   return out;
 }
 
-int RunWindowed(const WindowOptions& options, std::function<void()> perFrameHook, WindowStats* stats) {
+int RunWindowed(const WindowOptions& options, const std::function<void()>& perFrameHook, WindowStats* stats) {
   // From the video subsystem to a serving context, allocations are the system's (see above).
   std::optional<SystemAllocations> systemAllocations(std::in_place);
   if (!InitVideo()) return 1;

@@ -37,7 +37,7 @@ struct WindowStats {
   double wallSeconds = 0;  // real time from the first frame to the end of the last
   double Fps() const { return wallSeconds > 0 ? static_cast<double>(frames) / wallSeconds : 0; }
 };
-int RunWindowed(const WindowOptions& options, std::function<void()> perFrameHook, WindowStats* stats = nullptr);
+int RunWindowed(const WindowOptions& options, const std::function<void()>& perFrameHook, WindowStats* stats = nullptr);
 
 // Window sizes in the phone's shape, 9:16 (pure, so that the rules can be tested without a display).
 struct WindowSize {

@@ -20,6 +20,7 @@ UI_LAYER = 5
 FONT = "Fonts/DejaVuSansFlags.json"
 WHITE, INK, SHADOW = "#FFFFFF", "#1B2B3A", "#0D2236AA"
 PRESSED = "#C9C9C9"
+GENERATED = "by scripts/make_menus.py; edit the script, not this file"
 
 
 
@@ -81,7 +82,7 @@ def write(path, obj):
     full = os.path.join(ROOT, path)
     os.makedirs(os.path.dirname(full), exist_ok=True)
     with open(full, "w") as f:
-        json.dump({"objects": [obj]}, f, indent=1, ensure_ascii=False)
+        json.dump({"_generated": GENERATED, "objects": [obj]}, f, indent=1, ensure_ascii=False)
         f.write("\n")
     print("wrote content/" + path)
 
@@ -404,7 +405,7 @@ def preview_scene(scene_path):
     ]
     canvas = {"name": "Canvas", "layer": UI_LAYER, "rect": rect((0, 0), (0, 0), size=(540, 960), pivot=(0, 0)),
               "components": [{"type": "Canvas"}, {"type": "CanvasScaler", "referenceResolution": [540, 960]}]}
-    text = '{"objects": [\n' + "".join("  " + json.dumps(o) + ",\n" for o in objects)
+    text = '{"_generated": "%s",\n"objects": [\n' % GENERATED + "".join("  " + json.dumps(o) + ",\n" for o in objects)
     text += "  " + json.dumps(canvas)[:-1] + ',\n   "children": [\n     {"name": "Spacer", "layer": 5, "rect": {}}]}\n]}\n'
     full = os.path.join(ROOT, scene_path)
     with open(full, "w") as f:

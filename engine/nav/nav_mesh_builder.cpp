@@ -29,7 +29,6 @@ constexpr int kVertsPerPoly = DT_VERTS_PER_POLYGON;
 constexpr float kEdgeMaxError = 1.3f;        // voxels a simplified contour may stray from the raster
 constexpr float kEdgeMaxLength = 12.f;       // units; long open-sea edges are split for nicer polygons
 constexpr int kRegionMinSize = 8;            // voxels across; smaller islands of walkable area are dropped
-constexpr int kRegionMergeSize = 20;         // voxels across; smaller regions merge into neighbours
 constexpr int kMinTileSize = 16, kMaxTileSize = 1024;
 
 // Recast reports trouble through its context; a tile keeps the messages for the main thread to log.
@@ -352,11 +351,12 @@ NavBuildSettings NavMeshBuilder::Resolve(const NavBuildSettings& in, float exten
   return s;
 }
 
-NavBuildResult NavMeshBuilder::Build(const NavBuildInput& rawInput, const NavBuildSettings& settings, int threads) {
-  NavBuildResult result;
-  NavBuildInput in = rawInput;
+namespace {
+
+// Bad corners out of both triangle lists, and a base for every obstacle triangle.
+void SanitizeInput(NavBuildInput& in, std::vector<std::string>& warnings) {
   if (size_t bad = Sanitize(in.walkableVertices, in.walkableIndices))
-    result.warnings.push_back(fmt::format("{} walkable triangles with bad corners ignored", bad));
+    warnings.push_back(fmt::format("{} walkable triangles with bad corners ignored", bad));
   // Triangles added without a base (straight into the lists) are solid from their own lowest corner.
   for (size_t t = in.obstacleBases.size(); t < in.obstacleIndices.size() / 3; ++t) {
     float lowest = INFINITY;
@@ -369,7 +369,40 @@ NavBuildResult NavMeshBuilder::Build(const NavBuildInput& rawInput, const NavBui
   for (float& b : in.obstacleBases)
     if (!Finite(b)) b = 0;
   if (size_t bad = Sanitize(in.obstacleVertices, in.obstacleIndices, &in.obstacleBases))
-    result.warnings.push_back(fmt::format("{} obstacle triangles with bad corners ignored", bad));
+    warnings.push_back(fmt::format("{} obstacle triangles with bad corners ignored", bad));
+}
+
+// Every tile of the grid, built by `threads` workers (0: one per core, up to 8) that take the next
+// tile index in turn.
+std::vector<TileOutput> BuildTiles(const GridConfig& g, const NavBuildInput& in, const std::vector<unsigned char>& walkAreas,
+                                   const std::vector<unsigned char>& obstacleAreas, const TileBuckets& buckets, int tileCount,
+                                   int threads) {
+  std::vector<TileOutput> tiles(static_cast<size_t>(tileCount));
+  int workers = threads > 0 ? threads : static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+  workers = std::clamp(workers, 1, tileCount);
+  std::atomic<int> next{0};
+  auto work = [&] {
+    for (int t; (t = next.fetch_add(1)) < tileCount;)
+      tiles[static_cast<size_t>(t)] = BuildTile(g, in, walkAreas, obstacleAreas, buckets, t % g.tilesX, t / g.tilesX);
+  };
+  if (workers == 1) {
+    work();
+  } else {
+    std::vector<std::thread> pool;
+    pool.reserve(static_cast<size_t>(workers));
+    for (int i = 0; i < workers; ++i) pool.emplace_back(work);
+    for (auto& th : pool) th.join();
+    ReturnWorkerPages();
+  }
+  return tiles;
+}
+
+}  // namespace
+
+NavBuildResult NavMeshBuilder::Build(const NavBuildInput& rawInput, const NavBuildSettings& settings, int threads) {
+  NavBuildResult result;
+  NavBuildInput in = rawInput;
+  SanitizeInput(in, result.warnings);
   if (in.walkableIndices.empty()) {
     result.error = "no walkable area";
     return result;
@@ -410,22 +443,7 @@ NavBuildResult NavMeshBuilder::Build(const NavBuildInput& rawInput, const NavBui
   Bucket(g, in.walkableVertices, in.walkableIndices, buckets.walkable);
   Bucket(g, in.obstacleVertices, in.obstacleIndices, buckets.obstacle);
 
-  std::vector<TileOutput> tiles(static_cast<size_t>(tileCount));
-  int workers = threads > 0 ? threads : static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
-  workers = std::clamp(workers, 1, tileCount);
-  std::atomic<int> next{0};
-  auto work = [&] {
-    for (int t; (t = next.fetch_add(1)) < tileCount;)
-      tiles[static_cast<size_t>(t)] = BuildTile(g, in, walkAreas, obstacleAreas, buckets, t % g.tilesX, t / g.tilesX);
-  };
-  if (workers == 1) {
-    work();
-  } else {
-    std::vector<std::thread> pool;
-    for (int i = 0; i < workers; ++i) pool.emplace_back(work);
-    for (auto& th : pool) th.join();
-    ReturnWorkerPages();
-  }
+  std::vector<TileOutput> tiles = BuildTiles(g, in, walkAreas, obstacleAreas, buckets, tileCount, threads);
 
   dtNavMesh* mesh = dtAllocNavMesh();
   dtNavMeshParams params{};
