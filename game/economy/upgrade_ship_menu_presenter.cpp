@@ -2,6 +2,7 @@
 
 #include "game/economy/upgrade_ship_menu_model.h"
 #include "game/economy/upgrade_ship_view.h"
+#include "game/levels/level_end_note.h"
 #include "game/levels/level_manager.h"
 
 UpgradeShipMenuPresenter::UpgradeShipMenuPresenter(UpgradeShipView* view, UpgradeShipMenuModel* model)
@@ -41,8 +42,10 @@ void UpgradeShipMenuPresenter::OnClickBoostFuelButton() {
 
 void UpgradeShipMenuPresenter::OnClickUpgradeShip() {
   if (!_upgradeShipMenuModel || !OnTryUpgrade) return;
-  if (OnTryUpgrade([m = _upgradeShipMenuModel] { m->NewShip(); }, _upgradeShipMenuModel->GetNewShipCost()))
+  if (OnTryUpgrade([m = _upgradeShipMenuModel] { m->NewShip(); }, _upgradeShipMenuModel->GetNewShipCost())) {
+    LevelEndNote::Get().BoughtShip(_upgradeShipMenuModel->ShipLevel());
     if (LevelManager* levels = LevelManager::Instance()) levels->EndLevel();
+  }
 }
 
 void UpgradeShipMenuPresenter::ChangeBoostCapacityCost(int32_t cost) {

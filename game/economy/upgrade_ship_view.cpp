@@ -8,7 +8,12 @@
 #include "game/cargo/port.h"  // the order controller holds ports by Ref
 #include "game/cargo/order_controller.h"
 #include "game/economy/coins_manager.h"
+#include "game/core/extensions.h"
+#include "game/levels/level_controller.h"
+#include "game/levels/level_data.h"
 #include "game/ship/fuel.h"
+
+#include <cmath>
 
 #include <algorithm>
 #include <string>
@@ -34,6 +39,8 @@ void UpgradeShipView::Visit(engine::FieldVisitor& v) {
   v.Field("inReachSprite", inReachSprite);
   v.Field("outOfReachSprite", outOfReachSprite);
   v.Field("shipLock", shipLock);
+  v.Field("capacityGain", capacityGain);
+  v.Field("fuelGain", fuelGain);
 }
 
 void UpgradeShipView::OnFirstFrame() {
@@ -62,6 +69,7 @@ void UpgradeShipView::SetBoostCapacityCost(int32_t cost) {
   capacityCost_ = cost;
   if (engine::UiImage* bar = capacity.Get()) bar->SetFillAmount(maxUpgrade > 0 ? float(CargoLevel()) / maxUpgrade : 1.f);
   if (engine::TextLabel* label = _capacity.Get()) label->SetText(std::to_string(cost));
+  ShowGains();
   RefreshReach();
 }
 
@@ -69,6 +77,7 @@ void UpgradeShipView::SetBoostFuelCost(int32_t cost) {
   fuelCost_ = cost;
   if (engine::TextLabel* label = _fuelSupply.Get()) label->SetText(std::to_string(cost));
   if (engine::UiImage* bar = fuelSupply.Get()) bar->SetFillAmount(maxUpgrade > 0 ? float(FuelLevel()) / maxUpgrade : 1.f);
+  ShowGains();
   RefreshReach();
 }
 
@@ -76,6 +85,38 @@ void UpgradeShipView::SetUpgradeShipCost(int32_t shipCost) {
   shipCost_ = shipCost;
   if (engine::TextLabel* label = _newShip.Get()) label->SetText(std::to_string(shipCost));
   RefreshReach();
+}
+
+namespace {
+
+// "{now} → {next} boxes" in the player's language; at the boost's top its own line ("30 boxes, the
+// biggest hold"), from the key with "_top" added.
+void ShowGain(engine::TextLabel* label, const std::string& key, int64_t now, int64_t step, bool atTop) {
+  if (!label) return;
+  std::string text = Extensions::Localize(atTop ? key + "_top" : key);
+  auto fill = [&text](std::string_view mark, const std::string& value) {
+    if (size_t at = text.find(mark); at != std::string::npos) text.replace(at, mark.size(), value);
+  };
+  fill("{now}", std::to_string(now));
+  fill("{next}", std::to_string(now + step));
+  Extensions::SetLocalizedText(*label, text);
+}
+
+}  // namespace
+
+void UpgradeShipView::ShowGains() {
+  if (CargoLevel(); CargoContainer* hold = cargoLevel.Get()) {
+    const LevelController* level = hold->levelController.Get();
+    const LevelData* data = level ? level->levelInfo() : nullptr;
+    ShowGain(capacityGain.Get(), "shop.boxes", hold->GetMaxAmountCargo(), data ? data->upgradeCargoCapacityValue : 0,
+             CargoLevel() >= maxUpgrade);
+  }
+  if (FuelLevel(); Fuel* tank = fuelLevel.Get()) {
+    const LevelController* level = tank->levelController.Get();
+    const LevelData* data = level ? level->levelInfo() : nullptr;
+    ShowGain(fuelGain.Get(), "shop.fuel_amount", std::lround(tank->MaxFuelReserve()), data ? data->upgradeFuelCapacityValue : 0,
+             FuelLevel() >= maxUpgrade);
+  }
 }
 
 void UpgradeShipView::HideUpgradeShipButton() {

@@ -1,4 +1,5 @@
 #include "game/levels/level_manager.h"
+#include "game/levels/level_end_note.h"
 
 #include "engine/audio/audio.h"
 #include "engine/core/game_object.h"
@@ -54,6 +55,7 @@ void LevelManager::EndLevel() {
   // From the stored number, not the one played: a second call in the same frame must add again.
   const int32_t stored = CurrentLevel.Value();
   CurrentLevel.SetValue((stored < 0 ? 0 : stored) + 1);
+  LevelEndNote::Get().Finish(stored < 0 ? 0 : stored);
   // The mixer outlives the scene, so the fanfare carries over the reload into the next level.
   engine::Audio::Play("LevelUp");
   engine::SceneManager::LoadScene(0);
