@@ -193,9 +193,9 @@ SHOP_HEIGHT, SHOP_FOOT, ROW_HEIGHT, ROW_STEP = 440, 98, 86, 92
 TEXT_RECT = (-34, -252)  # the rows' texts: x offset and width less the row's, between the icon and the price
 
 
-def row_text(name, key, y, h, size, group, localize=True, color=INK, width=0):
+def row_text(name, key, y, h, size, group, localize=True, color=INK, width=0, bold=True):
     return node(name, rect((0, 0.5), (1, 0.5), (TEXT_RECT[0] - width / 2, y), (TEXT_RECT[1] - width, h)),
-                label(key, size, color, align="Left", localize=localize, group=group))
+                label(key, size, color, align="Left", localize=localize, group=group, bold=bold))
 
 
 def shop_row(name, y, icon, key, lines, price_button):
@@ -261,7 +261,7 @@ def shop_panel():
             stretch("Ship", [], [
                 shop_row("Hold", rows[0], "UI/Hold.png", "shop.cargo", [gain_line(), segment_bar()], price_button(s + ship_page + "/Hold", [])),
                 shop_row("Tank", rows[1], "UI/Fuel.png", "shop.fuel", [gain_line(), segment_bar()], price_button(s + ship_page + "/Tank", [])),
-                shop_row("NextShip", rows[2], "UI/Ship.png", "shop.ship", [row_text("About", "shop.ship_about", -12, 24, 19, "shop.lines", color="#3D5568", width=40)],
+                shop_row("NextShip", rows[2], "UI/Ship.png", "shop.ship", [row_text("About", "shop.ship_about", -12, 24, 19, "shop.lines", color="#3D5568", width=40, bold=False)],
                          price_button(s + ship_page + "/NextShip", [], lock=True)),
             ]),
             stretch("Extras", [], [improvement_row(0, rows[0], extras), improvement_row(1, rows[1], extras)], active=False),
@@ -278,7 +278,7 @@ def improvement_row(index, y, page):
     level = node("Level", rect((0, 0.5), (1, 0.5), (TEXT_RECT[0], -28), (TEXT_RECT[1], 20)),
                  [*label("[improvement.level] 1", 17, "#3D5568", align="Left", localize=False, group="shop.levels"),
                   {"type": "ImprovementLevelText", "isFirst": first}])
-    about = row_text("About", "improvement.%d.about" % index, -6, 24, 19, "shop.lines", color="#3D5568")
+    about = row_text("About", "improvement.%d.about" % index, -6, 24, 19, "shop.lines", color="#3D5568", bold=False)
     row = shop_row("Improvement%d" % index, y, IMPROVEMENT_ICONS[index], "improvement.%d" % index, [about, level],
                    price_button(path, [(path + "/Buy:ImprovementBuyButton", "BuyClick")],
                                 [{"type": "ImprovementBuyButton", "isFirst": first, "notActiveSprite": "UI/ButtonGreySliced.json"}]))

@@ -51,16 +51,26 @@ void UpgradeShipView::OnFirstFrame() {
   RefreshReach();
 }
 
+void UpgradeShipView::OnActivate() {
+  Singleton::OnActivate();
+  ShowGains();
+}
+
 void UpgradeShipView::OnDestroy() {
   if (CoinsManager* c = coins_.Get()) c->CoinsCount.GetObservable().UnSubscribe({this, &UpgradeShipView::RefreshReach});
 }
 
 int32_t UpgradeShipView::CargoLevel() {
+  // The ship of the level's orders first: other holds (a model's own) carry no level data.
+  if (!cargoLevel)
+    if (OrderController* order = orderController.Get()) cargoLevel = order->_cargoContainer.Get();
   if (!cargoLevel) cargoLevel = engine::Scene::Active().FindFirst<CargoContainer>();
   return cargoLevel ? std::clamp(cargoLevel->GetLevel(), 0, std::max(0, maxUpgrade)) : 0;
 }
 
 int32_t UpgradeShipView::FuelLevel() {
+  if (!fuelLevel)
+    if (OrderController* order = orderController.Get(); order && order->_player) fuelLevel = order->_player->GetComponent<Fuel>();
   if (!fuelLevel) fuelLevel = engine::Scene::Active().FindFirst<Fuel>();
   return fuelLevel ? std::clamp(fuelLevel->GetLevel(), 0, std::max(0, maxUpgrade)) : 0;
 }
@@ -126,7 +136,10 @@ void UpgradeShipView::HideUpgradeShipButton() {
 void UpgradeShipView::SetOrderController(OrderController* order) { orderController = order; }
 OrderController* UpgradeShipView::Order() const { return orderController.Get(); }
 
-void UpgradeShipView::ShowUpgradeShipMenu() { gameObject().SetActive(true); }
+void UpgradeShipView::ShowUpgradeShipMenu() {
+  gameObject().SetActive(true);
+  ShowGains();  // the hold and the tank may have been built after the last prices
+}
 void UpgradeShipView::HideUpgradeShipMenu() { gameObject().SetActive(false); }
 
 void UpgradeShipView::Face(engine::Button* button, bool inReach) {

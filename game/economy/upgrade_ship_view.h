@@ -32,6 +32,7 @@ class UpgradeShipView : public Singleton<UpgradeShipView> {
 
   void Visit(engine::FieldVisitor& v) override;
   void OnFirstFrame() override;  // follows the balance to grey the buttons
+  void OnActivate() override;    // the lines of what the boosts give, as the ship is now
   void OnDestroy() override;
 
   int32_t CargoLevel();
