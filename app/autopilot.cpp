@@ -12,7 +12,7 @@
 #include "engine/ui/text_label.h"
 #include "engine/ui/ui_image.h"
 #include "game/cargo/cargo_container.h"
-#include "game/cargo/compass.h"
+#include "game/orders/compass.h"
 #include "game/cargo/port.h"
 #include "game/economy/coins_manager.h"
 #include "game/hazards/field_of_view.h"

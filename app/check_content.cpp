@@ -26,6 +26,13 @@ bool IsUnder(const std::string& rel, std::string_view folder) {
   return rel.size() > folder.size() && rel.compare(0, folder.size(), folder) == 0 && rel[folder.size()] == '/';
 }
 
+// Reads a scene file once; the scene checks of the game's modules look at what was read (those of
+// Scenes/, as a start would).
+void CheckSceneFile(const std::string& path, std::vector<engine::ContentError>& found) {
+  const auto roots = engine::SceneFile::Read(path, found);
+  if (!roots.empty() && IsUnder(path, "Scenes")) engine::ContentChecks::CheckScene(path, roots, found);
+}
+
 }  // namespace
 
 ContentReport CheckContent() {
@@ -52,7 +59,7 @@ ContentReport CheckContent() {
         continue;
       }
       ++report.filesChecked;
-      (void)engine::SceneFile::Read(path, found);
+      CheckSceneFile(path, found);
     }
   }
 
@@ -70,7 +77,7 @@ ContentReport CheckContent() {
   std::sort(files.begin(), files.end());
   for (const std::string& rel : files) {
     ++report.filesChecked;
-    if (IsUnder(rel, "Scenes")) (void)engine::SceneFile::Read(rel, found);  // a scene not listed yet
+    if (IsUnder(rel, "Scenes")) CheckSceneFile(rel, found);  // a scene not listed yet
     else (void)engine::Assets::Load(rel, &found);
   }
 

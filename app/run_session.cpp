@@ -163,8 +163,7 @@ int RunSession::Start(std::ostream& err) {
     }
   }
 
-  ContentChecks::CheckScene(path, errors);
-  if (!errors.empty() || !SceneManager::LoadSceneNow(path, errors)) {
+  if (!SceneManager::LoadSceneNow(path, errors)) {  // it runs the scene checks
     PrintContentErrors(errors, err);
     return 1;
   }

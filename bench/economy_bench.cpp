@@ -20,7 +20,7 @@
 #include "game/economy/coin_mover.h"
 #include "game/economy/coins_take_ui_manager.h"
 #include "game/economy/coins_take_world_manager.h"
-#include "game/economy/upgrade_ship_view.h"
+#include "game/shipyard/upgrade_ship_view.h"
 #include "game/localization/localize_text.h"
 #include "game/menus/gameplay_menu.h"
 #include "game/menus/gui_manager.h"

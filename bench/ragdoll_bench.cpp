@@ -8,7 +8,7 @@
 #include "engine/core/time.h"
 #include "engine/physics/physics_world.h"
 #include "engine/serialize/scene_file.h"
-#include "game/utilities/ragdoll_helper.h"
+#include "samples/ragdoll/ragdoll_helper.h"
 
 #include <benchmark/benchmark.h>
 

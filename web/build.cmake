@@ -52,16 +52,20 @@ file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/game/*.cpp)
 add_library(game STATIC ${GAME_SOURCES})
 target_link_libraries(game PUBLIC engine)
 
+file(GLOB_RECURSE SAMPLES_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/samples/*.cpp)
+add_library(samples STATIC ${SAMPLES_SOURCES})
+target_link_libraries(samples PUBLIC game)
+
 file(GLOB_RECURSE APP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/*.cpp)
 list(FILTER APP_SOURCES EXCLUDE REGEX ".*/(main|window_runner)\\.cpp$")
 add_library(app_lib STATIC ${APP_SOURCES})
-target_link_libraries(app_lib PUBLIC game)
+target_link_libraries(app_lib PUBLIC samples game)
 
 # Components register themselves from static initialisers: link the archives whole.
 function(harbor_web_link target)
-  target_link_options(${target} PRIVATE "LINKER:--whole-archive" $<TARGET_FILE:game> $<TARGET_FILE:engine>
-                      "LINKER:--no-whole-archive")
-  target_link_libraries(${target} PRIVATE app_lib game engine)
+  target_link_options(${target} PRIVATE "LINKER:--whole-archive" $<TARGET_FILE:samples> $<TARGET_FILE:game>
+                      $<TARGET_FILE:engine> "LINKER:--no-whole-archive")
+  target_link_libraries(${target} PRIVATE app_lib samples game engine)
 endfunction()
 
 set(HARBOR_WEB_LINK -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sMIN_WEBGL_VERSION=2

@@ -22,9 +22,13 @@ void CheckTree(const std::string& file, const engine::GameObject& g, const std::
     CheckTree(file, child->gameObject(), path + "/" + child->gameObject().Name(), errors);
 }
 
+void CheckRoots(const std::string& rel, const engine::ContentChecks::Roots& roots, std::vector<engine::ContentError>& errors) {
+  for (const auto& object : roots) CheckTree(rel, *object, object->Name(), errors);
+}
+
 void CheckFile(const std::string& rel, std::vector<engine::ContentError>& errors) {
   std::vector<engine::ContentError> readErrors;  // the file's own errors are reported by the scene pass
-  for (const auto& object : engine::SceneFile::Read(rel, readErrors)) CheckTree(rel, *object, object->Name(), errors);
+  CheckRoots(rel, engine::SceneFile::Read(rel, readErrors), errors);
 }
 
 void CheckAll(std::vector<engine::ContentError>& errors) {
@@ -41,6 +45,6 @@ void CheckAll(std::vector<engine::ContentError>& errors) {
 }
 
 const bool kRegistered = engine::ContentChecks::Add("state machines", &CheckAll);
-const bool kSceneRegistered = engine::ContentChecks::AddSceneCheck(&CheckFile);
+const bool kSceneRegistered = engine::ContentChecks::AddSceneCheck(&CheckRoots);
 
 }  // namespace

@@ -18,8 +18,8 @@ bool ContentChecks::AddSceneCheck(SceneChecker check) {
   return true;
 }
 
-void ContentChecks::CheckScene(const std::string& sceneFile, std::vector<ContentError>& errors) {
-  for (const auto& check : SceneCheckers()) check(sceneFile, errors);
+void ContentChecks::CheckScene(const std::string& sceneFile, const Roots& roots, std::vector<ContentError>& errors) {
+  for (const auto& check : SceneCheckers()) check(sceneFile, roots, errors);
 }
 
 bool ContentChecks::Add(std::string name, Checker check) {

@@ -5,9 +5,11 @@
 //   static const bool registered = engine::ContentChecks::Add("language files", &CheckLanguageFiles);
 #pragma once
 
+#include "engine/core/game_object.h"
 #include "engine/serialize/content_error.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,12 +27,14 @@ class ContentChecks {
   static bool Add(std::string name, Checker check);
   static const std::vector<Entry>& All();
 
-  // Checks of one scene file that a start runs before loading it, so that a scene the game cannot
-  // play stops the start with the same lines --check-content gives (a module may add its scene
-  // check to both lists).
-  using SceneChecker = std::function<void(const std::string& sceneFile, std::vector<ContentError>& errors)>;
+  // Checks of one scene file, given the object trees read from it: a load runs them before it builds
+  // the scene, so that a scene the game cannot play stops the load with the same lines
+  // --check-content gives, and --check-content runs them on every file of Scenes/. The file is read
+  // once for both: the checks look at the trees the load then builds.
+  using Roots = std::vector<std::unique_ptr<GameObject>>;
+  using SceneChecker = std::function<void(const std::string& sceneFile, const Roots& roots, std::vector<ContentError>& errors)>;
   static bool AddSceneCheck(SceneChecker check);
-  static void CheckScene(const std::string& sceneFile, std::vector<ContentError>& errors);
+  static void CheckScene(const std::string& sceneFile, const Roots& roots, std::vector<ContentError>& errors);
 };
 
 }  // namespace engine

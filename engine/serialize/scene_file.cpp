@@ -325,6 +325,11 @@ bool SceneFile::LoadInto(Scene& scene, const std::string& path, std::vector<Cont
   size_t before = errors.size();
   auto roots = Read(path, errors);
   if (errors.size() > before) return false;
+  BuildInto(scene, std::move(roots));
+  return true;
+}
+
+void SceneFile::BuildInto(Scene& scene, std::vector<std::unique_ptr<GameObject>> roots) {
   scene.BeginBuild();
   std::vector<GameObject*> built;
   for (auto& r : roots) built.push_back(&scene.Adopt(std::move(r)));
@@ -335,7 +340,6 @@ bool SceneFile::LoadInto(Scene& scene, const std::string& path, std::vector<Cont
     });
   }
   scene.EndBuild();
-  return true;
 }
 
 void SceneFile::RegisterTransformKind(TransformKind kind) {

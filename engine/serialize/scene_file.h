@@ -57,6 +57,8 @@ class SceneFile {
   // Loads a scene file into `scene` (adding to what is there) and runs the hooks: every object and
   // component is built first, then OnEdited, then OnCreate/OnActivate in file order.
   static bool LoadInto(Scene& scene, const std::string& path, std::vector<ContentError>& errors);
+  // Builds trees that Read gave into `scene`, with the hooks as LoadInto runs them.
+  static void BuildInto(Scene& scene, std::vector<std::unique_ptr<GameObject>> roots);
 
   // Serialises objects back to the file format (tools, the round-trip tests).
   static std::string Write(const std::vector<const GameObject*>& roots);

@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/core/player_loop.h"
 #include "engine/core/scene.h"
+#include "engine/serialize/content_checks.h"
 #include "engine/serialize/json_text.h"
 #include "engine/serialize/json_visitors.h"
 #include "engine/serialize/scene_file.h"
@@ -118,16 +119,19 @@ void SceneManager::LoadScene(const std::string& nameOrPath) {
 bool SceneManager::LoadSceneNow(const std::string& path, std::vector<ContentError>& errors) {
   EnsureHooked();
   Scene& scene = Scene::Active();
-  // Read first: a broken file leaves the running scene as it was.
+  // Read and check first: a broken file, or one the game cannot play, leaves the running scene as it
+  // was. The trees read are the ones built: the file is opened and built once.
   size_t before = errors.size();
-  auto check = SceneFile::Read(path, errors);
+  auto roots = SceneFile::Read(path, errors);
   if (errors.size() > before) return false;
-  check.clear();
+  ContentChecks::CheckScene(path, roots, errors);
+  if (errors.size() > before) return false;
   scene.ClearForLoad();
   scene.SetName(Stem(path));
   S().active = IndexOf(path);
   S().activePath = path;
-  return SceneFile::LoadInto(scene, path, errors);
+  SceneFile::BuildInto(scene, std::move(roots));
+  return true;
 }
 
 int SceneManager::ActiveSceneIndex() { return S().active; }

@@ -23,7 +23,9 @@ class SceneManager {
   // Requests a load at the end of this frame; a second request in the same frame replaces the first.
   static void LoadScene(int index);
   static void LoadScene(const std::string& nameOrPath);
-  // Loads at once (start-up, tests): clears the non-persistent objects and builds the file.
+  // Loads at once (start-up, tests): reads the file, runs the scene checks (ContentChecks) on what it
+  // read, then clears the non-persistent objects and builds it. On a read or check error nothing
+  // changes and `errors` says why.
   static bool LoadSceneNow(const std::string& path, std::vector<ContentError>& errors);
   static int ActiveSceneIndex();
   static const std::string& ActiveScenePath();

@@ -39,9 +39,12 @@ void CargoContainer::Visit(engine::FieldVisitor& v) {
   v.Field("levelController", levelController);
   v.Field("_levelCargo", _levelCargo);
   v.Field("_maxAmountCargo", _maxAmountCargo);
-  v.Field("_isCargo", _isCargo);
+  bool isCargo = NotEmpty(), loading = Loading();
+  v.Field("_isCargo", isCargo);
   v.Field("Cargoes", Cargoes);
-  v.Field("Loading", loading_);
+  v.Field("Loading", loading);
+  if (isCargo != NotEmpty() || loading != Loading())  // set by a file or the inspector
+    state = loading ? HoldState::Loading : isCargo ? HoldState::Loaded : HoldState::Empty;
 }
 
 const LevelData* CargoContainer::Data() const {
@@ -79,13 +82,13 @@ void CargoContainer::ChangeMaxCountCargo() {
 }
 
 void CargoContainer::SetCargo(std::vector<engine::Ref<Cargo>>& cargoes) {
-  if (loading_) return;
+  if (Loading()) return;
   if (cargoes.empty()) {
     // A load of nothing would divide its time by zero and never end; the hold stays as it is.
     engine::Log::Warning("CargoContainer: the port's stack is empty; nothing to load", this);
     return;
   }
-  loading_ = true;
+  state = HoldState::Loading;
   const int count = static_cast<int>(cargoes.size());
   const double interval = static_cast<double>(_timeLoadCreation) / count;
   struct Load {
@@ -102,8 +105,7 @@ void CargoContainer::SetCargo(std::vector<engine::Ref<Cargo>>& cargoes) {
       .Finally([this] {
         // A load that ends with nothing aboard (every box lost or gone) leaves the hold empty: a
         // loaded hold without boxes could never be delivered.
-        _isCargo = !Cargoes.empty();
-        loading_ = false;
+        state = Cargoes.empty() ? HoldState::Empty : HoldState::Loaded;
       })
       .Subscribe([this, load, source] {
         --load->remaining;
@@ -165,7 +167,7 @@ void CargoContainer::RemoveCargo(engine::Transform* targetPort, std::function<vo
             .TakeUntilDisable(this)
             .TakeWhile([remaining] { return *remaining > 0; })
             .Finally([this, target, delivered] {
-              _isCargo = false;
+              state = HoldState::Empty;
               Cargoes.clear();
               CargoLost.Raise(target.Get());
               if (delivered) delivered();
@@ -210,7 +212,7 @@ void CargoContainer::LoseCargo(bool all) {
       Cargoes.pop_back();
     }
     CragoLose.Raise();
-    _isCargo = false;
+    if (!Loading()) state = HoldState::Empty;  // a load in progress ends by itself, empty
     return;
   }
   float low = 0, high = 0;
@@ -230,8 +232,8 @@ void CargoContainer::LoseCargo(bool all) {
     // A bite that empties the hold while it loads cancels the order; the load ends with it, or it
     // would go on to fill a hold that no order can deliver any more. What is left of the stack
     // stays in port, and the ports rebuild their stacks on CragoLose.
-    if (loading_) _disposable.Clear();
+    if (Loading()) _disposable.Clear();
     CragoLose.Raise();
-    _isCargo = false;
+    state = HoldState::Empty;
   }
 }

@@ -2,8 +2,8 @@
 // the stored upgrades), loads a port's stack box by box into a grid on the deck, unloads box by box
 // at the arrival port (each box paid in flying coins) and loses boxes to bites, waves and a dry tank.
 //
-// States: Empty (NotEmpty false, Loading false) -> SetCargo -> Loading -> the load's end -> Loaded
-// (NotEmpty true) -> RemoveCargo's end, or a loss that takes the last box -> Empty.
+// States (HoldState): Empty -> SetCargo -> Loading -> the load's end -> Loaded -> RemoveCargo's end,
+// or a loss that takes the last box -> Empty. A load that ends with nothing aboard ends Empty.
 #pragma once
 
 #include "engine/core/action.h"
@@ -29,6 +29,8 @@ class CargoContainer : public engine::Component {
   static constexpr const char* kLevelKey = "LEVEL_CARGO";
   static constexpr int kDebrisPerLoss = 50;  // boxes thrown on the water by every partial loss
 
+  enum class HoldState { Empty, Loading, Loaded };
+
   engine::Event<CargoContainer> OnChangeMaxCountCargo;  // after each capacity upgrade
   engine::Ref<engine::Transform> _pointsForCargo;       // origin and axes of the deck grid
   float _timeLoadCreation = 2.f;                        // s for a whole load or unload
@@ -36,7 +38,7 @@ class CargoContainer : public engine::Component {
   PrefsValue<int32_t> _levelCargo{kLevelKey, 0};
   engine::CompositeDisposable _disposable;  // the running load
   int32_t _maxAmountCargo = 0;
-  bool _isCargo = false;
+  HoldState state = HoldState::Empty;  // files and dumps see it as "_isCargo" (Loaded) and "Loading"
   int _gridCargoX = 5;  // rows along the deck's x axis
   int _gridCargoZ = 2;  // boxes per row along its z axis
   std::vector<engine::Ref<Cargo>> Cargoes;  // in loading order
@@ -57,8 +59,8 @@ class CargoContainer : public engine::Component {
   void ChangeMaxCountCargo();
 
   int32_t GetLevel();
-  bool NotEmpty() const { return _isCargo; }
-  bool Loading() const { return loading_; }
+  bool NotEmpty() const { return state == HoldState::Loaded; }
+  bool Loading() const { return state == HoldState::Loading; }
   int32_t GetMaxAmountCargo() const { return _maxAmountCargo; }
   engine::Transform* NewPointFotCargo() const { return _pointsForCargo.Get(); }
   void SetNewPointFotCargo(engine::Transform* point) { _pointsForCargo = point; }
@@ -70,6 +72,4 @@ class CargoContainer : public engine::Component {
  private:
   const LevelData* Data() const;
   void DestroyBox(const engine::Ref<Cargo>& box);
-
-  bool loading_ = false;
 };

@@ -5,9 +5,8 @@
 #include "engine/core/transform.h"
 #include "engine/serialize/scene_file.h"
 #include "game/cargo/cargo.h"
-#include "game/cargo/port.h"
 
-CargoesFactory::CargoesFactory(Port* port, int columnLength, int columnWidth) {
+CargoesFactory::CargoesFactory(CargoStack* port, int columnLength, int columnWidth) {
   if (columnLength <= 0 || columnWidth <= 0) return;
   _port = port;
   _cargo = port ? port->GetCargoTemplate() : nullptr;
@@ -26,11 +25,12 @@ void CargoesFactory::CreateNewCargoes() {
 }
 
 void CargoesFactory::AddCargo() {
-  Port* port = _port.Get();
+  CargoStack* port = _port;
   if (!port) return;
-  for (const engine::Ref<Cargo>& box : port->Cargoes)
+  std::vector<engine::Ref<Cargo>>& boxes = port->StackBoxes();
+  for (const engine::Ref<Cargo>& box : boxes)
     if (Cargo* c = box.Get()) engine::Destroy(&c->gameObject());
-  port->Cargoes.clear();
+  boxes.clear();
 
   const int capacity = port->GetAmountCargoes();
   while (_columnHight * _amountCargoesAtLevel < capacity) ++_columnHight;
@@ -40,7 +40,7 @@ void CargoesFactory::AddCargo() {
       for (_cellWidth = 0; _cellWidth < _columnWidth; ++_cellWidth) {
         if (_cellWidth > 0) _posZ += _cargoSize.z + OFFSET;
         _creationPos = engine::Vec3(_posX, _posY, _posZ);
-        if (!port->HavePlaceForCargo()) return;
+        if (static_cast<int>(boxes.size()) >= capacity) return;
         PlaceBox();
       }
       _posZ = 0;
@@ -56,7 +56,7 @@ void CargoesFactory::AddCargo() {
 }
 
 void CargoesFactory::PlaceBox() {
-  Port& port = *_port;
+  CargoStack& port = *_port;
   engine::Transform* point = port.GetPointForSpawnCargo();
   if (!_cargo || !point) return;
   const engine::Quat rotation = point->Rotation();
@@ -65,6 +65,6 @@ void CargoesFactory::PlaceBox() {
   box.transform().SetParent(point, true);
   box.transform().SetLocalPosition(_creationPos);
   Cargo* created = box.GetComponent<Cargo>();
-  port.Cargoes.push_back(created);
+  port.StackBoxes().push_back(created);
   _cargoCreated = created;
 }

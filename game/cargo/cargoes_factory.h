@@ -6,15 +6,29 @@
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 
+#include <vector>
+
+namespace engine {
+class Transform;
+}
 class Cargo;
-class Port;
+
+// What a factory builds into: a port's stack. Port is one; the factory knows only this much of it.
+class CargoStack {
+ public:
+  virtual ~CargoStack() = default;
+  virtual std::vector<engine::Ref<Cargo>>& StackBoxes() = 0;    // the boxes standing in the stack
+  virtual int GetAmountCargoes() const = 0;                      // how many the stack should hold
+  virtual engine::Transform* GetPointForSpawnCargo() const = 0;  // origin and axes of the stack
+  virtual const Cargo* GetCargoTemplate() const = 0;             // the box to copy; null for none
+};
 
 class CargoesFactory {
  public:
   static constexpr float OFFSET = 0.05f;  // gap between neighbouring boxes on every axis
 
   // Counts of 0 or less make a factory that never builds anything.
-  CargoesFactory(Port* port, int columnLength, int columnWidth);
+  CargoesFactory(CargoStack* port, int columnLength, int columnWidth);
 
   // Rebuilds the port's stack at the hold's present capacity.
   void CreateNewCargoes();
@@ -27,7 +41,7 @@ class CargoesFactory {
  private:
   void PlaceBox();
 
-  engine::Ref<Port> _port;
+  CargoStack* _port = nullptr;  // the port that owns this factory, and so outlives it
   const Cargo* _cargo = nullptr;  // the template's box (a prototype outside the scene)
   engine::Ref<Cargo> _cargoCreated;
   engine::Vec3 _creationPos{0};

@@ -9,9 +9,6 @@
 #include "game/cargo/cargo.h"
 #include "game/cargo/cargo_container.h"
 #include "game/cargo/cargoes_factory.h"
-#include "game/ship/camera_controller.h"
-#include "game/ship/fuel.h"
-#include "game/ship/player_move_controller.h"
 
 ENGINE_REGISTER_COMPONENT(Port).Method("FillPortWithCargo", &Port::FillPortWithCargo).Method("CargoLose", &Port::CargoLose);
 
@@ -34,8 +31,8 @@ void Port::Visit(engine::FieldVisitor& v) {
 }
 
 void Port::OnCreate() {
-  if (PlayerMoveController* mover = gameObject().GetScene()->FindFirst<PlayerMoveController>()) ship = &mover->gameObject();
-  else engine::Log::Error("Port: no ship (PlayerMoveController) in the scene; the stack stays empty", this);
+  if (CargoContainer* hold = gameObject().GetScene()->FindFirst<CargoContainer>()) ship = &hold->gameObject();
+  else engine::Log::Error("Port: no ship (CargoContainer) in the scene; the stack stays empty", this);
   cargoesFactory = std::make_unique<CargoesFactory>(this, 5, 2);
   cargoContainer = ship ? ship->GetComponent<CargoContainer>() : nullptr;
   cargoesFactory->CreateNewCargoes();
@@ -43,18 +40,18 @@ void Port::OnCreate() {
 
 void Port::Subscribe(bool on) {
   if (on == subscribed_) return;
-  Fuel* fuel = ship ? ship->GetComponent<Fuel>() : nullptr;
   CargoContainer* hold = cargoContainer.Get();
   const engine::Callback<> lose{this, &Port::CargoLose};
   const engine::Callback<> grow{this, &Port::AddCargo};
+  const engine::Callback<engine::GameObject&> dry{this, &Port::OnTankEmpty};
   if (on) {
-    if (fuel) fuel->OnEmptyFuelTank.Subscribe(lose);
+    ShipTankEmpty.Add(dry);
     if (hold) {
       hold->CragoLose.Subscribe(lose);
       hold->OnChangeMaxCountCargo.Subscribe(grow);
     }
   } else {
-    if (fuel) fuel->OnEmptyFuelTank.Unsubscribe(lose);
+    ShipTankEmpty.Remove(dry);
     if (hold) {
       hold->CragoLose.Unsubscribe(lose);
       hold->OnChangeMaxCountCargo.Unsubscribe(grow);
@@ -89,40 +86,37 @@ void Port::FillPortWithCargo() {
 
 void Port::CargoLose() { FillPortWithCargo(); }
 
+void Port::OnTankEmpty(engine::GameObject& emptied) {
+  if (&emptied == ship.Get()) CargoLose();
+}
+
 void Port::AddCargo() {
   if (CanHaveCargoes) FillPortWithCargo();
 }
 
-PlayerMoveController* Port::ShipOf(engine::Collider& other) {
-  PlayerMoveController* mover = other.gameObject().GetComponent<PlayerMoveController>();
-  _player = mover;
-  return mover;
+engine::GameObject* Port::ShipOf(engine::Collider& other) {
+  engine::GameObject* found = other.gameObject().GetComponent<CargoContainer>() ? &other.gameObject() : nullptr;
+  _player = found;
+  return found;
 }
 
 bool Port::CheckPlayerAvailability(engine::Collider& other) {
-  PlayerMoveController* mover = ShipOf(other);
-  if (!mover) return false;
-  Fuel* fuel = mover->GetComponent<Fuel>();
-  if (fuel) fuel->RestoreFuel();
+  engine::GameObject* visitor = ShipOf(other);
+  if (!visitor) return false;
+  ShipVisit.Invoke(*this, *visitor, PortVisit::Served);
   OnArrivalAtPort.Raise(this);
-  if (fuel) fuel->SetOnPort(true);
   return true;
 }
 
 void Port::OnTriggerEnter(engine::Collider& other) {
-  PlayerMoveController* mover = ShipOf(other);
-  if (!mover) return;
-  if (Fuel* fuel = mover->GetComponent<Fuel>()) fuel->SetFuelPanel(nullptr);
+  engine::GameObject* visitor = ShipOf(other);
+  if (!visitor) return;
+  ShipVisit.Invoke(*this, *visitor, PortVisit::Entered);
   CheckPlayerAvailability(other);
-  mover->ChangeMoveStatus(false);
   // The reception docks at the dock itself; a port without one is a content error, and the ship
   // then waits where it is for the leave-port button.
-  if (engine::Transform* dock = stoppingPlace.Get()) mover->MoveToTarget(dock);
-  else engine::Log::Error("Port: no stoppingPlace to dock at", this);
-  if (CameraController* camera = CameraController::Instance()) {
-    camera->SetTarget(CameraPoint.Get());
-    camera->SetPort(true);
-  }
+  if (!stoppingPlace) engine::Log::Error("Port: no stoppingPlace to dock at", this);
+  ShipVisit.Invoke(*this, *visitor, PortVisit::Docking);
 }
 
 void Port::OnTriggerStay(engine::Collider& other) {
@@ -132,7 +126,5 @@ void Port::OnTriggerStay(engine::Collider& other) {
 }
 
 void Port::OnTriggerLeave(engine::Collider& other) {
-  PlayerMoveController* mover = ShipOf(other);
-  if (!mover) return;
-  if (Fuel* fuel = mover->GetComponent<Fuel>()) fuel->SetOnPort(false);
+  if (engine::GameObject* visitor = ShipOf(other)) ShipVisit.Invoke(*this, *visitor, PortVisit::Left);
 }

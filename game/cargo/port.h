@@ -1,7 +1,9 @@
 // Port: a harbour on a level layout. Its quay shows a stack of boxes as large as the ship's hold;
 // its trigger volume around the dock receives the ship: the tank is refilled, the order controller
-// hears of the arrival, the ship is docked and the camera flies to the port's pose. The object that
-// carries this component carries the trigger volume too.
+// hears of the arrival, the ship is docked and the camera flies to the port's pose. The port calls
+// none of them: it raises ShipVisit and the tank, the steering and the camera, which sit above the
+// cargo in the game's layers, subscribe. The ship is the object that carries the hold. The object
+// that carries this component carries the trigger volume too.
 #pragma once
 
 #include "engine/core/action.h"
@@ -9,6 +11,8 @@
 #include "engine/core/object.h"
 #include "engine/core/field_visitor.h"
 #include "engine/serialize/scene_file.h"
+#include "game/cargo/cargoes_factory.h"
+#include "game/levels/level_controller.h"
 
 #include <memory>
 #include <string>
@@ -21,14 +25,21 @@ class Transform;
 }  // namespace engine
 class Cargo;
 class CargoContainer;
-class CargoesFactory;
-class PlayerMoveController;
 
-class Port : public engine::Component {
+// What a port does with the ship, in this order on its entry: Entered, Served (also every step it
+// lies in port with an empty hold), Docking; Left when it goes out of the trigger.
+enum class PortVisit { Entered, Served, Docking, Left };
+
+class Port : public engine::Component, public CargoStack {
  public:
   engine::Event<Port, Port*> OnArrivalAtPort;  // the ship was received here (enter, and every step it lies here empty)
   // Raised with false when the ship leaves a port (by the leave-port button); shared by every port.
-  static inline engine::Action<bool> ArrivalPort;
+  // The layout's root listens to it, so the event itself lives with the level's data.
+  static inline engine::Action<bool>& ArrivalPort = LevelController::arrivalPort;
+  // The ship at one of the ports (see PortVisit); shared by every port.
+  static inline engine::Action<Port&, engine::GameObject&, PortVisit> ShipVisit;
+  // Raised by the ship's tank when it has run dry: the ship's ports rebuild their stacks.
+  static inline engine::Action<engine::GameObject&> ShipTankEmpty;
   std::vector<engine::Ref<Cargo>> Cargoes;   // the boxes standing in the stack, in creation order
   bool CanHaveCargoes = true;                // a change of hold capacity rebuilds this stack
   engine::AssetRef<engine::Template> cargoTemplate;
@@ -40,7 +51,7 @@ class Port : public engine::Component {
   engine::Ref<engine::GameObject> ship;
   engine::Ref<CargoContainer> cargoContainer;
   std::unique_ptr<CargoesFactory> cargoesFactory;
-  engine::Ref<PlayerMoveController> _player;  // of the collider last tested by the trigger handlers
+  engine::Ref<engine::GameObject> _player;  // the ship of the collider last tested by the trigger handlers
 
   Port();
   ~Port() override;
@@ -53,11 +64,12 @@ class Port : public engine::Component {
   void OnTriggerStay(engine::Collider& other) override;
   void OnTriggerLeave(engine::Collider& other) override;
 
-  int GetAmountCargoes() const;  // the hold's capacity
-  engine::Transform* GetPointForSpawnCargo() const { return pointForSpawnCargo.Get(); }
+  int GetAmountCargoes() const override;  // the hold's capacity
+  engine::Transform* GetPointForSpawnCargo() const override { return pointForSpawnCargo.Get(); }
+  std::vector<engine::Ref<Cargo>>& StackBoxes() override { return Cargoes; }
   engine::Transform* PointGiveCargoInPort() const { return pointGiveCargoInPort.Get(); }
   engine::Transform* GetStoppingPlace() const;  // the dock, or the port itself without one
-  const Cargo* GetCargoTemplate() const;        // the template's box; null without a template
+  const Cargo* GetCargoTemplate() const override;  // the template's box; null without a template
   bool HavePlaceForCargo() const { return static_cast<int>(Cargoes.size()) < GetAmountCargoes(); }
   // What the mission label shows: the name key, or the object's name when the port has none.
   std::string NameKey() const;
@@ -69,8 +81,10 @@ class Port : public engine::Component {
 
  private:
   void AddCargo();  // a capacity upgrade: rebuilds only when CanHaveCargoes
+  // Serves the ship when `other` is it (ShipVisit Served, then OnArrivalAtPort); false for anything else.
   bool CheckPlayerAvailability(engine::Collider& other);
-  PlayerMoveController* ShipOf(engine::Collider& other);
+  engine::GameObject* ShipOf(engine::Collider& other);
+  void OnTankEmpty(engine::GameObject& emptied);
   void Subscribe(bool on);
 
   bool subscribed_ = false;

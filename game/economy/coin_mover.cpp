@@ -7,7 +7,6 @@
 #include "engine/core/type_registry.h"
 #include "engine/pool/pools.h"
 #include "game/economy/coins_manager.h"
-#include "game/economy/coins_take_ui_manager.h"
 
 #include <glm/geometric.hpp>
 
@@ -39,12 +38,11 @@ void CoinMover::OnFrame() {
     transform().SetPosition(transform().Position() + d / distance * step);
     return;
   }
-  // Landed. The reward goes straight into the store: the HUD label catches up at its next refresh.
+  // Landed: the reward is paid, and the HUD label shows it at once.
   flying_ = false;
   engine::Audio::Play("Coin");
   if (countReward != 0)
     if (CoinsManager* coins = CoinsManager::Instance())
-      coins->CoinsCount.SetValue(
-          CoinsManager::SoundBalance(static_cast<int64_t>(coins->Balance()) + countReward, "CoinMover landing"));
-  engine::Pools::Despawn(CoinsTakeUIManager::kPool, gameObject());
+      coins->AddMoney(countReward);
+  engine::Pools::Despawn(kPool, gameObject());
 }

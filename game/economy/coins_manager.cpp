@@ -17,7 +17,22 @@ void CoinsManager::Visit(engine::FieldVisitor& v) {
   v.Field("CoinsCount", CoinsCount);
 }
 
-void CoinsManager::AwakeSingletone() { Balance(); }
+void CoinsManager::AwakeSingletone() {
+  CoinsCount.GetObservable().Subscribe({this, &CoinsManager::ShowStored});
+  Balance();
+}
+
+void CoinsManager::OnFirstFrame() { Show(Balance()); }
+
+void CoinsManager::AddToStore(int64_t money, const char* where) {
+  if (InstanceIsNotNull()) {
+    CoinsManager* coins = Instance();
+    coins->CoinsCount.SetValue(SoundBalance(static_cast<int64_t>(coins->Balance()) + money, where));
+    return;
+  }
+  PrefsValue<int32_t> balance(kCoinsKey, 0);
+  balance.SetValue(SoundBalance(static_cast<int64_t>(balance.Value()) + money, where));
+}
 
 int32_t CoinsManager::SoundBalance(int64_t value, const char* where) {
   constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
@@ -48,16 +63,14 @@ int32_t CoinsManager::Balance() {
 void CoinsManager::AddMoney(int32_t money) {
   int32_t balance = SoundBalance(static_cast<int64_t>(Balance()) + money, "CoinsManager.AddMoney");
   LevelEndNote::Get().Earned(money);
-  CoinsCount.SetValue(balance);
-  Show(balance);
+  CoinsCount.SetValue(balance);  // the label hears of it
 }
 
 bool CoinsManager::SpendMoney(int32_t money) {
   int32_t balance = Balance();
   if (money < 0 || static_cast<int64_t>(balance) - money < 0) return false;
   balance -= money;
-  CoinsCount.SetValue(balance);
-  Show(balance);
+  CoinsCount.SetValue(balance);  // the label hears of it
   return true;
 }
 

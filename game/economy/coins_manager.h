@@ -1,6 +1,7 @@
 // CoinsManager: the player's coin balance (stored under "CoinsCount") and the HUD label and icon that
 // show it. Everything that earns or spends coins goes through here: AddMoney for earnings, SpendMoney
-// for purchases (false, and nothing taken, when the balance cannot cover the price).
+// for purchases (false, and nothing taken, when the balance cannot cover the price), AddToStore for
+// coins owed when no manager is left. The label follows every write of the balance.
 //
 //   if (CoinsManager::Instance()->SpendMoney(cost)) Upgrade();
 //
@@ -27,6 +28,7 @@ class CoinsManager : public Singleton<CoinsManager> {
 
   void Visit(engine::FieldVisitor& v) override;  // _moneyText, moneyImage, CoinsCount
   void AwakeSingletone() override;                // reads and, when unsound, mends the stored balance
+  void OnFirstFrame() override;                   // shows the balance (a label linked after the read)
 
   // Adds `money` and shows the new balance. The sum is kept within 0 and the largest int.
   void AddMoney(int32_t money);
@@ -40,8 +42,12 @@ class CoinsManager : public Singleton<CoinsManager> {
   int32_t Balance();
   // `value` brought into the range a balance may have; tells the log when it had to.
   static int32_t SoundBalance(int64_t value, const char* where);
+  // Adds `money` to the stored balance with no manager to hand (coins owed as a scene goes away):
+  // through the scene's manager while it lives, else straight into the store.
+  static void AddToStore(int64_t money, const char* where);
 
  private:
   void Show(int32_t balance);
+  void ShowStored() { Show(CoinsCount.Value()); }
   bool checked_ = false;
 };

@@ -6,6 +6,8 @@
 //   CoinsTakeUIManager::Instance()->GetManyCoinsInScreen({x, y}, 0, 10, 150);
 #pragma once
 
+#include "game/economy/coin_mover.h"
+
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/serialize/scene_file.h"
@@ -15,11 +17,10 @@
 
 #include <cstdint>
 
-class CoinMover;
 
 class CoinsTakeUIManager : public Singleton<CoinsTakeUIManager> {
  public:
-  static constexpr const char* kPool = "CoinsPool";
+  static constexpr const char* kPool = CoinMover::kPool;
 
   engine::AssetRef<engine::Template> coinTemplate;  // a screen coin: its root carries a CoinMover
   engine::Ref<engine::RectTransform> toPoint;       // where the coins land

@@ -70,9 +70,8 @@ void CoinsTakeWorldManager::OnDestroy() {
   }
   Runs().clear();
   if (owed == 0) return;
-  // The balance label may be gone already: the store takes the coins directly.
-  PrefsValue<int32_t> balance(CoinsManager::kCoinsKey, 0);
-  balance.SetValue(CoinsManager::SoundBalance(static_cast<int64_t>(balance.Value()) + owed, "coins owed at the end of a scene"));
+  // The manager may be gone already: then the store takes the coins directly.
+  CoinsManager::AddToStore(owed, "coins owed at the end of a scene");
 }
 
 void CoinsTakeWorldManager::Visit(engine::FieldVisitor& v) {

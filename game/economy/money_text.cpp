@@ -4,7 +4,6 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"
-#include "game/economy/coins_manager.h"
 
 #include <string>
 
@@ -21,9 +20,11 @@ void MoneyText::OnFirstFrame() {
     engine::Log::Error("MoneyText: no TextLabel on this object; the balance is not shown", this);
     return;
   }
-  if (CoinsManager* coins = CoinsManager::Instance()) ChangeMoney(coins->Balance());
+  if (given_) ChangeMoney(shown_);
 }
 
 void MoneyText::ChangeMoney(int32_t money) {
+  shown_ = money;
+  given_ = true;
   if (engine::TextLabel* label = text.Get()) label->SetText(std::to_string(money));
 }

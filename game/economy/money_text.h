@@ -1,6 +1,6 @@
-// MoneyText: the HUD label of the coin balance. It shows the stored balance before its first frame and
-// afterwards only what CoinsManager tells it (ChangeMoney), so coins that pay by writing the store
-// directly show up at the next AddMoney or SpendMoney.
+// MoneyText: the HUD label of the coin balance. It shows what CoinsManager gives it (ChangeMoney); the
+// manager follows the stored balance, through which every change goes, so the label shows each change
+// at once. A value given before the label's first frame is shown at that frame.
 #pragma once
 
 #include "engine/core/component.h"
@@ -17,4 +17,8 @@ class MoneyText : public engine::Component {
   void OnFirstFrame() override;
   // Shows `money` as a plain decimal integer.
   void ChangeMoney(int32_t money);
+
+ private:
+  int32_t shown_ = 0;
+  bool given_ = false;
 };

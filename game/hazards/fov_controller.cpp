@@ -4,7 +4,6 @@
 #include "engine/core/field_visitor.h"
 #include "engine/core/type_registry.h"
 #include "game/hazards/field_of_view.h"
-#include "game/hazards/shark.h"
 
 ENGINE_REGISTER_COMPONENT(FoVController);
 
@@ -16,17 +15,19 @@ void FoVController::Visit(engine::FieldVisitor& v) {
 void FoVController::OnFirstFrame() {
   for (auto& fov : _fieldOfViews)
     if (fov) fov->OnCargoFind.Add({this, &FoVController::DisableFov});
-  // An idle shark (an authoring error, already logged) keeps its cones off.
-  if (Shark* shark = GetComponent<Shark>(); shark && shark->Idle()) return;
+  // An idle shark (an authoring error, already logged) has switched its cones off: they stay off.
+  if (off_) return;
   FovEnable();
 }
 
 void FoVController::FovEnable() {
+  off_ = false;
   for (auto& fov : _fieldOfViews)
     if (fov) fov->gameObject().SetActive(true);
 }
 
 void FoVController::DisableFov() {
+  off_ = true;
   for (auto& fov : _fieldOfViews)
     if (fov) fov->gameObject().SetActive(false);
 }

@@ -15,7 +15,10 @@ class FoVController : public engine::Component {
   void OnFirstFrame() override;  // listens to every cone, then switches them on
 
   void FovEnable();   // activates every cone's object
-  void DisableFov();  // deactivates them
+  void DisableFov();  // deactivates them; before the first frame (an idle shark) they stay off then
 
   std::vector<engine::Ref<FieldOfView>> _fieldOfViews;
+
+ private:
+  bool off_ = false;  // the last switch was DisableFov
 };

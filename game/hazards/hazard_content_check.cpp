@@ -9,7 +9,7 @@
 #include "game/hazards/field_of_view.h"
 #include "game/hazards/shark.h"
 #include "game/hazards/shark_spawner.h"
-#include "game/levels/cataclysm_settings.h"
+#include "game/hazards/cataclysm_settings.h"
 
 #include <fmt/format.h>
 

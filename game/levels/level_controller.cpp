@@ -4,10 +4,6 @@
 #include "engine/core/transform.h"
 #include "engine/physics/collider.h"
 #include "engine/core/type_registry.h"
-#include "game/cargo/order_controller.h"
-#include "game/cargo/port.h"
-#include "game/economy/upgrade_controller.h"
-#include "game/ship/camera_controller.h"
 
 ENGINE_REGISTER_COMPONENT(LevelController).Method("YOUSHALLPASS", &LevelController::YOUSHALLPASS);
 
@@ -26,13 +22,12 @@ void LevelController::Visit(engine::FieldVisitor& v) {
   v.Field("levelDataSO", levelDataSO);
 }
 
-void LevelController::OnActivate() { Port::ArrivalPort.Add({this, &LevelController::ActivateUpgradeShipMenu}); }
+void LevelController::OnActivate() { arrivalPort.Add({this, &LevelController::ActivateUpgradeShipMenu}); }
 
-void LevelController::OnDeactivate() { Port::ArrivalPort.Remove({this, &LevelController::ActivateUpgradeShipMenu}); }
+void LevelController::OnDeactivate() { arrivalPort.Remove({this, &LevelController::ActivateUpgradeShipMenu}); }
 
 void LevelController::OnFirstFrame() {
-  if (CameraController* camera = CameraController::Instance()) camera->SetTarget(ship.Get());
-  if (UpgradeController* shop = _upgradeController.Get(); shop && shop->UIUpgradeMenu) _upgradeShipMenu = shop->UIUpgradeMenu;
+  shipPlaced.Invoke(ship.Get());
   ActivateUpgradeShipMenu(false);
 }
 

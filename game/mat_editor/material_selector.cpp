@@ -3,7 +3,11 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
+#include "engine/render/renderer.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 
@@ -132,6 +136,51 @@ void MaterialSelector::internal_AssignNewHash(MaterialSetter& setter, int& index
   }
   if (std::find(allSetters.begin(), allSetters.end(), engine::Ref<MaterialSetter>(&setter)) == allSetters.end()) allSetters.emplace_back(&setter);
   index = data->Write(setter, mat);
+}
+
+// ---- a setter's work with the selector ---------------------------------------------------------------
+// Joining, hashing and dressing are done against the scene's selector, so they live here: the setter's
+// own file stays below the selector, which holds setters.
+
+// A setter hashed by the tools is on the selector's list; one written by hand into content joins
+// it, and so does one in a template copied at run time (a level layout's islands and quays), which
+// no scene build reached: otherwise the level's pattern, chosen a moment later, would pass it by.
+void MaterialSetter::JoinSelector() {
+  if (allRenderers.empty())
+    for (engine::Renderer* r : gameObject().GetComponents<engine::Renderer>()) allRenderers.emplace_back(r);
+  if (MaterialSelector* selector = MaterialSelector::Self()) {
+    auto& list = selector->allSetters;
+    if (std::find(list.begin(), list.end(), engine::Ref<MaterialSetter>(this)) == list.end()) list.emplace_back(this);
+  }
+}
+
+void MaterialSetter::ToHash() {
+  allRenderers.clear();
+  for (engine::Renderer* r : gameObject().GetComponents<engine::Renderer>()) allRenderers.emplace_back(r);
+  engine::Renderer* first = allRenderers.empty() ? nullptr : allRenderers.front().Get();
+  if (!first) {
+    engine::Log::Error("MaterialSetter: the object has no renderer, so there are no materials to register", this);
+    return;
+  }
+  lable = BuildLable(gameObject(), first->TypeName());
+  MaterialSelector::AssignNewHash(*this, index, first->SharedMaterials());
+  engine::Log::Info(fmt::format("New Setter was inited with parametrs: {0}\nIndex: {1}", lable, index), this);
+}
+
+void MaterialSetter::ApplyAllMaterials() {
+  if (index < 0) {
+    engine::Log::Error("Invalid material index. Use ToHash previosly for registration item", this);
+    return;
+  }
+  MaterialSelector* selector = MaterialSelector::Self();
+  MaterialInstallerData::PropertyField* entry = selector ? selector->Read(index) : nullptr;
+  if (!entry) {
+    engine::Log::Error(fmt::format("Unknow index [{0}]. Maybe you delete this item in MatEditor? Please, reuse ToCash or reassign valid index", index),
+                       this);
+    return;
+  }
+  for (const auto& r : allRenderers)
+    if (engine::Renderer* renderer = r.Get()) entry->AssignedAllMaterialsTo(*renderer);
 }
 
 }  // namespace MatEditor

@@ -3,6 +3,8 @@
 // selected pattern on every renderer of its object.
 // Content may leave `index` at -1: the setter then hashes itself when the scene is built (recording
 // its current materials under the selected pattern), as the content tools would have done.
+// ToHash, ApplyAllMaterials and the joining work against the selector and are defined with it
+// (material_selector.cpp).
 #pragma once
 
 #include "engine/core/component.h"

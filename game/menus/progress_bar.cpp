@@ -5,7 +5,7 @@
 #include "engine/core/type_registry.h"
 #include "game/core/cmath.h"
 #include "game/economy/coins_manager.h"
-#include "game/economy/upgrade_controller.h"
+#include "game/shipyard/upgrade_controller.h"
 #include "game/menus/stored_level.h"
 
 #include <algorithm>

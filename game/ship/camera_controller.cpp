@@ -3,6 +3,8 @@
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
+#include "game/cargo/port.h"
+#include "game/levels/level_controller.h"
 #include "game/ship/ship_motion_smoothing.h"
 
 #include <algorithm>
@@ -21,7 +23,31 @@ void CameraController::Visit(engine::FieldVisitor& v) {
   v.Field("portEnter", portEnter);
 }
 
+void CameraController::OnActivate() { Listen(true); }
+
+// The camera hears the layout's start (its ship) and the ports, both below it in the game's layers.
+void CameraController::Listen(bool on) {
+  if (on == listening_) return;
+  const engine::Callback<engine::Transform*> placed{this, &CameraController::SetTarget};
+  const engine::Callback<Port&, engine::GameObject&, PortVisit> visit{this, &CameraController::OnPortVisit};
+  if (on) {
+    LevelController::shipPlaced.Add(placed);
+    Port::ShipVisit.Add(visit);
+  } else {
+    LevelController::shipPlaced.Remove(placed);
+    Port::ShipVisit.Remove(visit);
+  }
+  listening_ = on;
+}
+
+void CameraController::OnPortVisit(Port& port, engine::GameObject&, PortVisit what) {
+  if (what != PortVisit::Docking) return;
+  SetTarget(port.CameraPoint.Get());
+  SetPort(true);
+}
+
 void CameraController::OnDeactivate() {
+  Listen(false);
   // A camera switched off mid-flight must not be dragged on by tweens it no longer owns.
   move_.Kill();
   turn_.Kill();

@@ -14,8 +14,12 @@
 #include "game/core/singleton.h"
 
 namespace engine {
+class GameObject;
 class Transform;
 }
+
+class Port;
+enum class PortVisit;
 
 class CameraController : public Singleton<CameraController> {
  public:
@@ -33,6 +37,7 @@ class CameraController : public Singleton<CameraController> {
   engine::Action<> ActiveFuel;            // raised when the turn back to the sailing pitch is done
 
   void Visit(engine::FieldVisitor& v) override;
+  void OnActivate() override;
   void OnDeactivate() override;
   void OnAfterFrame() override;
 
@@ -50,5 +55,10 @@ class CameraController : public Singleton<CameraController> {
   engine::Vec3 FollowGoal() const;
 
  private:
+  // A port docking the ship: the camera flies to the port's pose.
+  void OnPortVisit(Port& port, engine::GameObject& ship, PortVisit what);
+  void Listen(bool on);
+
   engine::Tween move_, turn_;
+  bool listening_ = false;
 };

@@ -7,10 +7,10 @@
 #include "engine/core/type_registry.h"
 #include "engine/ui/ui_image.h"
 #include "game/cargo/cargo_container.h"
+#include "game/cargo/port.h"
 #include "game/levels/level_controller.h"
 #include "game/levels/level_data.h"
 #include "game/ship/camera_controller.h"
-#include "game/ship/player_move_controller.h"
 
 #include <fmt/format.h>
 
@@ -73,10 +73,36 @@ void Fuel::OnFirstFrame() {
 }
 
 void Fuel::OnActivate() {
+  SubscribePorts(true);
   if (started_) SubscribeCamera(true);
 }
 
-void Fuel::OnDeactivate() { SubscribeCamera(false); }
+void Fuel::OnDeactivate() {
+  SubscribePorts(false);
+  SubscribeCamera(false);
+}
+
+void Fuel::SubscribePorts(bool on) {
+  if (on == portsHeard_) return;
+  const engine::Callback<Port&, engine::GameObject&, PortVisit> heard{this, &Fuel::OnPortVisit};
+  if (on) Port::ShipVisit.Add(heard);
+  else Port::ShipVisit.Remove(heard);
+  portsHeard_ = on;
+}
+
+// In port the panel hides, the tank is filled and consumption stops until the ship is out again.
+void Fuel::OnPortVisit(Port&, engine::GameObject& ship, PortVisit what) {
+  if (&ship != &gameObject()) return;
+  switch (what) {
+    case PortVisit::Entered: SetFuelPanel(nullptr); break;
+    case PortVisit::Served:
+      RestoreFuel();
+      SetOnPort(true);
+      break;
+    case PortVisit::Docking: break;
+    case PortVisit::Left: SetOnPort(false); break;
+  }
+}
 
 void Fuel::SubscribeCamera(bool on) {
   if (on) {
@@ -145,7 +171,7 @@ void Fuel::ChangeValueFuel() {
 
 void Fuel::EmptyStep() {
   SetGauge(0);
-  if (PlayerMoveController* mover = GetComponent<PlayerMoveController>()) mover->OscillateShip(PlayerMoveController::kHitIncline);
+  OnRunDry.Raise();
   if (CargoContainer* hold = cargoContainer.Get()) hold->LoseCargo(false);
   engine::rx::Timer(kEmptyDelay).TakeUntilDisable(this).Subscribe([this] { RaiseEmpty(); });
 }
@@ -154,6 +180,7 @@ void Fuel::RaiseEmpty() {
   FuelAvailabilityChanged.Raise(false);
   OnEmptyFuelTank.Raise();
   OnEmptyFuelAllTank.Raise(true);
+  Port::ShipTankEmpty.Invoke(gameObject());
 }
 
 void Fuel::RestoreFuel() {

@@ -26,7 +26,8 @@ class UiImage;
 }  // namespace engine
 class CargoContainer;
 class LevelController;
-class PlayerMoveController;
+class Port;
+enum class PortVisit;
 
 class Fuel : public engine::Component {
  public:
@@ -49,6 +50,7 @@ class Fuel : public engine::Component {
   engine::Event<Fuel, bool> FuelAvailabilityChanged;  // false when the tank has run dry
   engine::Event<Fuel> OnEmptyFuelTank;                // the tank has run dry
   engine::Event<Fuel, bool> OnEmptyFuelAllTank;       // true when the tank has run dry
+  engine::Event<Fuel> OnRunDry;                       // the step that emptied the tank (the ship rocks)
 
   void Visit(engine::FieldVisitor& v) override;
   void OnCreate() override;
@@ -75,15 +77,18 @@ class Fuel : public engine::Component {
   void ChangeMaxFuelReserve();
 
  private:
-  void ActiveFuel();
+  void ActiveFuel();  // shows the panel again (the camera has turned back to sailing)
   void SetGauge(float fill);
   float Share();  // reserve / tank size, 0 for a tank of no size
   void EmptyStep();
   void RaiseEmpty();
   void SubscribeCamera(bool on);
+  void SubscribePorts(bool on);
+  void OnPortVisit(Port& port, engine::GameObject& ship, PortVisit what);
 
   engine::Ref<class CameraController> camera_;  // whose ActiveFuel shows the panel again
   bool started_ = false;
+  bool portsHeard_ = false;
   bool warnedSize_ = false;
   engine::Color gaugeColor_;  // the gauge's own colour, shown above the last quarter
   bool gaugeColorTaken_ = false;

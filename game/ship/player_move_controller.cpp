@@ -13,7 +13,6 @@
 #include "engine/ui/joystick.h"
 #include "game/cargo/cargo_container.h"
 #include "game/cargo/port.h"
-#include "game/hazards/wave.h"
 #include "game/ship/camera_controller.h"
 #include "game/ship/character_motor.h"
 #include "game/ship/fuel.h"
@@ -34,13 +33,16 @@ void PlayerMoveController::Visit(engine::FieldVisitor& v) {
   v.Field("_portSpeed", _portSpeed);
   v.Field("_speedRotation", _speedRotation);
   v.Field("_evacuationTime", _evacuationTime);
-  v.Field("_isCanMove", _isCanMove);
+  bool canMove = IsCanMove(), carried = OnWave();
+  v.Field("_isCanMove", canMove);
   v.Field("_oscillating", _oscillating);
   v.Field("_fuelEmpty", _fuelEmpty);
   v.Field("wave", wave);
-  v.Field("onWave", onWave);
+  v.Field("onWave", carried);
   v.Field("defaultShipY", defaultShipY);
   v.Field("waveOffset", waveOffset);
+  if (canMove != IsCanMove() || carried != OnWave())  // set by a file or the inspector
+    state = carried ? ShipState::Carried : canMove ? ShipState::Steering : ShipState::Stopped;
 }
 
 void PlayerMoveController::OnCreate() {
@@ -61,22 +63,40 @@ void PlayerMoveController::OnDeactivate() {
 }
 
 void PlayerMoveController::Subscribe(bool on) {
+  if (on != portsHeard_) {
+    const engine::Callback<Port&, engine::GameObject&, PortVisit> heard{this, &PlayerMoveController::OnPortVisit};
+    if (on) Port::ShipVisit.Add(heard);
+    else Port::ShipVisit.Remove(heard);
+    portsHeard_ = on;
+  }
   Fuel* fuel = _fuel.Get();
   if (!fuel || on == subscribed_) return;
   subscribed_ = on;
   const engine::Callback<bool> status(this, &PlayerMoveController::ChangeMoveStatus);
   const engine::Callback<> empty(this, &PlayerMoveController::OnEmptyFuelTank);
+  const engine::Callback<> dry(this, &PlayerMoveController::OnRunDry);
   if (on) {
     fuel->FuelAvailabilityChanged.Subscribe(status);
     fuel->OnEmptyFuelTank.Subscribe(empty);
+    fuel->OnRunDry.Subscribe(dry);
   } else {
     fuel->FuelAvailabilityChanged.Unsubscribe(status);
     fuel->OnEmptyFuelTank.Unsubscribe(empty);
+    fuel->OnRunDry.Unsubscribe(dry);
   }
 }
 
+void PlayerMoveController::OnRunDry() { OscillateShip(kHitIncline); }
+
+// A port receiving this ship takes the steering and docks it at its dock.
+void PlayerMoveController::OnPortVisit(Port& port, engine::GameObject& ship, PortVisit what) {
+  if (&ship != &gameObject() || what != PortVisit::Docking) return;
+  ChangeMoveStatus(false);
+  if (engine::Transform* dock = port.stoppingPlace.Get()) MoveToTarget(dock);
+}
+
 void PlayerMoveController::OnPhysicsStep() {
-  if (_isCanMove) {
+  if (state == ShipState::Steering) {
     engine::Vec2 d(0);
     if (JoystickInput::InstanceIsNotNull()) d = JoystickInput::Instance()->Direction();
     if (d != engine::Vec2(0)) d = glm::normalize(d);
@@ -87,15 +107,16 @@ void PlayerMoveController::OnPhysicsStep() {
     // The fuel step may have switched steering off (a dry tank); the camera still hears this step.
     if (CameraController::InstanceIsNotNull()) CameraController::Instance()->ChangeMovingOffset(glm::length(d));
   }
-  if (onWave) {
-    Wave* carrier = wave.Get();
+  if (state == ShipState::Carried) {
+    engine::Component* carrier = wave.Get();
     if (!carrier || !carrier->gameObject().ActiveInHierarchy()) StopWaveSurfing();
     else transform().SetPosition(carrier->transform().Position() + waveOffset);
   }
 }
 
 void PlayerMoveController::ChangeMoveStatus(bool moveStatus) {
-  _isCanMove = moveStatus;
+  if (state == ShipState::Carried) return;  // the ride's end gives the stick back
+  state = moveStatus ? ShipState::Steering : ShipState::Stopped;
   lerpMovement.Dispose();
   _move.Dispose();
   // Whatever takes the ship over now (the agent, a wave, the player) starts from a ship at rest: a
@@ -126,7 +147,8 @@ void PlayerMoveController::MoveToTarget(engine::Transform* target) {
   }
   engine::Vec3 point = target->Position();
   point.y = kDockHeight;
-  _isCanMove = false;
+  if (state == ShipState::Carried) return;  // the ride's end cancels a docking anyway
+  state = ShipState::Docking;
   if (engine::Rigidbody* body = _rigidbody.Get()) body->SetVelocity(engine::Vec3(0));
   engine::NavAgent* agent = _agent.Get();
   if (agent) {
@@ -151,6 +173,7 @@ void PlayerMoveController::MoveToTarget(engine::Transform* target) {
 }
 
 void PlayerMoveController::StartSettling(engine::Transform* target, engine::Vec3 point) {
+  state = ShipState::Docked;
   engine::Ref<engine::Transform> targetRef = target;
   lerpMovement = engine::rx::EveryFrame().TakeUntilDisable(this).Subscribe([this, targetRef, point] {
     const float t = std::clamp(engine::Time::DeltaTime() * kSettleRate, 0.f, 1.f);
@@ -204,18 +227,18 @@ void PlayerMoveController::ExitShop() {
   if (Port::ArrivalPort.HasSubscribers()) Port::ArrivalPort.Invoke(false);
 }
 
-void PlayerMoveController::StartWaveSurfing(Wave* carrier) {
-  if (onWave || !carrier) return;
+void PlayerMoveController::StartWaveSurfing(engine::Component* carrier) {
+  if (state == ShipState::Carried || !carrier) return;
   ChangeMoveStatus(false);
-  onWave = true;
+  state = ShipState::Carried;
   wave = carrier;
   defaultShipY = transform().Position().y;
   engine::Tween::Move(transform(), carrier->transform().Position() + waveOffset, 0.2f);
 }
 
 void PlayerMoveController::StopWaveSurfing() {
-  if (!onWave) return;
-  onWave = false;
+  if (state != ShipState::Carried) return;
+  state = ShipState::Stopped;
   wave.Reset();
   engine::Tween::LocalMoveY(transform(), defaultShipY, 1.f);
   ChangeMoveStatus(true);

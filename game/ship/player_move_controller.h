@@ -5,8 +5,10 @@
 // and held until the player leaves. A dry tank stops the ship and raises OnImpossibilityOfMovement,
 // on which the order controller sends it to the nearest port. Hits rock the ship; a wave carries it.
 //
-// States: Steering (_isCanMove), Docking (agent on, arrival watch live), Docked (settling live),
-// Carried (onWave), Stopped (_isCanMove clear, nothing live). Every ChangeMoveStatus ends a docking.
+// States (ShipState): Steering (the stick drives it), Docking (the agent sails it to a dock), Docked
+// (it settles into the dock and stays), Carried (a wave holds it), Stopped (nothing moves it). Every
+// ChangeMoveStatus ends a docking. While Carried, steering changes and dockings are dropped: the
+// ride's end gives the stick back (and used to cancel a docking begun during the ride anyway).
 #pragma once
 
 #include "engine/core/action.h"
@@ -24,7 +26,8 @@ class Joystick;
 class CargoContainer;
 class CharacterMotor;
 class Fuel;
-class Wave;
+class Port;
+enum class PortVisit;
 
 class PlayerMoveController : public engine::Component {
  public:
@@ -45,11 +48,11 @@ class PlayerMoveController : public engine::Component {
   engine::Ref<CargoContainer> _cargoContainer;
   engine::Disposable _move;        // the arrival watch of the current docking
   engine::Disposable lerpMovement; // the settling into the dock
-  bool _isCanMove = true;
+  enum class ShipState { Steering, Docking, Docked, Carried, Stopped };
+  ShipState state = ShipState::Steering;  // files and dumps see "_isCanMove" (Steering) and "onWave" (Carried)
   bool _oscillating = false;
   bool _fuelEmpty = false;  // set once the tank has run dry, for the life of the ship
-  engine::Ref<Wave> wave;
-  bool onWave = false;
+  engine::Ref<engine::Component> wave;  // the Wave carrying the ship (hazards sit above the ship)
   float defaultShipY = 0;
   engine::Vec3 waveOffset{0, 1.5f, 0};
 
@@ -70,13 +73,14 @@ class PlayerMoveController : public engine::Component {
   void OscillateShip(int incline);
   // The ship has left the port: raises Port's ArrivalPort with false.
   void ExitShop();
-  void StartWaveSurfing(Wave* carrier);
+  // Carried by `carrier` (a Wave) until StopWaveSurfing: steering is off and the ship rides on it.
+  void StartWaveSurfing(engine::Component* carrier);
   void StopWaveSurfing();
 
-  bool IsCanMove() const { return _isCanMove; }
+  bool IsCanMove() const { return state == ShipState::Steering; }
   bool Oscillating() const { return _oscillating; }
   bool FuelEmpty() const { return _fuelEmpty; }
-  bool OnWave() const { return onWave; }
+  bool OnWave() const { return state == ShipState::Carried; }
   bool Docking() const { return _move.IsActive(); }
   bool Settling() const { return lerpMovement.IsActive(); }
 
@@ -84,8 +88,11 @@ class PlayerMoveController : public engine::Component {
   void OnEmptyFuelTank();
   void StartSettling(engine::Transform* target, engine::Vec3 point);
   void Subscribe(bool on);
+  void OnRunDry();
+  void OnPortVisit(Port& port, engine::GameObject& ship, PortVisit what);
   float EvacuationSpeed(float distance);
 
   bool subscribed_ = false;
+  bool portsHeard_ = false;
   bool warnedEvacuation_ = false;
 };

@@ -10,13 +10,13 @@
 #include "engine/core/transform.h"
 #include "engine/prefs/prefs.h"
 #include "game/cargo/cargo_container.h"
-#include "game/cargo/order_controller.h"
+#include "game/orders/order_controller.h"
 #include "game/cargo/port.h"
 #include "game/economy/coins_manager.h"
 #include "game/levels/level_controller.h"
 #include "game/levels/level_manager.h"
 #include "game/ship/camera_controller.h"
-#include "game/ship/exit_shop_click.h"
+#include "game/hud/exit_shop_click.h"
 #include "game/ship/player_move_controller.h"
 
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"
 #include "engine/serialize/json_visitors.h"
+#include "engine/serialize/content_checks.h"
 #include "engine/serialize/scene_file.h"
 #include "engine/serialize/scene_manager.h"
 #include "engine/ui/rect_transform.h"
@@ -52,6 +53,8 @@ class Sample : public Component {
   std::vector<Ref<GameObject>> crew;
   AssetRef<Template> prefab;
   static inline int created = 0;
+  static inline int constructed = 0;  // every copy read from a file, kept or not
+  Sample() { ++constructed; }
   void Visit(FieldVisitor& v) override {
     v.Field("count", count);
     v.Field("speed", speed);
@@ -364,6 +367,26 @@ TEST_F(SceneFileTest, BadPlacedTemplatesAreListedAndBuildNothing) {
     for (auto& e : errors) named |= e.ToString().find(c.what) != std::string::npos;
     EXPECT_TRUE(named) << c.name << ": " << (errors.empty() ? "no error" : errors.back().ToString());
   }
+}
+
+// What the scene checks saw of Scenes/Once.json: the roots they were given.
+std::vector<const GameObject*> onceChecked;
+const bool kOnceCheck = ContentChecks::AddSceneCheck([](const std::string& file, const ContentChecks::Roots& roots, std::vector<ContentError>&) {
+  if (file != "Scenes/Once.json") return;
+  onceChecked.clear();
+  for (const auto& r : roots) onceChecked.push_back(r.get());
+});
+
+TEST_F(SceneFileTest, ALoadReadsTheFileOnceAndBuildsTheTreesItsChecksSaw) {
+  Write("Scenes/Once.json", R"({"objects": [{"name": "Level", "components": [{"type": "Sample"}]},
+                                             {"name": "Dock", "components": [{"type": "Sample"}]}]})");
+  const int before = Sample::constructed;
+  std::vector<ContentError> errors;
+  ASSERT_TRUE(SceneManager::LoadSceneNow("Scenes/Once.json", errors));
+  EXPECT_EQ(Sample::constructed - before, 2) << "one build of each object: no check copy, no second read";
+  ASSERT_EQ(onceChecked.size(), 2u);
+  EXPECT_EQ(onceChecked[0], scene().FindByName("Level")) << "the checked tree is the one in the scene";
+  EXPECT_EQ(onceChecked[1], scene().FindByName("Dock"));
 }
 
 TEST_F(SceneFileTest, ReloadKeepsPersistentObjectsAndReplacesTheRest) {

@@ -5,9 +5,9 @@
 #include "engine/core/transform.h"
 #include "engine/render/camera.h"
 #include "engine/render/screen.h"
-#include "game/input/raycast_aim_input.h"
-#include "game/input/trajectory.h"
-#include "game/input/viewport_drag_example_gun.h"
+#include "samples/aim/raycast_aim_input.h"
+#include "samples/aim/trajectory.h"
+#include "samples/aim/viewport_drag_example_gun.h"
 #include "support/world.h"
 
 #include <gmock/gmock.h>

@@ -10,12 +10,14 @@
 #include "engine/nav/nav_agent.h"
 #include "engine/nav/nav_surface.h"
 #include "engine/serialize/content_checks.h"
-#include "game/bots/bot_animator.h"
-#include "game/bots/bots_state_data.h"
-#include "game/bots/idle_state.h"
-#include "game/bots/move_to_position_state.h"
-#include "game/bots/random_walking_state.h"
-#include "game/bots/select_state.h"
+#include "engine/serialize/scene_file.h"
+#include "engine/serialize/scene_manager.h"
+#include "samples/bots/bot_animator.h"
+#include "samples/bots/bots_state_data.h"
+#include "samples/bots/idle_state.h"
+#include "samples/bots/move_to_position_state.h"
+#include "samples/bots/random_walking_state.h"
+#include "samples/bots/select_state.h"
 #include "game/core/event_manager.h"
 #include "support/world.h"
 
@@ -156,8 +158,11 @@ TEST(StateMachineProblems, ABrokenGraphInAContentFileIsAnErrorWithFileObjectAndF
   std::vector<ContentError> all, start;
   for (const auto& c : ContentChecks::All())
     if (c.name == "state machines") c.check(all);
-  ContentChecks::CheckScene("Samples/Broken.json", start);
-  ContentChecks::CheckScene("Samples/Fine.json", start);
+  // A start (a load) stops on the broken graph before it builds anything; the sound one passes.
+  EXPECT_FALSE(SceneManager::LoadSceneNow("Samples/Broken.json", start));
+  std::vector<ContentError> readErrors;
+  ContentChecks::CheckScene("Samples/Fine.json", SceneFile::Read("Samples/Fine.json", readErrors), start);
+  EXPECT_TRUE(readErrors.empty());
   Application::SetContentDir(HARBOR_SOURCE_CONTENT);
   fs::remove_all(dir);
   const std::string line =

@@ -14,7 +14,7 @@
 #include "game/hazards/shark_spawner.h"
 #include "game/hazards/wave.h"
 #include "game/hazards/waves_manager.h"
-#include "game/levels/cataclysm_settings.h"
+#include "game/hazards/cataclysm_settings.h"
 #include "game/levels/level_controller.h"
 #include "game/levels/level_manager.h"
 #include "support/world.h"

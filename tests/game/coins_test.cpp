@@ -245,7 +245,7 @@ TEST_F(CoinsTest, BurstSharesItsRewardExactly) {
     }
     engine::testing::RunFrames(180);  // 600 px/s: every coin is home within 3 s
     EXPECT_EQ(Stored(), c.paid);
-    EXPECT_EQ(label->Text(), "0");  // screen coins write the store directly; the label follows later
+    EXPECT_EQ(label->Text(), std::to_string(c.paid));  // the counter follows every landing
     EXPECT_EQ(engine::Pools::Get(CoinsTakeUIManager::kPool)->AvailableCount(), c.count);  // back in the pool
     engine::testing::ResetWorld();
     engine::Prefs::Store().OpenInMemory();

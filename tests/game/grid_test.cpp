@@ -5,11 +5,11 @@
 #include "engine/core/transform.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/rigidbody.h"
-#include "game/utilities/arcade_collider.h"
-#include "game/utilities/arcade_rigidbody.h"
-#include "game/utilities/cell.h"
-#include "game/utilities/grid.h"
-#include "game/utilities/rotate_object.h"
+#include "samples/grid/arcade_collider.h"
+#include "samples/grid/arcade_rigidbody.h"
+#include "samples/grid/cell.h"
+#include "samples/grid/grid.h"
+#include "samples/grid/rotate_object.h"
 #include "support/world.h"
 
 #include <gmock/gmock.h>

@@ -8,7 +8,8 @@
 #include "engine/ui/ui_image.h"
 #include "game/core/game_manager.h"
 #include "game/economy/coins_manager.h"
-#include "game/economy/improvement_widgets.h"
+#include "game/economy/money_text.h"
+#include "game/shipyard/improvement_widgets.h"
 #include "game/economy/purchases_manager.h"
 #include "support/world.h"
 
@@ -32,7 +33,8 @@ class ImprovementsTest : public engine::testing::WorldTest {
 
   // Root (CoinsManager, PurchasesManager, GameManager) ─┬─ Buy (Button, UiImage, ImprovementBuyButton)
   //                                                      ├─ Level (label), Price (label)
-  //                                                      └─ More, Reset (debug buttons)
+  //                                                      ├─ More, Reset (debug buttons)
+  //                                                      └─ Money (label, MoneyText: the HUD counter)
   void Build(bool debugMode = false, int override0 = -1, int override1 = -1, bool isFirst = true) {
     scene().BeginBuild();
     auto root = std::make_unique<GameObject>("Root");
@@ -64,7 +66,10 @@ class ImprovementsTest : public engine::testing::WorldTest {
     moreDebug = &more->AddComponent<MoreMonyDebug>();
     auto reset = std::make_unique<GameObject>("Reset");
     resetButton = &reset->AddComponent<ResetButton>();
-    for (auto* child : {&buy, &level, &price, &more, &reset}) root->AddChild(std::move(*child));
+    auto money = std::make_unique<GameObject>("Money", std::make_unique<engine::RectTransform>());
+    moneyLabel = &money->AddComponent<engine::TextLabel>();
+    coins->_moneyText = &money->AddComponent<MoneyText>();
+    for (auto* child : {&buy, &level, &price, &more, &reset, &money}) root->AddChild(std::move(*child));
     scene().Adopt(std::move(root));
     scene().EndBuild();
     engine::testing::RunFrames(1);
@@ -77,7 +82,7 @@ class ImprovementsTest : public engine::testing::WorldTest {
   engine::Button* button = nullptr;
   engine::UiImage* image = nullptr;
   ImprovementBuyButton* buyButton = nullptr;
-  engine::TextLabel *levelLabel = nullptr, *priceLabel = nullptr;
+  engine::TextLabel *levelLabel = nullptr, *priceLabel = nullptr, *moneyLabel = nullptr;
   MoreMonyDebug* moreDebug = nullptr;
   ResetButton* resetButton = nullptr;
 };
@@ -100,6 +105,22 @@ TEST_F(ImprovementsTest, BuyButtonFollowsTheBalanceAndBuysOneLevel) {
   EXPECT_EQ(Prefs::GetInt("CoinsCount"), 0);
   EXPECT_FALSE(button->Interactable());  // disabled again through the balance
   EXPECT_EQ(Prefs::GetInt("Improvement1Level", -7), -7);  // the other improvement is untouched
+}
+
+// The HUD counter follows the stored balance through every way it changes, at once (a purchase used
+// to leave the old balance on screen until the next coin).
+TEST_F(ImprovementsTest, TheCoinCounterShowsEveryNewBalanceAtOnce) {
+  Prefs::SetInt("CoinsCount", 25);
+  Build();
+  EXPECT_EQ(moneyLabel->Text(), "25");
+  buyButton->BuyClick();  // the first level costs 10
+  ASSERT_EQ(Prefs::GetInt("Improvement0Level"), 1);
+  EXPECT_EQ(moneyLabel->Text(), "15");
+  CoinsManager::AddToStore(7, "the test");  // coins owed as a scene goes, with the manager still there
+  EXPECT_EQ(moneyLabel->Text(), "22");
+  EXPECT_TRUE(coins->SpendMoney(2));
+  EXPECT_EQ(moneyLabel->Text(), "20");
+  EXPECT_EQ(Prefs::GetInt("CoinsCount"), 20);
 }
 
 TEST_F(ImprovementsTest, LabelsShowTheLevelFromOneAndThePrice) {

@@ -6,7 +6,7 @@
 #include "engine/render/screen.h"
 #include "game/input/swipe_input.h"
 #include "game/input/tap_input.h"
-#include "game/input/touch_object.h"
+#include "samples/taps_and_drags/touch_object.h"
 #include "support/world.h"
 
 #include <gmock/gmock.h>

@@ -6,9 +6,9 @@
 #include "game/ship/camera_controller.h"
 #include "engine/ui/pointer_events.h"
 #include "game/cargo/port.h"
-#include "game/levels/level_links.h"
+#include "game/ship/level_links.h"
 #include "game/levels/level_manager.h"
-#include "game/ship/exit_shop_click.h"
+#include "game/hud/exit_shop_click.h"
 #include "ship_fixture.h"
 
 #include <gmock/gmock.h>

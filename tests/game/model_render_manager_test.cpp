@@ -12,7 +12,7 @@
 #include "engine/render/offscreen_context.h"
 #include "engine/render/render_texture.h"
 #include "engine/serialize/scene_file.h"
-#include "game/utilities/model_render_manager.h"
+#include "samples/sandbox/model_render_manager.h"
 #include "support/offscreen.h"
 #include "support/world.h"
 

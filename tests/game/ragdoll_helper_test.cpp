@@ -8,7 +8,7 @@
 #include "engine/physics/box_collider.h"
 #include "engine/physics/joint.h"
 #include "engine/physics/rigidbody.h"
-#include "game/utilities/ragdoll_helper.h"
+#include "samples/ragdoll/ragdoll_helper.h"
 #include "support/world.h"
 
 #include <gmock/gmock.h>

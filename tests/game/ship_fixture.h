@@ -168,7 +168,7 @@ class ShipTest : public engine::testing::WorldTest {
       engine::GameObject& box = scene().CreateGameObject("Box" + std::to_string(i), hold->NewPointFotCargo());
       hold->Cargoes.emplace_back(&box.AddComponent<Cargo>());
     }
-    hold->_isCargo = n > 0;
+    hold->state = n > 0 ? CargoContainer::HoldState::Loaded : CargoContainer::HoldState::Empty;
   }
   float Speed() const { return glm::length(body->Velocity()); }
 
