@@ -111,16 +111,18 @@ START_HIDES = ["Canvas/MissionLabel", "Canvas/FuelPanel", "Canvas/Joystick"]
 
 def celebration():
     m = "#StartGameMenu/Celebration"
-    return node("Celebration", rect((0, 1), (1, 1), (0, -120), (-40, 300), (0.5, 1)),
+    return node("Celebration", rect((0, 1), (1, 1), (0, -120), (-40, 340), (0.5, 1)),
                 [image("UI/PanelDeepSliced.json", color="#1E4E79EE", sliced=True)], [
         node("Flare", rect((0.5, 1), (0.5, 1), (0, 20), (150, 150), (0.5, 0.5)), [image("UI/Star.png")]),
         text("Complete", "", 44, rect((0, 1), (1, 1), (0, -92), (-40, 60), (0.5, 1)), localize=False),
-        node("Coins", rect((0.5, 1), (0.5, 1), (0, -166), (260, 60), (0.5, 1)), [], [
-            node("Icon", rect((0, 0.5), (0, 0.5), (30, 0), (54, 54)), [image("UI/Coin.png")]),
-            node("Count", rect((0, 0), (1, 1), (34, 0), (-68, 0)), label("+0", 40, COIN, localize=False))]),
-        node("Ship", rect((0, 1), (1, 1), (0, -230), (-40, 56), (0.5, 1)), [], [
-            node("Icon", rect((0, 0.5), (0, 0.5), (40, 0), (64, 64)), [image("UI/Ship.png")]),
-            node("Name", rect((0, 0), (1, 1), (40, 0), (-90, 0)), label("", 28, WHITE, localize=False))], active=False),
+        # The coin and the count side by side, the pair centred: the count starts right after the coin.
+        node("Coins", rect((0.5, 1), (0.5, 1), (0, -160), (200, 60), (0.5, 1)), [], [
+            node("Icon", rect((0, 0.5), (0, 0.5), (27, 0), (54, 54)), [image("UI/Coin.png")]),
+            node("Count", rect((0, 0), (1, 1), (35, 0), (-70, 0)), label("+0", 40, COIN, align="Left", localize=False))]),
+        # The new ship: its picture over its name.
+        node("Ship", rect((0, 1), (1, 1), (0, -222), (-40, 96), (0.5, 1)), [], [
+            node("Icon", rect((0.5, 1), (0.5, 1), (0, 0), (64, 56), (0.5, 1)), [image("UI/Ship.png", preserveAspect=True)]),
+            node("Name", rect((0, 0), (1, 0), (0, 0), (-20, 40), (0.5, 0)), label("", 28, WHITE, localize=False))], active=False),
     ], active=False)
 
 
@@ -133,7 +135,7 @@ def start_menu():
         stretch("TapToStart", [image(color="#0D2236A6", raycast=True), {"type": "TapToStartButton", "onPointerDown": True}]),
         node("Title", rect((0.5, 1), (0.5, 1), (0, -110), (480, 300), (0.5, 1)), [image("UI/Logo.png", preserveAspect=True)]),
         celebration(),
-        node("Stages", rect((0.5, 1), (0.5, 1), (0, -500), (500, 80)),
+        node("Stages", rect((0.5, 1), (0.5, 1), (0, -520), (500, 80)),
              [{"type": "LevelBar", "circleTemplate": "UI/LevelDot.json", "onSprite": "UI/DotOn.png", "offSprite": "UI/DotOff.png",
                "currentSprite": "UI/DotNow.png", "startMaxValue": 5}]),
         node("TapHint", rect((0.5, 0), (0.5, 0), (0, 230), (420, 96)),
@@ -235,7 +237,8 @@ def shop_panel():
     # The pages fill the sheet between its header (66 units) and its foot.
     pages = rect((0, 0), (1, 1), (0, (SHOP_FOOT - 66) / 2), (0, -(SHOP_FOOT + 66)))
     return node("ShopPanel", rect((0, 0), (1, 0), (0, 8), (-16, SHOP_HEIGHT), (0.5, 0)), [
-        image("UI/PanelLightSliced.json", color="#FFFFFFF0", sliced=True, raycast=True),
+        # Opaque: the world (the compass by the docked ship) must not show through the sheet.
+        image("UI/PanelSolidSliced.json", color="#F4F8FB", sliced=True, raycast=True),
         {"type": "UpgradeShipView",
          "_boostCapacityButton": s + ship_page + "/Hold/Buy:Button", "_boostFuelCostButton": s + ship_page + "/Tank/Buy:Button",
          "_buyNewShip": s + ship_page + "/NextShip/Buy:Button",

@@ -425,6 +425,7 @@ def main():
     button("ButtonGreen.png", GREEN, GREEN_DARK)
     button("ButtonGrey.png", GREY, GREY_DARK)
     panel("PanelLight.png", WHITE, 0.92)
+    panel("PanelSolid.png", WHITE, 1.0)  # the shipyard's sheet: nothing of the world shows through it
     panel("PanelDeep.png", DEEP, 0.92)
     bar("BarBack.png", INK)
     bar("BarFill.png", COIN)

@@ -104,14 +104,14 @@ TEST_F(ScreensPixels, TheHudKeepsToTheTopTwelfthAtNineBySixteenAndAtATallPhone) 
 }
 
 TEST_F(ScreensPixels, TheStartScreenNumbersTheLevelToPlay) {
-  // Stored level 2: the third dot is the current one (at 540 x 960 the dots sit 500 px from the top,
+  // Stored level 2: the third dot is the current one (at 540 x 960 the dots sit 520 px from the top,
   // 100 px apart from x = 70).
   engine::Image img = Shoot("start", {{"seed", 5}, {"until", 1.0}, {"prefs", {{"CurrentLevel", 2}}}, {"steps", {kDefaultLook}}});
   ASSERT_EQ(img.width, 540);
   auto count = [&img](int cx, Rgb c, int radius) {
     int n = 0;
     for (int y = -radius; y <= radius; ++y)
-      for (int x = -radius; x <= radius; ++x) n += x * x + y * y <= radius * radius && Near(img, cx + x, img.height - 1 - 500 + y, c, 40);
+      for (int x = -radius; x <= radius; ++x) n += x * x + y * y <= radius * radius && Near(img, cx + x, img.height - 1 - 520 + y, c, 40);
     return n;
   };
   EXPECT_GT(count(270, kInk, 16), 20) << "the current dot carries its number";
