@@ -174,7 +174,7 @@ def gameplay_menu():
                      [node("Number", rect((0, 0), (1, 1)), label("1", 18, INK, localize=False))]),
             ]),
         ]),
-        node("Sound", rect((0, 1), (0, 1), (66, -8), (52, 52), (0, 1)),
+        node("Sound", rect((0, 1), (0, 1), (80, -8), (52, 52), (0, 1)),  # clear of the log console's button, which grows with the screen
              [image("UI/SoundOn.png", raycast=True),
               {"type": "MuteToggle", "soundOnSprite": "UI/SoundOn.png", "soundOffSprite": "UI/SoundOff.png"},
               {"type": "Button", "pressedColor": PRESSED, "onClick": [{"target": hud + "/Sound:MuteToggle", "method": "Toggle"}]}]),

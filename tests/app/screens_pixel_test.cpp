@@ -37,9 +37,10 @@ bool Near(const engine::Image& img, int x, int y, Rgb c, int tol) {
   return std::abs(int(std::lround(p.r * 255)) - c.r) <= tol && std::abs(int(std::lround(p.g * 255)) - c.g) <= tol &&
          std::abs(int(std::lround(p.b * 255)) - c.b) <= tol;
 }
+// The labels' white; the shipyard's sheet around the buttons is a shade off it (#F4F8FB).
 bool White(const engine::Image& img, int x, int y) {
   engine::Color p = img.Pixel(x, y);
-  return p.r > 0.92f && p.g > 0.92f && p.b > 0.92f;
+  return p.r > 0.98f && p.g > 0.98f && p.b > 0.98f;
 }
 
 class ScreensPixels : public ::testing::Test {
