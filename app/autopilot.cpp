@@ -366,8 +366,16 @@ void Autopilot::Sail(const Sight& s, double now, int64_t frame, std::vector<Inpu
     hazardsOf_ = portsOf_;
     cones_.clear();
     waves_.clear();
-    for (FieldOfView* f : engine::Scene::Active().FindAll<FieldOfView>(true)) cones_.emplace_back(f);
-    for (Wave* w : engine::Scene::Active().FindAll<Wave>(true)) waves_.emplace_back(w);
+    // One walk of the whole scene for both lists (each in the order FindAll gives): a walk was a
+    // twentieth of the autopilot's frame.
+    auto walk = [this](auto& self, const engine::GameObject& g) -> void {
+      for (const auto& c : g.Components()) {
+        if (FieldOfView* f = engine::ComponentCast<FieldOfView>(c.get())) cones_.emplace_back(f);
+        if (Wave* w = engine::ComponentCast<Wave>(c.get())) waves_.emplace_back(w);
+      }
+      for (engine::Transform* child : g.transform().Children()) self(self, child->gameObject());
+    };
+    for (engine::GameObject* root : engine::Scene::Active().Roots()) walk(walk, *root);
   }
   for (const engine::Ref<FieldOfView>& ref : cones_) {
     FieldOfView* fov = ref.Get();

@@ -1,7 +1,7 @@
 // What the sea's hazards cost a frame.
 //   - One vision cone's frame (radius 15, 90°, 0.7 rays per degree: 64 rays plus 4 per edge found),
 //     moving along a loop among 40 box and cylinder obstacles spread over 200 x 200: the fan, its edge
-//     bisections and the mesh rebuilt from scratch. Once with the fan query (one broadphase query,
+//     bisections and the mesh rebuilt, as a cone redraws itself in play. Once with the fan query (one broadphase query,
 //     then each ray tests only the shapes it can reach), once with one plain Bullet rayTest per ray,
 //     in the same run; the mesh work is the same in both.
 //   - A whole frame of the player loop with N/2 sharks of two such cones each patrolling that sea:
@@ -87,14 +87,6 @@ struct Sea {
   ~Sea() { Scene::SetActive(before); }
 };
 
-// The mesh work of a frame: the cone's whole rebuild (fan, edge band, mesh) on a dynamic mesh.
-void Rebuild(Mesh& mesh, const ViewConeMesh& m) {
-  mesh.Clear();
-  mesh.SetVertices(m.vertices);
-  mesh.SetTriangles(m.triangles);
-  mesh.SetUvs(m.uvs);
-  mesh.RecalculateNormals();
-}
 
 Mat4 WorldToLocal(const Vec3& origin, float yaw) {
   Mat4 m = glm::translate(Mat4(1), origin) * glm::mat4_cast(EulerToQuat(Vec3(0, yaw, 0)));
@@ -113,17 +105,17 @@ void BM_ConeFrameFanQuery(benchmark::State& state) {
   size_t i = 0, rays = 0, candidates = 0;
   for (auto _ : state) {
     i = (i + 1) % kLoopPoints;
-    fan.Begin(sea.origins[i], s.viewRadius, mask);
+    fan.Begin(sea.origins[i], s.viewRadius, mask, sea.yaws[i], s.viewAngle * 0.5f);
     candidates += fan.CandidateCount();
     rays += static_cast<size_t>(ViewCone::Outline(
         s, sea.yaws[i],
-        [&](float a) {
-          FanHit h = fan.Cast(a);
-          return ViewCastInfo{h.hit, h.point, h.distance, a};
+        [&](const Vec3& dir) {
+          FanHit h = fan.CastPoint(dir);
+          return ViewCastInfo{h.hit, h.point, h.distance, dir};
         },
         outline));
     ViewCone::Mesh(s, WorldToLocal(sea.origins[i], sea.yaws[i]), outline, out);
-    Rebuild(mesh, out);
+    ViewCone::Upload(out, mesh);
     benchmark::DoNotOptimize(mesh.Version());
   }
   state.counters["rays"] = static_cast<double>(rays) / static_cast<double>(state.iterations());
@@ -145,18 +137,18 @@ void BM_ConeFrameBulletRayTest(benchmark::State& state) {
     const Vec3 o = sea.origins[i];
     rays += static_cast<size_t>(ViewCone::Outline(
         s, sea.yaws[i],
-        [&](float a) {
-          Vec3 end = o + FanQuery::Direction(a) * s.viewRadius;
+        [&](const Vec3& dir) {
+          Vec3 end = o + dir * s.viewRadius;
           btVector3 from(o.x, o.y, o.z), to(end.x, end.y, end.z);
           btCollisionWorld::ClosestRayResultCallback cb(from, to);
           world.rayTest(from, to, cb);
-          if (!cb.hasHit()) return ViewCastInfo{false, end, s.viewRadius, a};
+          if (!cb.hasHit()) return ViewCastInfo{false, end, s.viewRadius, dir};
           const btVector3& p = cb.m_hitPointWorld;
-          return ViewCastInfo{true, Vec3(p.x(), p.y(), p.z()), cb.m_closestHitFraction * s.viewRadius, a};
+          return ViewCastInfo{true, Vec3(p.x(), p.y(), p.z()), cb.m_closestHitFraction * s.viewRadius, dir};
         },
         outline));
     ViewCone::Mesh(s, WorldToLocal(o, sea.yaws[i]), outline, out);
-    Rebuild(mesh, out);
+    ViewCone::Upload(out, mesh);
     benchmark::DoNotOptimize(mesh.Version());
   }
   state.counters["rays"] = static_cast<double>(rays) / static_cast<double>(state.iterations());
@@ -227,6 +219,8 @@ void BM_SharksFrame(benchmark::State& state) {
     last->_fieldOfViews.pop_back();
   }
   std::vector<FieldOfView*> cones = sea.scene.FindAll<FieldOfView>();
+  // Drawn as in a window, though no GL device is here: the figure is the frame a player's game runs.
+  FieldOfView::drawWithoutGraphics = true;
   for (int i = 0; i < 10; ++i) PlayerLoop::Frame(1.f / 60);
   int frame = 0;
   for (auto _ : state) {
@@ -238,6 +232,7 @@ void BM_SharksFrame(benchmark::State& state) {
   size_t listed = 0;
   for (FieldOfView* c : cones) listed += c->visibleTargets.size();
   state.counters["seen"] = static_cast<double>(listed);
+  FieldOfView::drawWithoutGraphics = false;
 }
 BENCHMARK(BM_SharksFrame)->Arg(5)->Arg(20)->Arg(40)->Arg(80)->Unit(benchmark::kMicrosecond);
 

@@ -5,6 +5,8 @@
 #include "engine/core/type_registry.h"
 
 #include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 
 namespace engine {
 
@@ -46,5 +48,14 @@ std::string Component::DisplayName() const {
 void Component::OnFrame() { unusedHooks_ |= kNoFrame; }
 void Component::OnAfterFrame() { unusedHooks_ |= kNoAfterFrame; }
 void Component::OnPhysicsStep() { unusedHooks_ |= kNoPhysics; }
+
+uint32_t Component::AssignClassIndex() const {
+  // Keyed as dynamic_cast compares classes (by name), so a class seen through two copies of its type
+  // information still gets one number.
+  static std::unordered_map<std::type_index, uint32_t> indices;
+  auto it = indices.try_emplace(std::type_index(typeid(*this)), static_cast<uint32_t>(indices.size() + 1)).first;
+  classIndex_ = it->second;
+  return classIndex_;
+}
 
 }  // namespace engine

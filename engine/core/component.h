@@ -76,6 +76,9 @@ class Component : public Object {
 
   bool Created() const { return created_; }
   const TypeInfo* Type() const;  // the registry entry of the concrete type, or null
+  // A small number of the concrete class, the same for every object of it (1, 2, ... in the order
+  // the classes are first asked about; main thread). What GameObject's component casts look up.
+  uint32_t ClassIndex() const { return classIndex_ ? classIndex_ : AssignClassIndex(); }
   bool Started() const { return started_; }
 
  private:
@@ -93,6 +96,8 @@ class Component : public Object {
   uint8_t unusedHooks_ = 0;
   HookSlot frameSlot_, afterFrameSlot_, physicsSlot_, firstFrameSlot_;
   const TypeInfo* typeInfo_ = nullptr;  // looked up at first activation
+  mutable uint32_t classIndex_ = 0;     // 0 until first asked for
+  uint32_t AssignClassIndex() const;
 };
 
 }  // namespace engine

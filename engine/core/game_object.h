@@ -4,6 +4,8 @@
 
 #include "engine/core/transform.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,9 +13,24 @@
 
 namespace engine {
 
-class Component;
-class Transform;
-class Scene;
+// dynamic_cast from a component to T, remembered per concrete class (Component::ClassIndex): the
+// cast's answer and the pointer's adjustment are the same for every object of one class, and
+// GetComponent runs in per-frame hooks, where the runtime's cast with its name comparisons was a
+// tenth of the frame. A class not seen before by this T takes the runtime's cast once. Main thread
+// only, as the scene is.
+template <class T>
+T* ComponentCast(Component* c) {
+  if (!c) return nullptr;
+  constexpr std::ptrdiff_t kUnknown = PTRDIFF_MAX, kNoMatch = PTRDIFF_MIN;
+  static std::vector<std::ptrdiff_t> offsets;  // by class index
+  const uint32_t index = c->ClassIndex();
+  if (index < offsets.size() && offsets[index] != kUnknown)
+    return offsets[index] == kNoMatch ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + offsets[index]);
+  T* t = dynamic_cast<T*>(c);
+  if (index >= offsets.size()) offsets.resize(index + 1, kUnknown);
+  offsets[index] = t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : kNoMatch;
+  return t;
+}
 
 class GameObject : public Object {
  public:
@@ -52,14 +69,14 @@ class GameObject : public Object {
   template <class T>
   T* GetComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = ComponentCast<T>(c.get())) return t;
     return nullptr;
   }
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
     return out;
   }
   // Self first, then descendants depth first; inactive objects only when asked.
@@ -70,6 +87,9 @@ class GameObject : public Object {
   // Self first, then each parent up to the root.
   template <class T>
   T* GetComponentInParent(bool includeInactive = false) const;
+  // GetComponentsInChildren's walk, appending to `out`.
+  template <class T>
+  void AppendComponentsInChildren(bool includeInactive, std::vector<T*>& out) const;
 
   // Builds a free tree (loaders, tools): takes `child` as the last child of this object. For objects
   // in a scene use Transform::SetParent or Scene::Adopt.
@@ -122,14 +142,16 @@ T* GameObject::GetComponentInChildren(bool includeInactive) const {
 template <class T>
 std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
   std::vector<T*> out;
-  std::function<void(const GameObject&)> walk = [&](const GameObject& g) {
-    if (!includeInactive && !g.activeInHierarchy_ && g.scene_) return;
-    for (auto& c : g.components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-    for (Transform* child : g.transform_->Children()) walk(child->gameObject());
-  };
-  walk(*this);
+  AppendComponentsInChildren(includeInactive, out);
   return out;
+}
+
+template <class T>
+void GameObject::AppendComponentsInChildren(bool includeInactive, std::vector<T*>& out) const {
+  if (!includeInactive && !activeInHierarchy_ && scene_) return;
+  for (auto& c : components_)
+    if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
+  for (Transform* child : transform_->Children()) child->gameObject().AppendComponentsInChildren(includeInactive, out);
 }
 
 template <class T>

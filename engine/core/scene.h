@@ -170,10 +170,7 @@ T* Scene::FindFirst() const {
 template <class T>
 std::vector<T*> Scene::FindAll(bool includeInactive) const {
   std::vector<T*> out;
-  for (GameObject* r : roots_) {
-    auto part = r->GetComponentsInChildren<T>(includeInactive);
-    out.insert(out.end(), part.begin(), part.end());
-  }
+  for (GameObject* r : roots_) r->AppendComponentsInChildren<T>(includeInactive, out);
   return out;
 }
 

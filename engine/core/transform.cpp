@@ -58,6 +58,9 @@ const Mat4& Transform::LocalToWorld() const {
   if (dirty_) {
     Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1), localScale_);
     world_ = parent_ ? parent_->LocalToWorld() * local : local;
+    // Kept with the matrix: a child's rotation is asked for per ray and per query, and the walk up
+    // its parents was a twentieth of a vision cone's frame. The same product as ever, once.
+    worldRotation_ = parent_ ? glm::normalize(parent_->worldRotation_ * localRotation_) : localRotation_;
     dirty_ = false;
   }
   return world_;
@@ -71,7 +74,10 @@ void Transform::SetPosition(const Vec3& p) {
   MarkDirty();
 }
 
-Quat Transform::Rotation() const { return parent_ ? glm::normalize(parent_->Rotation() * localRotation_) : localRotation_; }
+Quat Transform::Rotation() const {
+  LocalToWorld();
+  return worldRotation_;
+}
 
 void Transform::SetRotation(const Quat& q) {
   localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->Rotation()) * q : q);

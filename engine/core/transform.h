@@ -92,6 +92,7 @@ class Transform : public Component {
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   mutable Mat4 world_{1};
+  mutable Quat worldRotation_{1, 0, 0, 0};  // Rotation(), computed with world_
   mutable bool dirty_ = true;
   uint64_t version_ = 1;
 };

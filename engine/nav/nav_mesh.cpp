@@ -1,10 +1,12 @@
 #include "engine/nav/nav_mesh.h"
 
+#include <DetourAlloc.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -104,6 +106,33 @@ NavMesh::NavMesh(dtNavMesh* mesh, const NavBuildSettings& settings, const Aabb& 
   // The search may visit every polygon of the mesh; Detour's node pool indexes with 16 bits.
   int nodes = std::clamp(polygonCount_ + 64, 1024, 65535);
   query_->init(mesh_, nodes);
+}
+
+std::unique_ptr<NavMesh> NavMesh::Copy() const {
+  dtNavMesh* copy = dtAllocNavMesh();
+  if (!copy || !dtStatusSucceed(copy->init(mesh_->getParams()))) {
+    dtFreeNavMesh(copy);
+    return nullptr;
+  }
+  const dtNavMesh& m = *mesh_;
+  // Tile by tile in index order, each at its own reference, so that the links join in the order
+  // they joined in the original and every polygon keeps its reference.
+  for (int i = 0; i < m.getMaxTiles(); ++i) {
+    const dtMeshTile* tile = m.getTile(i);
+    if (!tile || !tile->header || tile->dataSize <= 0) continue;
+    auto* data = static_cast<unsigned char*>(dtAlloc(tile->dataSize, DT_ALLOC_PERM));
+    if (!data) {
+      dtFreeNavMesh(copy);
+      return nullptr;
+    }
+    std::memcpy(data, tile->data, static_cast<size_t>(tile->dataSize));
+    if (!dtStatusSucceed(copy->addTile(data, tile->dataSize, DT_TILE_FREE_DATA, m.getTileRef(tile), nullptr))) {
+      dtFree(data);
+      dtFreeNavMesh(copy);
+      return nullptr;
+    }
+  }
+  return std::make_unique<NavMesh>(copy, settings_, bounds_);
 }
 
 NavMesh::~NavMesh() {

@@ -49,6 +49,9 @@ class NavMesh {
   NavMesh(const NavMesh&) = delete;
   NavMesh& operator=(const NavMesh&) = delete;
 
+  // Another mesh of the same tiles (bytes and polygon references alike); null when out of memory.
+  std::unique_ptr<NavMesh> Copy() const;
+
   const NavBuildSettings& Settings() const { return settings_; }  // as baked (cell sizes resolved)
   const Aabb& WorldBounds() const { return bounds_; }           // the walkable area baked
   int PolygonCount() const { return polygonCount_; }

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <thread>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -458,5 +459,60 @@ NavBuildResult NavMeshBuilder::Build(const NavBuildInput& rawInput, const NavBui
   result.mesh = std::make_unique<NavMesh>(mesh, g.s, bounds);
   return result;
 }
+
+// ---- remembered bakes ----------------------------------------------------------------------------
+
+namespace {
+
+template <class T>
+bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+bool SameInput(const NavBuildInput& a, const NavBuildInput& b) {
+  return SameBytes(a.walkableVertices, b.walkableVertices) && SameBytes(a.walkableIndices, b.walkableIndices) &&
+         SameBytes(a.obstacleVertices, b.obstacleVertices) && SameBytes(a.obstacleIndices, b.obstacleIndices) &&
+         SameBytes(a.obstacleBases, b.obstacleBases);
+}
+
+struct RememberedBake {
+  NavBuildInput input;
+  NavBuildSettings settings;
+  NavBuildResult result;
+};
+
+// Main thread only, as NavWorld's bakes are; the newest first.
+std::vector<RememberedBake>& Remembered() {
+  static std::vector<RememberedBake> bakes;
+  return bakes;
+}
+
+NavBuildResult CopyOf(const NavBuildResult& r) {
+  NavBuildResult out;
+  out.error = r.error;
+  out.warnings = r.warnings;
+  if (r.mesh) out.mesh = r.mesh->Copy();
+  return out;
+}
+
+}  // namespace
+
+NavBuildResult NavMeshBuilder::BuildRemembered(const NavBuildInput& input, const NavBuildSettings& settings) {
+  auto& bakes = Remembered();
+  for (size_t i = 0; i < bakes.size(); ++i) {
+    if (!(bakes[i].settings == settings) || !SameInput(bakes[i].input, input)) continue;
+    NavBuildResult out = CopyOf(bakes[i].result);
+    if (bakes[i].result.mesh && !out.mesh) break;  // the copy failed (no memory): bake it afresh
+    std::rotate(bakes.begin(), bakes.begin() + static_cast<std::ptrdiff_t>(i), bakes.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    return out;
+  }
+  NavBuildResult result = Build(input, settings);
+  RememberedBake kept{input, settings, CopyOf(result)};
+  bakes.insert(bakes.begin(), std::move(kept));
+  if (bakes.size() > static_cast<size_t>(kRemembered)) bakes.resize(kRemembered);
+  return result;
+}
+
+void NavMeshBuilder::ForgetRemembered() { Remembered().clear(); }
 
 }  // namespace engine

@@ -50,6 +50,13 @@ class NavMeshBuilder {
 
   // Bakes `input`. `threads` 0 = as many as useful (at most the hardware's, at most 8).
   static NavBuildResult Build(const NavBuildInput& input, const NavBuildSettings& settings, int threads = 0);
+  // Build, remembered for the process: an input and settings equal bit for bit to one of the last
+  // kRemembered bakes give a copy of its mesh (tile for tile the same bytes, the same polygon
+  // references) and its warnings and error, without baking again. A level started again (the next
+  // level on the same layout, a reload) then starts without the bake.
+  static constexpr int kRemembered = 2;
+  static NavBuildResult BuildRemembered(const NavBuildInput& input, const NavBuildSettings& settings);
+  static void ForgetRemembered();  // tests and tools: the next BuildRemembered bakes
   // The settings a bake over an area of `extentX` x `extentZ` units would use: bad values replaced
   // (each with a warning in `warnings`), automatic cell sizes filled in.
   static NavBuildSettings Resolve(const NavBuildSettings& settings, float extentX, float extentZ,

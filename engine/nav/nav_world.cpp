@@ -409,7 +409,7 @@ bool NavWorld::Bake(std::string_view agentType) {
         input.AddObstacleTriangles(verts, idx);
       }
     }
-    result = NavMeshBuilder::Build(input, first->Settings());
+    result = NavMeshBuilder::BuildRemembered(input, first->Settings());
   }
   for (auto& w : result.warnings)
     Log::Warning(fmt::format("Navigation bake of agent type '{}' in scene '{}' (settings of NavSurface on '{}'): {}",

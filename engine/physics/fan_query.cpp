@@ -55,7 +55,15 @@ Vec3 FanQuery::Direction(float degrees) {
 }
 
 bool FanQuery::Begin(const Vec3& origin, float radius, LayerMask mask, QueryTriggers triggers) {
+  return Begin(origin, radius, mask, 0, 180, triggers);
+}
+
+bool FanQuery::Begin(const Vec3& origin, float radius, LayerMask mask, float arcYaw, float arcHalfAngle,
+                     QueryTriggers triggers) {
   candidates_.clear();
+  // A little slack, as for the shapes' own wedges: the caller's rays may stray from its arc by rounding.
+  const bool arc = std::isfinite(arcYaw) && arcHalfAngle >= 0 && arcHalfAngle < 179.f;
+  const float arcHalf = arcHalfAngle + 0.01f;
   origin_ = origin;
   radius_ = radius;
   world_ = Scene::Active().FindSystem<PhysicsWorld>();
@@ -80,6 +88,7 @@ bool FanQuery::Begin(const Vec3& origin, float radius, LayerMask mask, QueryTrig
     Candidate c;
     c.object = o;
     c.entry = Primitive(owner) ? static_cast<const ColliderEntry*>(owner) : nullptr;
+    if (c.entry) c.localOrigin = PrimitiveOrigin(o, origin);
     // The box across (x, z) as seen from the origin: how near it comes and which yaws reach it.
     float x0 = proxy->m_aabbMin.x() - origin.x, x1 = proxy->m_aabbMax.x() - origin.x;
     float z0 = proxy->m_aabbMin.z() - origin.z, z1 = proxy->m_aabbMax.z() - origin.z;
@@ -95,6 +104,8 @@ bool FanQuery::Begin(const Vec3& origin, float radius, LayerMask mask, QueryTrig
       // A little slack: a ray that grazes a corner must still be tested, as the single ray tests it.
       float half = spread + 0.01f;
       if (half < 89.f) {
+        // Out of the caller's arc: no ray of it comes near this shape.
+        if (arc && half + arcHalf < 180.f && std::abs(Wrap180(center - arcYaw)) > half + arcHalf) continue;
         c.all = false;
         Vec3 l = Direction(center - half), r = Direction(center + half);
         c.lx = l.x, c.lz = l.z, c.rx = r.x, c.rz = r.z;
@@ -108,13 +119,25 @@ bool FanQuery::Begin(const Vec3& origin, float radius, LayerMask mask, QueryTrig
   return true;
 }
 
-FanHit FanQuery::Cast(float degrees) const {
+FanHit FanQuery::Miss(const Vec3& dir) const {
   FanHit out;
-  Vec3 d = Direction(degrees);
-  Vec3 dir = d / glm::length(d);  // as the single ray normalises its direction
   out.distance = radius_;
   out.point = origin_ + dir * radius_;
-  if (!world_ || !std::isfinite(degrees) || candidates_.empty()) return out;
+  return out;
+}
+
+FanHit FanQuery::Cast(float degrees) const {
+  if (!std::isfinite(degrees)) return Miss(Direction(degrees));
+  return Cast(Direction(degrees));
+}
+
+FanHit FanQuery::Cast(const Vec3& direction) const { return Trace(direction, true); }
+FanHit FanQuery::CastPoint(const Vec3& direction) const { return Trace(direction, false); }
+
+FanHit FanQuery::Trace(const Vec3& direction, bool detail) const {
+  Vec3 dir = direction / glm::length(direction);  // as the single ray normalises its direction
+  FanHit out = Miss(dir);
+  if (!world_ || candidates_.empty() || !Finite(dir)) return out;
   const Candidate* best = nullptr;
   float bestT = radius_;
   int bestChild = -1;
@@ -126,7 +149,8 @@ FanHit FanQuery::Cast(float degrees) const {
     float t;
     Vec3 n;
     if (c.entry) {
-      if (!RayPrimitive(*static_cast<const ColliderEntry*>(c.entry), c.object, origin_, dir, t, n)) continue;
+      if (!RayPrimitiveFrom(*static_cast<const ColliderEntry*>(c.entry), c.object, c.localOrigin, dir, t, detail ? &n : nullptr))
+        continue;
       if (!(t > 0) || t > bestT) continue;
       best = &c, bestT = t, bestN = n, bestChild = -1;
       continue;
@@ -143,12 +167,14 @@ FanHit FanQuery::Cast(float degrees) const {
     if (single.fraction > 1) continue;
     t = single.fraction * radius_;
     if (!(t > 0) || t > bestT) continue;
-    best = &c, bestT = t, bestN = Gl(single.normal.normalized()), bestChild = single.child;
+    best = &c, bestT = t, bestChild = single.child;
+    if (detail) bestN = Gl(single.normal.normalized());
   }
   if (!best) return out;
   out.hit = true;
   out.distance = bestT;
   out.point = origin_ + dir * bestT;
+  if (!detail) return out;
   out.normal = bestN;
   out.collider = world_->impl_->ColliderOf(best->object, bestChild);
   return out;

@@ -39,9 +39,19 @@ class FanQuery {
   // `origin` in its horizontal plane. False (and every ray a miss) when there is no physics world, the
   // origin is not finite or the radius is not positive.
   bool Begin(const Vec3& origin, float radius, LayerMask mask, QueryTriggers triggers = QueryTriggers::UseGlobal);
+  // The same for rays within `arcHalfAngle` degrees of the yaw `arcYaw` only (a vision cone's own
+  // opening): shapes no such ray can reach are left out. A ray outside the arc may miss them.
+  bool Begin(const Vec3& origin, float radius, LayerMask mask, float arcYaw, float arcHalfAngle,
+             QueryTriggers triggers = QueryTriggers::UseGlobal);
 
   // The ray at world yaw `degrees`.
   FanHit Cast(float degrees) const;
+  // The ray along `direction` (horizontal; normalised here as the single ray normalises it): what
+  // Physics::Raycast gives for it. A caller that turns its rays by rotation needs no sine per ray.
+  FanHit Cast(const Vec3& direction) const;
+  // Cast without the normal and the collider (left zero and null): hit, distance and point only,
+  // the same as Cast's. What a drawn fan needs, at less cost a ray.
+  FanHit CastPoint(const Vec3& direction) const;
   // The rays at `angles`, into `out` (resized to match).
   void Cast(const std::vector<float>& angles, std::vector<FanHit>& out) const;
 
@@ -63,7 +73,12 @@ class FanQuery {
     float near = 0;               // no hit can be closer than this (distance to its box across)
     bool all = true;              // every yaw may reach it (the origin lies over its box)
     float lx = 0, lz = 0, rx = 0, rz = 0;  // else: the yaws between these two directions reach it
+    Vec3 localOrigin{0};          // the origin in a closed-form shape's own frame
   };
+
+  FanHit Trace(const Vec3& direction, bool detail) const;
+
+  FanHit Miss(const Vec3& dir) const;
 
   PhysicsWorld* world_ = nullptr;
   Vec3 origin_{0};

@@ -358,6 +358,7 @@ void PhysicsWorld::Impl::BuildCollider(ColliderEntry& e) {
   DetachCollider(e);
   Collider& c = *e.collider;
   const Transform& t = c.transform();
+  e.raw = c.RawShape();
   e.shape = c.Shape();
   e.trigger = c.IsTrigger();
   e.scale = t.LossyScale();
@@ -559,7 +560,13 @@ void PhysicsWorld::Impl::SyncAll(bool inStep) {
     ColliderEntry& e = colliders[slot];
     Collider& c = *e.collider;
     if (e.built) {
-      if (e.trigger != c.IsTrigger() || !(e.shape == c.Shape())) e.built = false;
+      // The authored shape as it stands is compared first: deriving the clamped one (with its checks)
+      // for every collider whenever anything moved was a thirteenth of the simulation.
+      if (e.trigger != c.IsTrigger()) e.built = false;
+      else if (ColliderShape raw = c.RawShape(); !(raw == e.raw)) {
+        if (e.shape == c.Shape()) e.raw = raw;  // a change that clamps to what is built
+        else e.built = false;
+      }
       else if (e.structureSerial != structureSerial) {
         e.structureSerial = structureSerial;
         if (DesiredBody(e) != e.body) e.built = false;

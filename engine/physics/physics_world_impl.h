@@ -35,6 +35,7 @@ struct ColliderEntry : Owner {
   Collider* collider = nullptr;
   bool built = false;         // false: (re)build at the next sync
   ColliderShape shape;        // as built (local units)
+  ColliderShape raw;          // the collider's own shape when built, before clamping (a cheap test of a change)
   ColliderShape scaled;       // as built, in world units (what queries test against)
   bool trigger = false;
   Vec3 scale{1};
@@ -113,6 +114,11 @@ bool Primitive(const Owner* owner);
 // direction `dir` from `origin` and the outward normal there. A ray that starts inside misses.
 bool RayPrimitive(const ColliderEntry& e, const btCollisionObject* o, const Vec3& origin, const Vec3& dir, float& t,
                   Vec3& normal);
+// The same in two steps, for many rays from one origin: the origin in the shape's frame once, then
+// each ray from there (the normal only when asked for). The same numbers as RayPrimitive.
+Vec3 PrimitiveOrigin(const btCollisionObject* o, const Vec3& origin);
+bool RayPrimitiveFrom(const ColliderEntry& e, const btCollisionObject* o, const Vec3& localOrigin, const Vec3& dir,
+                      float& t, Vec3* normal);
 
 struct TriggerPair {
   uint64_t key = 0;           // the two colliders' object ids, smaller first

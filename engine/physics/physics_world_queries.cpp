@@ -164,9 +164,17 @@ bool RayCylinder(const Vec3& o, const Vec3& d, int axis, float half, float r, fl
 // The closed-form test of a standalone primitive, in world space; t along `dir` from `origin`.
 bool RayPrimitive(const ColliderEntry& e, const btCollisionObject* o, const Vec3& origin, const Vec3& dir, float& t,
                   Vec3& normal) {
+  return RayPrimitiveFrom(e, o, PrimitiveOrigin(o, origin), dir, t, &normal);
+}
+
+Vec3 PrimitiveOrigin(const btCollisionObject* o, const Vec3& origin) {
   const btTransform& pose = o->getWorldTransform();
-  const btMatrix3x3& basis = pose.getBasis();
-  Vec3 lo = Gl((Bt(origin) - pose.getOrigin()) * basis);  // basis transposed: into the shape's frame
+  return Gl((Bt(origin) - pose.getOrigin()) * pose.getBasis());  // basis transposed: into the shape's frame
+}
+
+bool RayPrimitiveFrom(const ColliderEntry& e, const btCollisionObject* o, const Vec3& lo, const Vec3& dir, float& t,
+                      Vec3* normal) {
+  const btMatrix3x3& basis = o->getWorldTransform().getBasis();
   Vec3 ld = Gl(Bt(dir) * basis);
   Vec3 ln;
   bool hit = false;
@@ -180,7 +188,7 @@ bool RayPrimitive(const ColliderEntry& e, const btCollisionObject* o, const Vec3
     case ColliderKind::Cylinder: hit = RayCylinder(lo, ld, s.direction, s.size.y * 0.5f, s.size.x, t, ln); break;
     case ColliderKind::Mesh: break;
   }
-  if (hit) normal = glm::normalize(Gl(basis * Bt(ln)));
+  if (hit && normal) *normal = glm::normalize(Gl(basis * Bt(ln)));
   return hit;
 }
 

@@ -348,6 +348,7 @@ bool PrefsStore::OpenFile(const fs::path& file, PrefsSync sync, std::string& pro
   db_ = db;
   inMemory_ = false;
   filePath_ = file;
+  cache_.clear();
   if (!Prepare()) {
     problem = sqlite3_errmsg(db_);
     CloseHandles();
@@ -373,6 +374,7 @@ bool PrefsStore::FallBackToMemory(const std::vector<PrefEntry>& keep) {
   }
   inMemory_ = true;
   filePath_.clear();
+  cache_.clear();
   if (!Prepare()) {
     CloseHandles();
     return false;
@@ -419,6 +421,7 @@ void PrefsStore::Close() {
 }
 
 void PrefsStore::CloseHandles() {
+  cache_.clear();
   for (auto*& stmt : statements_) {
     sqlite3_finalize(stmt);
     stmt = nullptr;
@@ -448,29 +451,49 @@ const PrefsStore::Unsaved* PrefsStore::FindUnsaved(std::string_view key) const {
   return nullptr;
 }
 
+// Reads are answered from memory once a key was read: the autopilot and the HUD ask for stored values
+// every frame, and a statement per ask was a twelfth of the simulation's time. The memory copy holds
+// what the file holds because every write of this store drops the key's copy (Write), and every
+// change of what the store stands on (open, close, a fall-back to memory, a return to the file)
+// drops them all. Another process writing the same file while this one has it open is not seen;
+// the game keeps one process per store.
+const PrefEntry* PrefsStore::Lookup(std::string_view key) const {
+  auto it = cache_.find(key);
+  if (it != cache_.end()) return it->second.present ? &it->second.entry : nullptr;
+  Cached c;
+  if (const Unsaved* u = FindUnsaved(key)) {
+    c.present = !u->deleted;
+    c.entry = u->entry;
+  } else {
+    StatementReset guard{Begin(kGet, key)};
+    if (!guard.stmt) return nullptr;
+    int rc = sqlite3_step(guard.stmt);
+    if (rc == SQLITE_ROW) {
+      if (auto e = ReadValue(guard.stmt, 1)) {
+        c.present = true;
+        c.entry = std::move(*e);
+      }
+    } else if (rc != SQLITE_DONE) {
+      return nullptr;  // a read the file refused now (a lock): not an answer to keep
+    }
+  }
+  const Cached& kept = cache_.emplace(std::string(key), std::move(c)).first->second;
+  return kept.present ? &kept.entry : nullptr;
+}
+
 int32_t PrefsStore::GetInt(std::string_view key, int32_t fallback) const {
-  if (const Unsaved* u = FindUnsaved(key)) return !u->deleted && u->entry.kind == PrefKind::Int ? u->entry.intValue : fallback;
-  StatementReset guard{Begin(kGet, key)};
-  if (!guard.stmt || sqlite3_step(guard.stmt) != SQLITE_ROW) return fallback;
-  auto e = ReadValue(guard.stmt, 1);
+  const PrefEntry* e = Lookup(key);
   return e && e->kind == PrefKind::Int ? e->intValue : fallback;
 }
 
 float PrefsStore::GetFloat(std::string_view key, float fallback) const {
-  if (const Unsaved* u = FindUnsaved(key)) return !u->deleted && u->entry.kind == PrefKind::Float ? u->entry.floatValue : fallback;
-  StatementReset guard{Begin(kGet, key)};
-  if (!guard.stmt || sqlite3_step(guard.stmt) != SQLITE_ROW) return fallback;
-  auto e = ReadValue(guard.stmt, 1);
+  const PrefEntry* e = Lookup(key);
   return e && e->kind == PrefKind::Float ? e->floatValue : fallback;
 }
 
 std::string PrefsStore::GetString(std::string_view key, std::string_view fallback) const {
-  if (const Unsaved* u = FindUnsaved(key))
-    return !u->deleted && u->entry.kind == PrefKind::Text ? u->entry.textValue : std::string(fallback);
-  StatementReset guard{Begin(kGet, key)};
-  if (!guard.stmt || sqlite3_step(guard.stmt) != SQLITE_ROW) return std::string(fallback);
-  auto e = ReadValue(guard.stmt, 1);
-  return e && e->kind == PrefKind::Text ? std::move(e->textValue) : std::string(fallback);
+  const PrefEntry* e = Lookup(key);
+  return e && e->kind == PrefKind::Text ? e->textValue : std::string(fallback);
 }
 
 bool PrefsStore::HasKey(std::string_view key) const {
@@ -588,6 +611,7 @@ bool PrefsStore::FlushUnsaved(int busyTimeoutMs) {
 }
 
 bool PrefsStore::ReattachFile() {
+  cache_.clear();
   nextReattach_ = std::chrono::steady_clock::now() + std::chrono::seconds(1);
   sqlite3* memory = db_;
   sqlite3_stmt* memoryStatements[kStatementCount];
@@ -628,6 +652,9 @@ bool PrefsStore::RetryUnsaved() {
 }
 
 bool PrefsStore::Write(Statement which, std::string_view key, PrefKind kind, const void* value) {
+  // Whatever happens below (stored, kept to retry, refused), the next read asks again.
+  if (which == kDeleteAll) cache_.clear();
+  else if (auto it = cache_.find(key); it != cache_.end()) cache_.erase(it);
   int rc = SQLITE_OK;
   if (!lockedFile_.empty()) {
     // The memory store stands in for a locked file: the value lives there and waits for the file.

@@ -109,6 +109,7 @@ class PrefsStore {
   bool FlushUnsaved(int busyTimeoutMs);
   bool ReattachFile();
   const Unsaved* FindUnsaved(std::string_view key) const;
+  const PrefEntry* Lookup(std::string_view key) const;  // null when absent or unreadable now
   bool WarnIfClosed(std::string_view what, std::string_view key) const;
 
   sqlite3* db_ = nullptr;
@@ -117,6 +118,11 @@ class PrefsStore {
   uint64_t revision_ = 0;
   std::filesystem::path filePath_;
   std::map<std::string, Unsaved, std::less<>> unsaved_;
+  struct Cached {
+    bool present = false;
+    PrefEntry entry;
+  };
+  mutable std::map<std::string, Cached, std::less<>> cache_;  // keys read since the last change (Lookup)
   bool unsavedDeleteAll_ = false;              // a DeleteAll waits, before the entries above
   std::filesystem::path lockedFile_;           // in memory because this file was locked at open
   PrefsSync lockedSync_ = PrefsSync::Normal;

@@ -112,7 +112,16 @@ Image Image::Load(const std::filesystem::path& path, std::string& error) {
     error = "cannot open " + path.string();
     return {};
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  // In one read of the file's size rather than byte by byte through the stream (a level's start reads
+  // every sprite).
+  f.seekg(0, std::ios::end);
+  const std::streamoff size = f.tellg();
+  f.seekg(0, std::ios::beg);
+  std::vector<uint8_t> bytes(size > 0 ? static_cast<size_t>(size) : 0);
+  if (size < 0 || (size > 0 && !f.read(reinterpret_cast<char*>(bytes.data()), size))) {
+    error = "cannot read " + path.string();
+    return {};
+  }
   Image img = Decode(bytes.data(), bytes.size(), error);
   if (img.Empty() && !error.empty()) error = path.string() + ": " + error;
   return img;

@@ -77,21 +77,25 @@ void Mesh::Clear() {
 }
 
 void Mesh::SetVertices(const std::vector<Vec3>& positions) {
+  size_t before = positions_.size();
   positions_ = positions;
-  VerticesSet();
+  VerticesSet(before);
 }
 void Mesh::SetVertices(std::vector<Vec3>&& positions) {
+  size_t before = positions_.size();
   positions_ = std::move(positions);
-  VerticesSet();
+  VerticesSet(before);
 }
 
-void Mesh::VerticesSet() {
+void Mesh::VerticesSet(size_t before) {
   size_t n = positions_.size();
   if (normals_.size() != n) normals_.clear();
   if (uvs_.size() != n) uvs_.clear();
   if (colors_.size() != n) colors_.clear();
-  for (auto& tris : subMeshes_)
-    if (std::any_of(tris.begin(), tris.end(), [n](uint32_t i) { return i >= n; })) tris.clear();
+  // Triangles that fitted the old vertices fit as many or more (a mesh rebuilt every frame keeps its count).
+  if (n < before)
+    for (auto& tris : subMeshes_)
+      if (std::any_of(tris.begin(), tris.end(), [n](uint32_t i) { return i >= n; })) tris.clear();
   RecalculateBounds();
   Changed();
 }
@@ -200,12 +204,18 @@ void Mesh::RecalculateBounds() {
     bounds_ = Bounds();
     return;
   }
-  Vec3 lo = positions_[0], hi = positions_[0];
+  // Component by component on plain floats: glm's per-component functors cost a view cone's redraw
+  // more than the rest of its mesh.
+  float lx = positions_[0].x, ly = positions_[0].y, lz = positions_[0].z, hx = lx, hy = ly, hz = lz;
   for (const Vec3& p : positions_) {
-    lo = glm::min(lo, p);
-    hi = glm::max(hi, p);
+    lx = p.x < lx ? p.x : lx;
+    ly = p.y < ly ? p.y : ly;
+    lz = p.z < lz ? p.z : lz;
+    hx = hx < p.x ? p.x : hx;
+    hy = hy < p.y ? p.y : hy;
+    hz = hz < p.z ? p.z : hz;
   }
-  bounds_ = Bounds::FromMinMax(lo, hi);
+  bounds_ = Bounds::FromMinMax(Vec3(lx, ly, lz), Vec3(hx, hy, hz));
 }
 
 int Mesh::BlendShapeIndex(std::string_view name) const {

@@ -103,7 +103,7 @@ class Mesh : public Asset {
 
  private:
   void Changed() { ++version_; }
-  void VerticesSet();  // the checks and bounds that follow new vertices
+  void VerticesSet(size_t before);  // the checks and bounds that follow new vertices (`before`: the old count)
   // Whether indices fit the vertices (logs why not); makes room for the sub-mesh when they do.
   bool TrianglesFit(const std::vector<uint32_t>& indices, int subMesh);
 

@@ -39,7 +39,19 @@ bool ReadBytes(const std::filesystem::path& file, std::vector<uint8_t>& out, std
     error = fmt::format("cannot open {}", file.string());
     return false;
   }
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // In one read of the file's size: byte by byte through the stream was a fifth of a level's start.
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  if (size < 0 || !in) {
+    error = fmt::format("cannot read {}", file.string());
+    return false;
+  }
+  out.resize(static_cast<size_t>(size));
+  if (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), size)) {
+    error = fmt::format("cannot read {}", file.string());
+    return false;
+  }
   return true;
 }
 

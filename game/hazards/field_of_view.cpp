@@ -5,6 +5,7 @@
 #include "engine/core/transform.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
+#include "engine/render/graphics.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/rx/observable.h"
@@ -67,16 +68,19 @@ void FieldOfView::OnActivate() {
 
 void FieldOfView::OnDeactivate() { _fov.Dispose(); }
 
-void FieldOfView::OnAfterFrame() { DrawFieldOfView(); }
+// Headless nothing draws the fan, and nothing else reads it (the sight check casts its own rays).
+void FieldOfView::OnAfterFrame() {
+  if (Graphics::Available() || drawWithoutGraphics) DrawFieldOfView();
+}
 
 Vec3 FieldOfView::DirFromAngle(float angleInDegrees, bool angleIsGlobal) const {
   if (!angleIsGlobal) angleInDegrees += transform().EulerAngles().y;
   return FanQuery::Direction(angleInDegrees);
 }
 
-FieldOfView::ViewCastInfo FieldOfView::ViewCast(float globalAngle) {
-  FanHit h = fan_.Cast(globalAngle);
-  return {h.hit, h.point, h.distance, globalAngle};
+FieldOfView::ViewCastInfo FieldOfView::ViewCast(const Vec3& dir) {
+  FanHit h = fan_.CastPoint(dir);
+  return {h.hit, h.point, h.distance, dir};
 }
 
 void FieldOfView::DrawFieldOfView() {
@@ -96,21 +100,14 @@ void FieldOfView::DrawFieldOfView() {
     return;
   }
   const Transform& t = transform();
-  fan_.Begin(t.Position(), viewRadius, obstacleMask);
-  ViewCone::Outline(s, t.EulerAngles().y, [this](float a) { return ViewCast(a); }, outline_);
+  const float yaw = t.EulerAngles().y;
+  fan_.Begin(t.Position(), viewRadius, obstacleMask, yaw, s.viewAngle * 0.5f);
+  ViewCone::Outline(s, yaw, [this](const Vec3& dir) { return ViewCast(dir); }, outline_);
   ViewCone::Mesh(s, t.WorldToLocal(), outline_, mesh_);
-  viewMesh->Clear();
-  viewMesh->SetVertices(mesh_.vertices);
-  viewMesh->SetTriangles(mesh_.triangles);
-  viewMesh->SetUvs(mesh_.uvs);
-  viewMesh->RecalculateNormals();
+  ViewCone::Upload(mesh_, *viewMesh);
   if (edgeMesh) {
     ViewCone::Edge(mesh_, edgeWidth, edge_);
-    up_.assign(edge_.vertices.size(), Vec3(0, 1, 0));
-    edgeMesh->Clear();
-    edgeMesh->SetVertices(edge_.vertices);
-    edgeMesh->SetTriangles(edge_.triangles);
-    edgeMesh->SetNormals(up_);
+    ViewCone::Upload(edge_, *edgeMesh);
   }
 }
 

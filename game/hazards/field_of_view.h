@@ -38,7 +38,7 @@ class FieldOfView : public engine::Component {
   void Visit(engine::FieldVisitor& v) override;
   void OnActivate() override;    // a fresh mesh and the periodic sight check
   void OnDeactivate() override;
-  void OnAfterFrame() override;  // redraws the fan
+  void OnAfterFrame() override;  // redraws the fan when something can draw it (see below)
 
   // (sin a, 0, cos a); a local angle has the object's world yaw added first.
   engine::Vec3 DirFromAngle(float angleInDegrees, bool angleIsGlobal) const;
@@ -47,6 +47,9 @@ class FieldOfView : public engine::Component {
   void FindVisibleTargets();
   // Redraws the fan now.
   void DrawFieldOfView();
+  // Without a GL device (headless) the frames leave the fan alone, unless this is set (tests and
+  // benchmarks of the drawing).
+  static inline bool drawWithoutGraphics = false;
 
   ViewConeSettings Settings() const;
   int StepCount() const { return ViewCone::StepCount(viewAngle, meshResolution); }
@@ -72,13 +75,12 @@ class FieldOfView : public engine::Component {
   std::shared_ptr<engine::Mesh> edgeMesh;
 
  private:
-  ViewCastInfo ViewCast(float globalAngle);
+  ViewCastInfo ViewCast(const engine::Vec3& dir);
 
   // Scratch kept between frames so that a redraw allocates nothing but the mesh's own arrays.
   std::vector<engine::Vec3> outline_;
   ViewConeMesh mesh_;
   ViewConeMesh edge_;
-  std::vector<engine::Vec3> up_;
   std::vector<engine::Collider*> overlaps_;
   engine::FanQuery fan_;
   bool warnedNoSteps_ = false;

@@ -2,16 +2,20 @@
 // same steps run on any ray source (the fan query in play; a plain ray per step in the benchmark).
 //
 // The fan spans `viewAngle` degrees around the yaw, stepCount + 1 rays, stepCount = viewAngle ×
-// meshResolution rounded half to even. Between neighbouring rays where one hits and the other does
+// meshResolution rounded half to even. Each ray's direction is the first one turned by its multiple
+// of the step, from a table of those turns kept per step count and angle (in double): one sine and
+// one cosine a fan instead of one of each a ray, which were a third of the fan's time. Between neighbouring rays where one hits and the other does
 // not, or both hit at distances more than `edgeDstThreshold` apart, a bisection of
 // `edgeResolveIterations` rays finds the edge of the obstacle, so that the drawn outline hugs it.
 // The mesh is a triangle fan from the cone's origin (vertex 0) through every point found, each outer
 // vertex pushed `maskCutawayDst` along local +z; texture coordinates stretch the fan's bounding
-// rectangle (local x and z, the origin included) onto the unit square.
+// rectangle (local x and z, the origin included) onto the unit square. The fan lies in the world's
+// horizontal plane, so every normal is the world's up seen from the cone's object.
 #pragma once
 
 #include "engine/core/math.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -20,7 +24,7 @@ struct ViewCastInfo {
   bool hit = false;
   engine::Vec3 point{0};  // the hit point, or the end of the free ray
   float dst = 0;          // hit distance, or the view radius
-  float angle = 0;        // world yaw of the ray, degrees
+  engine::Vec3 dir{0};    // the ray's unit direction (horizontal)
 };
 
 struct EdgeInfo {
@@ -40,8 +44,13 @@ struct ViewConeSettings {
 struct ViewConeMesh {
   std::vector<engine::Vec3> vertices;
   std::vector<uint32_t> triangles;
-  std::vector<engine::Vec2> uvs;
+  std::vector<engine::Vec2> uvs;  // empty for the edge band
+  std::vector<engine::Vec3> normals;
 };
+
+namespace engine {
+class Mesh;
+}
 
 class ViewCone {
  public:
@@ -52,40 +61,44 @@ class ViewCone {
     return static_cast<int>(std::nearbyint(std::min(steps, 1e6)));  // the default mode rounds half to even
   }
 
-  // Bisects between two neighbouring rays for the obstacle's edge. The distance test always compares
-  // with the `min` ray given, which is never replaced.
+  // Bisects between two neighbouring rays for the obstacle's edge (each try along the bisector of the
+  // two directions that bound it). The distance test always compares with the `min` ray given, which
+  // is never replaced.
   template <class Cast>
   static EdgeInfo FindEdge(const ViewConeSettings& s, const ViewCastInfo& min, const ViewCastInfo& max, Cast&& cast) {
-    float minAngle = min.angle, maxAngle = max.angle;
+    engine::Vec3 minDir = min.dir, maxDir = max.dir;
     EdgeInfo e;
     for (int i = 0; i < s.edgeResolveIterations; ++i) {
-      float angle = (minAngle + maxAngle) * 0.5f;
-      ViewCastInfo c = cast(angle);
+      engine::Vec3 dir = glm::normalize(minDir + maxDir);
+      ViewCastInfo c = cast(dir);
       bool exceeded = std::abs(min.dst - c.dst) > s.edgeDstThreshold;
       if (c.hit == min.hit && !exceeded) {
-        minAngle = angle;
+        minDir = dir;
         e.pointA = c.point;
       } else {
-        maxAngle = angle;
+        maxDir = dir;
         e.pointB = c.point;
       }
     }
     return e;
   }
 
-  // The world points of the fan's outline at world yaw `yaw`, into `points` (cleared first).
-  // Returns the number of rays cast.
+  // The world points of the fan's outline at world yaw `yaw`, into `points` (cleared first); `cast`
+  // takes a unit direction. Returns the number of rays cast.
   template <class Cast>
   static int Outline(const ViewConeSettings& s, float yaw, Cast&& cast, std::vector<engine::Vec3>& points) {
     points.clear();
     int steps = StepCount(s.viewAngle, s.meshResolution);
     if (steps < 1) return 0;
-    float stepAngle = s.viewAngle / static_cast<float>(steps);
+    constexpr double kRadians = 3.14159265358979323846 / 180;
+    const double first = (static_cast<double>(yaw) - s.viewAngle * 0.5) * kRadians;
+    const double sa = std::sin(first), ca = std::cos(first);
+    const std::vector<double>& turns = Turns(steps, static_cast<double>(s.viewAngle) / steps * kRadians);
     int rays = 0;
     ViewCastInfo old;
     for (int i = 0; i <= steps; ++i) {
-      float angle = yaw - s.viewAngle * 0.5f + stepAngle * static_cast<float>(i);
-      ViewCastInfo c = cast(angle);
+      const double st = turns[2 * i], ct = turns[2 * i + 1];  // the yaw grows clockwise: (sin, cos) of a + turn
+      ViewCastInfo c = cast(engine::Vec3(static_cast<float>(sa * ct + ca * st), 0, static_cast<float>(ca * ct - sa * st)));
       ++rays;
       if (i > 0) {
         bool exceeded = std::abs(old.dst - c.dst) > s.edgeDstThreshold;
@@ -108,4 +121,9 @@ class ViewCone {
   // A band `width` wide just inside the fan's outline (its vertices after the origin), in the same
   // local space, facing the sky: the brighter edge that makes the cone read on the water.
   static void Edge(const ViewConeMesh& fan, float width, ViewConeMesh& out);
+  // Into a (dynamic) mesh: every stream; the triangles only when the vertex count changed, since a
+  // fan's or a band's triangles follow from its count alone.
+  static void Upload(const ViewConeMesh& m, engine::Mesh& mesh);
+  // sin and cos of 0, step, 2 step ... steps × step, interleaved; the last few fans' tables are kept.
+  static const std::vector<double>& Turns(int steps, double step);
 };

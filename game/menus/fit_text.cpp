@@ -31,7 +31,7 @@ void FitText::OnFirstFrame() {
 // costs a string compare and catches them all.
 void FitText::OnAfterFrame() {
   engine::TextLabel* l = label_.Get();
-  auto* rect = dynamic_cast<engine::RectTransform*>(&transform());
+  auto* rect = engine::ComponentCast<engine::RectTransform>(&transform());  // every frame: the remembered cast
   if (l && rect && (l->Text() != fitted_ || rect->Size().x != fittedWidth_)) Fit();
 }
 

@@ -179,6 +179,48 @@ TEST_F(FanQueryTest, EveryRayEqualsTheSingleRay) {
   EXPECT_GT(bodies, 0);
 }
 
+// A fan gathered for an arc only (a cone's own opening) answers every ray within the arc as the single
+// ray does, whether the ray comes as a yaw or as a direction of any length; the arc leaves shapes out.
+TEST_F(FanQueryTest, AnArcsRaysByYawOrDirectionEqualTheSingleRay) {
+  int compared = 0, hits = 0;
+  size_t whole = 0, arcs = 0;
+  for (int world = 0; world < 40; ++world) {
+    testing::ResetWorld();
+    Vec3 origin(U(-5, 5), U(-1.5f, 1.5f), U(-5, 5));
+    float radius = U(4, 20);
+    for (int s = 0, count = I(8, 30); s < count; ++s) AddShape(s < 6 ? s : I(0, 5), Vec3(U(-25, 25), U(-2, 2), U(-25, 25)), I(0, 3));
+    LayerMask mask(static_cast<uint32_t>(I(1, 15)));
+    float yaw = U(-400, 400), half = world % 4 == 0 ? U(170, 185) : U(5, 120);
+    FanQuery fan;
+    fan.Begin(origin, radius, mask, yaw, half);
+    FanQuery all;
+    all.Begin(origin, radius, mask);
+    arcs += fan.CandidateCount();
+    whole += all.CandidateCount();
+    std::vector<float> yaws = {yaw - half, yaw + half, yaw};
+    for (int i = 0; i < 60; ++i) yaws.push_back(yaw + U(-half, half));
+    for (float a : GrazingYaws(origin))
+      if (std::abs(std::remainder(a - yaw, 360.f)) <= half) yaws.push_back(a);
+    for (float a : yaws) {
+      SCOPED_TRACE("world " + std::to_string(world) + ", yaw " + std::to_string(a));
+      const Vec3 unit = FanQuery::Direction(a), longer = unit * U(0.2f, 3);
+      for (const auto& [h, dir] : {std::pair{fan.Cast(a), unit}, std::pair{fan.Cast(longer), longer}}) {
+        RaycastHit single;
+        bool hit = Physics::Raycast(origin, dir, radius, mask, &single);
+        ASSERT_EQ(h.hit, hit);
+        ++compared;
+        if (!hit) continue;
+        ++hits;
+        EXPECT_EQ(h.distance, single.distance);
+        EXPECT_EQ(h.point, single.point);
+        EXPECT_EQ(h.collider, single.collider.Get());
+      }
+    }
+  }
+  EXPECT_GT(hits, compared / 20);
+  EXPECT_LT(arcs, whole);  // the arcs did leave shapes out
+}
+
 // A ray cut at the fan's radius: a shape just beyond it is missed, one just within it is hit, by both.
 TEST_F(FanQueryTest, ShapesAtTheRadiusAreCutAsTheSingleRayCutsThem) {
   struct Case {

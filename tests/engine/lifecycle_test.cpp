@@ -264,6 +264,39 @@ TEST_F(LifecycleTest, HierarchyLookups) {
   EXPECT_EQ(b.Path(), "root/a/b");
 }
 
+// Lookups by type give what the runtime's cast gives, through a second base (an interface) too, for
+// every class met and however often asked: the answer is remembered per class.
+struct Heard {
+  virtual ~Heard() = default;
+  int heard = 0;
+};
+class Speaker : public Component {};
+class LoudSpeaker : public Speaker, public Heard {};
+class Listener : public Component, public Heard {};
+
+TEST_F(LifecycleTest, LookupsByTypeMatchTheCastThroughEveryBase) {
+  GameObject& g = scene().CreateGameObject("Stage");
+  Component* plain = &g.AddComponent<Speaker>();
+  LoudSpeaker* loud = &g.AddComponent<LoudSpeaker>();
+  Listener* listener = &g.AddComponent<Listener>();
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(g.GetComponent<Speaker>(), plain);
+    EXPECT_EQ(g.GetComponent<LoudSpeaker>(), loud);
+    EXPECT_EQ(g.GetComponent<Listener>(), listener);
+    std::vector<Heard*> heard = g.GetComponents<Heard>();
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0], static_cast<Heard*>(loud));  // the pointer adjusted to the second base
+    EXPECT_EQ(heard[1], static_cast<Heard*>(listener));
+    EXPECT_EQ(g.GetComponents<Speaker>().size(), 2u);
+    EXPECT_EQ(g.GetComponent<Recorder>(), nullptr);
+  }
+  for (Heard* h : g.GetComponents<Heard>()) h->heard++;
+  EXPECT_EQ(loud->heard, 1);
+  EXPECT_EQ(listener->heard, 1);
+  EXPECT_EQ(loud->ClassIndex(), g.AddComponent<LoudSpeaker>().ClassIndex());
+  EXPECT_NE(loud->ClassIndex(), listener->ClassIndex());
+}
+
 TEST_F(LifecycleTest, TransformSpacesAndSiblings) {
   GameObject& p = scene().CreateGameObject("p");
   p.transform().SetPosition({10, 0, 0});

@@ -9,6 +9,7 @@
 #include "engine/core/transform.h"
 #include "engine/nav/nav_agent.h"
 #include "engine/nav/nav_mesh.h"
+#include "engine/nav/nav_mesh_builder.h"
 #include "engine/nav/nav_obstacle.h"
 #include "engine/nav/nav_surface.h"
 #include "engine/nav/nav_world.h"
@@ -17,9 +18,11 @@
 #include "engine/serialize/scene_file.h"
 #include "support/world.h"
 
+#include <DetourNavMesh.h>
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -490,6 +493,62 @@ TEST_F(NavTest, BadSurfaceSettingsAreReplacedWithAWarningNamingTheSurface) {
                            "agentRadius -2 is not a size; using 0"));
   EXPECT_TRUE(log.Contains("agentHeight 0 clamped to 0.01"));
   EXPECT_NEAR(World().Mesh()->Settings().agentRadius, 0, 1e-6f);
+}
+
+// A bake remembered for the run gives the fresh bake's mesh, tile for tile the same bytes at the same
+// references, with its warnings; a layout that differs in one obstacle bakes afresh.
+TEST(NavBakeMemory, ARememberedBakeIsTheFreshBakeAndAnotherLayoutBakesAgain) {
+  auto input = [](float rockX) {
+    NavBuildInput in;
+    in.AddWalkableQuad(Vec3(-40, 0, -40), Vec3(-40, 0, 40), Vec3(40, 0, 40), Vec3(40, 0, -40));
+    std::vector<Vec3> v;
+    std::vector<uint32_t> idx;
+    for (int k = 0; k < 8; ++k) v.push_back(Vec3(rockX + (k & 1 ? 4 : -4), k & 2 ? 3.f : -1.f, k & 4 ? 4.f : -4.f));
+    for (uint32_t t : {0u, 1u, 3u, 0u, 3u, 2u, 4u, 6u, 7u, 4u, 7u, 5u, 0u, 4u, 5u, 0u, 5u, 1u,
+                       2u, 3u, 7u, 2u, 7u, 6u, 0u, 2u, 6u, 0u, 6u, 4u, 1u, 5u, 7u, 1u, 7u, 3u})
+      idx.push_back(t);
+    in.AddObstacleTriangles(v, idx);
+    return in;
+  };
+  NavBuildSettings settings;
+  settings.agentRadius = 1;
+  settings.tileSize = 32;  // several tiles, so that their order and links matter
+  settings.maxSlope = 95;  // out of range: the bake warns, and the remembered one must too
+  auto same = [](const NavMesh& a, const NavMesh& b) {
+    const dtNavMesh &x = a.Detour(), &y = b.Detour();
+    if (x.getMaxTiles() != y.getMaxTiles() || a.PolygonCount() != b.PolygonCount()) return false;
+    for (int i = 0; i < x.getMaxTiles(); ++i) {
+      const dtMeshTile *s = x.getTile(i), *t = y.getTile(i);
+      if ((s->header == nullptr) != (t->header == nullptr)) return false;
+      if (!s->header) continue;
+      if (s->dataSize != t->dataSize || x.getTileRef(s) != y.getTileRef(t) || std::memcmp(s->data, t->data, s->dataSize) != 0)
+        return false;
+    }
+    return true;
+  };
+  NavMeshBuilder::ForgetRemembered();
+  NavBuildResult fresh = NavMeshBuilder::Build(input(10), settings);
+  ASSERT_TRUE(fresh.mesh);
+  ASSERT_GT(fresh.mesh->TileCount(), 4);
+  NavBuildResult first = NavMeshBuilder::BuildRemembered(input(10), settings);
+  NavBuildResult again = NavMeshBuilder::BuildRemembered(input(10), settings);
+  ASSERT_TRUE(first.mesh && again.mesh);
+  EXPECT_TRUE(same(*fresh.mesh, *first.mesh));
+  EXPECT_TRUE(same(*fresh.mesh, *again.mesh));
+  EXPECT_NE(&again.mesh->Detour(), &first.mesh->Detour());  // a copy of its own
+  EXPECT_EQ(again.warnings, fresh.warnings);
+  EXPECT_FALSE(fresh.warnings.empty());
+  NavPath p = again.mesh->CalculatePath(Vec3(0, 0, 0), Vec3(20, 0, 0));
+  NavPath q = fresh.mesh->CalculatePath(Vec3(0, 0, 0), Vec3(20, 0, 0));
+  EXPECT_EQ(p.corners, q.corners);
+  EXPECT_GT(p.corners.size(), 2u);  // round the rock
+
+  NavBuildResult moved = NavMeshBuilder::BuildRemembered(input(10.5f), settings);
+  NavBuildResult movedFresh = NavMeshBuilder::Build(input(10.5f), settings);
+  ASSERT_TRUE(moved.mesh);
+  EXPECT_TRUE(same(*moved.mesh, *movedFresh.mesh));
+  EXPECT_FALSE(same(*moved.mesh, *fresh.mesh));
+  NavMeshBuilder::ForgetRemembered();
 }
 
 }  // namespace

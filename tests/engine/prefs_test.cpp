@@ -153,6 +153,41 @@ TEST_F(PrefsTest, EveryKindRoundTripsInSessionAndAfterReopen) {
 
 // Another connection (the next run of the game, a crash reporter) sees each write the moment the call
 // returns: it is committed, in the write-ahead log, not waiting in an open transaction.
+// Reads are answered from memory once asked; every kind of write, a close and a reopen are seen by
+// the next read, and the file holds what the reads said.
+TEST_F(PrefsTest, ReadsFromMemoryFollowEveryWrite) {
+  PrefsStore store;
+  ASSERT_TRUE(store.Open(dir_));
+  EXPECT_EQ(store.GetInt("Coins", 7), 7);  // absent, and remembered as absent
+  EXPECT_TRUE(store.SetInt("Coins", 3));
+  EXPECT_EQ(store.GetInt("Coins", 7), 3);
+  EXPECT_TRUE(store.SetFloat("Coins", 2.5f));  // another kind replaces it
+  EXPECT_EQ(store.GetInt("Coins", 7), 7);
+  EXPECT_EQ(store.GetFloat("Coins"), 2.5f);
+  EXPECT_TRUE(store.SetString("Name", "Gull"));
+  EXPECT_EQ(store.GetString("Name"), "Gull");
+  EXPECT_TRUE(store.DeleteKey("Coins"));
+  EXPECT_EQ(store.GetFloat("Coins", -1), -1);
+  EXPECT_TRUE(store.SetInt("Level", 4));
+  EXPECT_EQ(store.GetInt("Level"), 4);
+  EXPECT_TRUE(store.DeleteAll());
+  EXPECT_EQ(store.GetInt("Level", -1), -1);
+  EXPECT_EQ(store.GetString("Name", "none"), "none");
+  EXPECT_TRUE(store.SetInt("Level", 5));
+  EXPECT_EQ(store.GetInt("Level"), 5);
+  store.Close();
+  EXPECT_EQ(store.GetInt("Level", -1), -1);  // closed: nothing is answered from before
+  {  // what SQLite itself finds in the file
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(File().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE prefs SET value = 9 WHERE key = 'Level'", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  ASSERT_TRUE(store.Open(dir_));
+  EXPECT_EQ(store.GetInt("Level"), 9);  // a reopen reads the file again
+  EXPECT_EQ(store.All().size(), 1u);
+}
+
 TEST_F(PrefsTest, EachWriteIsCommittedInTheWriteAheadLogBeforeItReturns) {
   PrefsStore store;
   ASSERT_TRUE(store.Open(dir_));

@@ -34,8 +34,10 @@ constexpr int kShipLayer = 8, kObstacleLayer = 9;
 class FieldOfViewTest : public engine::testing::WorldTest {
  public:
   // A shark at the origin looking along +z with one cone: radius 10, 60° drawn, a ray per degree.
+  // Drawn every frame as in a window (the tests have no GL device), unless a test says otherwise.
   void SetUp() override {
     WorldTest::SetUp();
+    FieldOfView::drawWithoutGraphics = true;
     sharkObject = &scene().CreateGameObject("Shark");
     shark = &sharkObject->AddComponent<Shark>();
     found = 0;
@@ -54,6 +56,10 @@ class FieldOfViewTest : public engine::testing::WorldTest {
     cone->viewMeshFilter = filter;
     cone->OnCargoFind.Add([this] { ++found; });
     coneObject.SetActive(true);
+  }
+  void TearDown() override {
+    FieldOfView::drawWithoutGraphics = false;
+    WorldTest::TearDown();
   }
   GameObject& Obstacle(Vec3 at, Vec3 size) {
     GameObject& g = scene().CreateGameObject("Rock");
@@ -197,6 +203,17 @@ TEST_F(FieldOfViewTest, TheMeshIsRebuiltEveryFrameAndEachActivationMakesANewOne)
   cone->gameObject().SetActive(true);
   EXPECT_NE(cone->viewMesh.get(), first.get());
   EXPECT_EQ(filter->SharedMesh(), cone->viewMesh.get());
+}
+
+// With nothing to draw it (headless) the frames leave the fan alone; a redraw asked for still comes.
+TEST_F(FieldOfViewTest, HeadlessFramesDoNotRebuildTheMesh) {
+  RunFrames(1);
+  FieldOfView::drawWithoutGraphics = false;
+  uint64_t before = cone->viewMesh->Version();
+  RunFrames(3);
+  EXPECT_EQ(cone->viewMesh->Version(), before);
+  EXPECT_EQ(Drawn().TriangleCount(), 60);
+  EXPECT_GT(cone->viewMesh->Version(), before);
 }
 
 TEST_F(FieldOfViewTest, TheEdgeBandFollowsTheOutlineJustInsideIt) {
