@@ -58,9 +58,9 @@ namespace {
 // which wraps "-3" into a huge seed and lets "nan" past its range checks.
 struct RawOptions {
   std::string content, dataDir, scenario, dump, screenshot, seed, fps, seconds, levels, balance, jobs, record, replay, report,
-      balanceOut, language, size;
+      balanceOut, language, size, balanceLevels;
   CLI::Option *contentOpt, *dataDirOpt, *seedOpt, *fpsOpt, *scenarioOpt, *secondsOpt, *dumpOpt, *screenshotOpt, *levelsOpt,
-      *policyOpt, *reportOpt, *traceOpt, *recordOpt, *replayOpt, *balanceOpt, *balanceOutOpt, *jobsOpt, *languageOpt, *sizeOpt;
+      *policyOpt, *reportOpt, *traceOpt, *recordOpt, *replayOpt, *balanceOpt, *balanceOutOpt, *jobsOpt, *languageOpt, *sizeOpt, *balanceLevelsOpt;
 };
 
 void DeclareOptions(CLI::App& app, AppOptions& o, RawOptions& r) {
@@ -91,6 +91,7 @@ void DeclareOptions(CLI::App& app, AppOptions& o, RawOptions& r) {
   r.balanceOpt = app.add_option("--balance", r.balance, "Balance report: RUNS headless autopilot runs over seeds and both layouts")->type_name("RUNS");
   r.balanceOutOpt = app.add_option("--balance-out", r.balanceOut, "Balance: folder of the report and plots (default balance-report)")->type_name("DIR");
   r.jobsOpt = app.add_option("--jobs", r.jobs, "Balance: runs at once (default the cores, at most 6)")->type_name("N");
+  r.balanceLevelsOpt = app.add_option("--balance-levels", r.balanceLevels, "Balance: levels each run plays (default 1)")->type_name("N");
 }
 
 // The numbers and names: "" when all are sound, else the usage error to print.
@@ -120,7 +121,8 @@ std::string ReadValues(const RawOptions& r, AppOptions& o) {
   };
   for (auto [opt, text, low, high, into] : {std::tuple{r.levelsOpt, &r.levels, 1, 1000, &o.autoplayLevels},
                                             {r.balanceOpt, &r.balance, 1, 100000, &o.balanceRuns},
-                                            {r.jobsOpt, &r.jobs, 1, 256, &o.jobs}})
+                                            {r.jobsOpt, &r.jobs, 1, 256, &o.jobs},
+                                            {r.balanceLevelsOpt, &r.balanceLevels, 1, 100, &o.balanceLevels}})
     if (*opt)
       if (std::string error = count(opt, *text, low, high, *into); !error.empty()) return error;
   if (*r.sizeOpt && !ParseWindowSize(r.size, o.width, o.height))
@@ -136,6 +138,7 @@ std::string CheckCombinations(const RawOptions& r, const AppOptions& o) {
     return "--autoplay-levels, --policy and --autoplay-report go with --autoplay";
   if (*r.replayOpt && (o.autoplay || *r.scenarioOpt || *r.recordOpt))
     return "--replay plays its own inputs: it goes without --autoplay, --scenario and --record";
+  if (*r.balanceLevelsOpt && !*r.balanceOpt) return "--balance-levels goes with --balance";
   if (o.headless && *r.sizeOpt) return "--size sets the window's size, so it needs the window: drop --headless";
   // An empty folder or file (a script's unset variable) is a mistake, not a request for the default.
   for (auto [opt, value] : {std::pair{r.contentOpt, &r.content}, {r.dataDirOpt, &r.dataDir}, {r.scenarioOpt, &r.scenario},

@@ -3,7 +3,7 @@
 //              [--scenario FILE] [--fast] [--seconds S] [--dump FILE] [--screenshot FILE] [--check-content]
 //              [--language CODE] [--size WxH]
 //              [--autoplay [--autoplay-levels N] [--policy careful|careless] [--autoplay-report FILE]]
-//              [--record FILE] [--replay FILE] [--balance RUNS [--balance-out DIR] [--jobs N]]
+//              [--record FILE] [--replay FILE] [--balance RUNS [--balance-out DIR] [--jobs N] [--balance-levels N]]
 #pragma once
 
 #include <cstdint>
@@ -37,6 +37,7 @@ struct AppOptions {
   int balanceRuns = 0;                   // > 0: the balance report over this many autopilot runs
   std::filesystem::path balanceOut;      // where the report and plots go
   int jobs = 0;                          // balance: processes at once; 0 = the cores, at most 6
+  int balanceLevels = 1;                 // balance: levels each run plays from a fresh store
   std::string language;                  // a language code (Resources/Lang); empty = the locale's
   int width = 0, height = 0;             // window: drawable size in pixels; 0 = 9:16 fitted to the display
 };
