@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <fstream>
 #include <tuple>
@@ -70,7 +71,8 @@ void DeclareOptions(CLI::App& app, AppOptions& o, RawOptions& r) {
   app.add_option("--scene", o.scene, "Scene to start, by name (Sandbox) or path; default scene 0, the game")->type_name("NAME");
   r.contentOpt = app.add_option("--content", r.content, "Content folder; default the one beside the executable, else the source tree's")->type_name("DIR");
   r.dataDirOpt = app.add_option("--data-dir", r.dataDir,
-                                "Stored settings and captures; default $XDG_DATA_HOME/harbor-run, else ~/.local/share/harbor-run")->type_name("DIR");
+                                "Stored settings and captures; default $XDG_DATA_HOME/harbor-run, else ~/.local/share/harbor-run; "
+                                "with --scenario or --replay a fresh scratch folder, removed at exit (never the player's)")->type_name("DIR");
   r.seedOpt = app.add_option("--seed", r.seed, "Random seed; default the scenario's, else 1 (headless) or random")->type_name("N");
   r.fpsOpt = app.add_option("--fps", r.fps, "Frames per second (1-1000): the headless frame time (default 60), the window's cap")->type_name("N");
   r.scenarioOpt = app.add_option("--scenario", r.scenario, "Scenario JSON: timed taps, keys, stick moves, calls and dumps")->type_name("FILE");
@@ -229,7 +231,10 @@ ParsedOptions ParseAppOptions(int argc, const char* const* argv, const fs::path&
   if (error.empty()) error = CheckCombinations(r, o);
   if (error.empty()) {
     o.contentDir = r.content.empty() ? DefaultContentDir(exeDir) : fs::path(r.content);
-    o.dataDir = r.dataDir.empty() ? engine::Application::DefaultDataDir() : fs::path(r.dataDir);
+    // Test input plays on a store of its own unless told where: a scenario's values or a replay's
+    // reset must never land in the player's progress. The folder is made by ScratchDataDir.
+    o.scratchData = r.dataDir.empty() && (*r.scenarioOpt || *r.replayOpt);
+    o.dataDir = !r.dataDir.empty() ? fs::path(r.dataDir) : o.scratchData ? fs::path() : engine::Application::DefaultDataDir();
     o.scenario = r.scenario;
     o.dump = r.dump;
     o.screenshot = r.screenshot;
@@ -246,4 +251,20 @@ ParsedOptions ParseAppOptions(int argc, const char* const* argv, const fs::path&
     result.exitStatus = 2;
   }
   return result;
+}
+
+ScratchDataDir::ScratchDataDir(AppOptions& options) {
+  if (!options.scratchData || !options.dataDir.empty()) return;
+  std::error_code ec;
+  std::string name = (fs::temp_directory_path(ec) / "harbor-run-scratch-XXXXXX").string();
+  // Without a temporary folder the name stays a template that cannot be made either, so the store
+  // falls back to memory (it says so): still not the player's.
+  mkdtemp(name.data());
+  dir_ = name;
+  options.dataDir = dir_;
+}
+
+ScratchDataDir::~ScratchDataDir() {
+  std::error_code ec;
+  if (!dir_.empty()) fs::remove_all(dir_, ec);
 }
