@@ -15,6 +15,8 @@
 #include "engine/serialize/json_text.h"
 #include "engine/serialize/content_checks.h"
 #include "engine/serialize/scene_manager.h"
+#include "game/levels/level_end_note.h"
+#include "game/localization/language_manager.h"
 
 #include <fmt/format.h>
 
@@ -107,6 +109,8 @@ int RunSession::Start(std::ostream& err) {
   PlayerLoop::Reset();
   Input::Reset();
   Random::Seed(plan_.seed);
+  LanguageManager::SetChosenCode(o.language);
+  LevelEndNote::Get().Clear();
 
   // The store first: the scenario's values and every creation hook read it.
   Prefs::Open(o.dataDir);
