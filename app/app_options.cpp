@@ -81,6 +81,8 @@ ParsedOptions ParseAppOptions(int argc, const char* const* argv, const fs::path&
   auto* balanceOpt = app.add_option("--balance", balance, "Balance report: RUNS headless autopilot runs over seeds and both layouts")->type_name("RUNS");
   auto* balanceOutOpt = app.add_option("--balance-out", balanceOut, "Balance: folder of the report and plots (default balance-report)")->type_name("DIR");
   auto* jobsOpt = app.add_option("--jobs", jobs, "Balance: runs at once (default the cores, at most 6)")->type_name("N");
+  std::string balanceLevels;
+  auto* balanceLevelsOpt = app.add_option("--balance-levels", balanceLevels, "Balance: levels each run plays (default 1)")->type_name("N");
 
   try {
     app.parse(argc, argv);
@@ -130,6 +132,8 @@ ParsedOptions ParseAppOptions(int argc, const char* const* argv, const fs::path&
   if (*levelsOpt && !count(levelsOpt, levels, 1, 1000, o.autoplayLevels)) return result;
   if (*balanceOpt && !count(balanceOpt, balance, 1, 100000, o.balanceRuns)) return result;
   if (*jobsOpt && !count(jobsOpt, jobs, 1, 256, o.jobs)) return result;
+  if (*balanceLevelsOpt && !count(balanceLevelsOpt, balanceLevels, 1, 100, o.balanceLevels)) return result;
+  if (*balanceLevelsOpt && !*balanceOpt) return usage("--balance-levels goes with --balance");
   if (*policyOpt && o.policy != "careful" && o.policy != "careless")
     return usage(fmt::format("--policy expects careful or careless, got \"{}\"", o.policy));
   if ((*levelsOpt || *policyOpt || *reportOpt || *traceOpt) && !o.autoplay && !*balanceOpt)

@@ -2,7 +2,7 @@
 //   harbor-run [--headless] [--scene NAME] [--content DIR] [--data-dir DIR] [--seed N] [--fps N]
 //              [--scenario FILE] [--fast] [--seconds S] [--dump FILE] [--screenshot FILE] [--check-content]
 //              [--autoplay [--autoplay-levels N] [--policy careful|careless] [--autoplay-report FILE]]
-//              [--record FILE] [--replay FILE] [--balance RUNS [--balance-out DIR] [--jobs N]]
+//              [--record FILE] [--replay FILE] [--balance RUNS [--balance-out DIR] [--jobs N] [--balance-levels N]]
 #pragma once
 
 #include <cstdint>
@@ -35,6 +35,7 @@ struct AppOptions {
   int balanceRuns = 0;                   // > 0: the balance report over this many autopilot runs
   std::filesystem::path balanceOut;      // where the report and plots go
   int jobs = 0;                          // balance: processes at once; 0 = the cores, at most 6
+  int balanceLevels = 1;                 // balance: levels each run plays from a fresh store
 };
 
 // What parsing decided: run with `options`, or exit at once with `exitStatus` (--help: 0; a usage

@@ -16,6 +16,7 @@
 #include "game/cargo/port.h"
 #include "game/economy/coins_manager.h"
 #include "game/hazards/field_of_view.h"
+#include "game/hazards/shark.h"
 #include "game/hazards/wave.h"
 #include "game/levels/level_manager.h"
 #include "game/ship/fuel.h"
@@ -46,10 +47,10 @@ constexpr float kShipSpeed = 9;          // units/s under a pushed stick (the sh
 constexpr double kTapGap = 0.3;          // s between two taps, as a quick thumb gives them
 constexpr double kRepathEvery = 0.5;     // s between two path queries
 constexpr float kCornerReached = 2.0f;   // units: a path corner nearer than this is passed
-constexpr float kConeMargin = 4.f;       // units beyond a cone's reach that are kept clear
-constexpr float kConeMarginDeg = 12.f;   // degrees beyond its catching half-angle
-constexpr float kWaveClear = 9.f;        // units kept between the ship and a wave's centre
-constexpr double kLookAhead = 1.6;       // s of sailing a candidate heading is checked over
+constexpr float kConeMargin = 5.f;       // units beyond a cone's reach that are kept clear
+constexpr float kConeMarginDeg = 15.f;   // degrees beyond its catching half-angle (a shark turns at its loop's corners)
+constexpr float kWaveClear = 10.f;       // units kept between the ship and a wave's centre
+constexpr double kLookAhead = 2.0;       // s of sailing a candidate heading is checked over
 constexpr float kFuelReserve = 1.3f;     // the tank must hold this times a leg's need, or refuel first
 
 // The objects the autopilot keeps looking at, by path: a path lookup walks the whole scene, so each
@@ -128,6 +129,7 @@ const char* AutopilotPolicyName(AutopilotPolicy policy) { return policy == Autop
 // ---- what the autopilot sees ---------------------------------------------------------------------
 
 struct Autopilot::Sight {
+  engine::GameObject* layout = nullptr;
   engine::GameObject* ship = nullptr;
   engine::Vec3 shipAt{0};
   size_t hold = 0;
@@ -160,6 +162,7 @@ void Autopilot::Think(double now, int64_t frame, std::vector<InputEvent>& out) {
   if (CoinsManager::InstanceIsNotNull()) s.balance = CoinsManager::Instance()->Balance();
   if (LevelManager::InstanceIsNotNull()) {
     if (engine::GameObject* level = LevelManager::Instance()->currentLevel.Get()) {
+      s.layout = level;
       if (engine::Transform* ship = level->transform().Find("Ship")) {
         s.ship = &ship->gameObject();
         s.shipAt = ship->Position();
@@ -263,6 +266,12 @@ void Autopilot::Track(const Sight& s, double now) {
     }
   }
   if (!s.ship) return;
+  if (s.layout != countedLayout_.Get()) {
+    // A new level's ship starts empty: what the last one still carried was neither delivered nor lost.
+    if (countedLayout_) stats_.boxesLoaded -= static_cast<int>(holdCount_);
+    countedLayout_ = s.layout;
+    holdCount_ = s.hold;
+  }
   if (s.onWave) lastWaveRide_ = now;
   const bool dry = s.fuelMax > 0 && s.fuel <= 0;
   if (dry && !lastDry_) ++stats_.dryTanks;
@@ -277,27 +286,77 @@ void Autopilot::Track(const Sight& s, double now) {
   } else if (!s.shopOpen && inPort_) {
     inPort_ = false;
   }
-  if (s.hold != holdCount_) {
-    if (s.hold < holdCount_) {
-      // One loss is one bite or one wave, however many frames its boxes take to go.
-      const bool sameLoss = now - lastLossAt_ < 1.0;
-      if (s.atPort || inPort_) {
-        if (s.hold == 0) ++stats_.deliveries;
-      } else if (dry || sameLoss) {
-        // the dry tank's loss (counted above), or the rest of a loss already counted
-      } else if (s.onWave || now - lastWaveRide_ < 0.5) {
+  if (s.hold > holdCount_) stats_.boxesLoaded += static_cast<int>(s.hold - holdCount_);
+  if (s.hold < holdCount_) {
+    // One loss is one bite or one wave, however many frames its boxes take to go.
+    const bool sameLoss = now - lastLossAt_ < 1.0 && lossBoxes_;
+    const int gone = static_cast<int>(holdCount_ - s.hold);
+    if (s.atPort || inPort_) {
+      if (s.hold == 0) ++stats_.deliveries;
+    } else {
+      if (dry) {
+        lossBoxes_ = &stats_.boxesLostToDryTanks;  // the dry tank itself is counted above
+      } else if (!sameLoss && (s.onWave || now - lastWaveRide_ < 0.5)) {
         ++stats_.waveLosses;
-      } else {
+        lossBoxes_ = &stats_.boxesLostToWaves;
+      } else if (!sameLoss) {
         ++stats_.sharkLosses;
+        lossBoxes_ = &stats_.boxesLostToSharks;
       }
-      if (!s.atPort && !inPort_) lastLossAt_ = now;
+      *lossBoxes_ += gone;
+      lastLossAt_ = now;
     }
+  }
+  if (s.hold != holdCount_) {
     holdCount_ = s.hold;
     holdStableSince_ = now;
   }
 }
 
 // ---- sailing -------------------------------------------------------------------------------------
+
+namespace {
+
+// What the careful policy keeps clear of: a cone widened by a margin, a wave with where it rolls.
+struct Cone {
+  engine::Vec2 at, forward, velocity;  // the cone moves with its shark
+  float reach, halfAngle;
+  float around;  // kept clear all round: a shark turns at its loop's corners faster than a ship gets away
+};
+struct Roller {
+  engine::Vec2 at, velocity;
+};
+
+engine::Vec2 Turned(engine::Vec2 v, float radians) {
+  return {v.x * std::cos(radians) - v.y * std::sin(radians), v.x * std::sin(radians) + v.y * std::cos(radians)};
+}
+
+// The first moment (s, within the look-ahead) at which sailing from `from` at `velocity` meets a cone
+// or a wave; infinity when the way stays clear. A zero velocity is lying still.
+double FirstConflict(engine::Vec2 from, engine::Vec2 velocity, const std::vector<Cone>& cones, const std::vector<Roller>& waves) {
+  for (double t = 0.2; t <= kLookAhead + 1e-9; t += 0.2) {
+    const engine::Vec2 p = from + velocity * static_cast<float>(t);
+    for (const Cone& c : cones) {
+      const engine::Vec2 d = p - (c.at + c.velocity * static_cast<float>(t));
+      const float dist = glm::length(d);
+      if (dist > c.reach) continue;
+      if (dist < c.around) return t;
+      const float angle = std::acos(std::clamp(glm::dot(d / dist, c.forward), -1.f, 1.f)) * 57.29578f;
+      if (angle < c.halfAngle) return t;
+    }
+    for (const Roller& w : waves)
+      if (glm::distance(p, w.at + w.velocity * static_cast<float>(t)) < kWaveClear) return t;
+  }
+  return INFINITY;
+}
+
+float NearestCone(engine::Vec2 p, const std::vector<Cone>& cones) {
+  float nearest = INFINITY;
+  for (const Cone& c : cones) nearest = std::min(nearest, glm::distance(p, c.at));
+  return nearest;
+}
+
+}  // namespace
 
 void Autopilot::Sail(const Sight& s, double now, int64_t frame, std::vector<InputEvent>& out) {
   const engine::NavWorld* nav = engine::Scene::Active().FindSystem<engine::NavWorld>();
@@ -310,52 +369,70 @@ void Autopilot::Sail(const Sight& s, double now, int64_t frame, std::vector<Inpu
   };
   // With the last ship the gate opens and the level ends beyond it: the passage beats any order.
   engine::Vec3 goal = s.passage ? s.passage->Position() : dockOf(s.target);
-  // The passage lies past the edge of the sea's mesh: the last stretch is sailed straight at it.
-  if (s.passage && glm::distance(Flat(goal), Flat(s.shipAt)) < 25) return Steer(glm::normalize(Flat(goal) - Flat(s.shipAt)), frame, out);
+  if (s.passage) {
+    // The passage lies past the north wall, off the sea's mesh: the way leads to the water in front
+    // of the gate, and from there, lined up with the gap between its posts, straight through.
+    const engine::Vec3 front = goal - engine::Vec3(0, 0, 20);
+    const bool lined = std::abs(s.shipAt.x - goal.x) < 4 && s.shipAt.z > front.z - 4;
+    if (lined) return Steer(glm::normalize(Flat(goal) - Flat(s.shipAt)), frame, out);
+    goal = front;
+  }
 
+  const std::optional<engine::Vec2> want = AlongPath(s, goal, *mesh, now);
+  if (!want) return Steer(std::nullopt, frame, out);
+  if (const std::optional<engine::Vec2> push = Unstick(s, *want, now)) return Steer(push, frame, out);
+  if (policy_ == AutopilotPolicy::Careless) return Steer(want, frame, out);
+  Steer(ClearHeading(s, *want, *mesh, now), frame, out);
+}
+
+std::optional<engine::Vec2> Autopilot::AlongPath(const Sight& s, engine::Vec3 goal, const engine::NavMesh& mesh, double now) {
   if (now - pathAt_ >= kRepathEvery || glm::distance(goal, pathGoal_) > 0.5f) {
-    engine::NavPath path = mesh->CalculatePath(s.shipAt, goal);
-    // Not enough fuel for the way there: the nearest port (by the way there) fills the tank first.
-    if (s.fuelPerSecond > 0 && path.status != engine::NavPathStatus::Invalid &&
-        path.Length() / kShipSpeed * kFuelReserve * s.fuelPerSecond > s.fuel) {
-      float best = INFINITY;
+    engine::NavPath path = mesh.CalculatePath(s.shipAt, goal);
+    auto reaches = [&](float length) { return length / kShipSpeed * kFuelReserve * s.fuelPerSecond <= s.fuel; };
+    // Not enough fuel for the way there: a port on the way fills the tank first, the one the tank
+    // reaches that leaves the shortest way on (not the port just left); none in reach, the nearest.
+    if (s.fuelPerSecond > 0 && path.status != engine::NavPathStatus::Invalid && !reaches(path.Length())) {
+      float bestOn = INFINITY, nearest = INFINITY;
+      engine::NavPath nearestPath;
       for (Port* port : s.ports) {
-        engine::NavPath p = mesh->CalculatePath(s.shipAt, port->GetStoppingPlace()->Position());
-        if (p.status == engine::NavPathStatus::Complete && p.Length() < best) best = p.Length(), path = p;
+        const engine::Vec3 dock = port->GetStoppingPlace()->Position();
+        engine::NavPath there = mesh.CalculatePath(s.shipAt, dock);
+        if (there.status != engine::NavPathStatus::Complete) continue;
+        if (there.Length() < nearest) nearest = there.Length(), nearestPath = there;
+        if (glm::distance(Flat(dock), Flat(s.shipAt)) < 12 || !reaches(there.Length())) continue;
+        const engine::NavPath on = mesh.CalculatePath(dock, goal);
+        if (on.status != engine::NavPathStatus::Invalid && on.Length() < bestOn) bestOn = on.Length(), path = there;
       }
+      if (bestOn == INFINITY && nearest < INFINITY) path = nearestPath;
     }
     path_ = path.corners;
     pathAt_ = now;
     pathGoal_ = goal;
   }
   while (path_.size() > 1 && glm::distance(Flat(path_.front()), Flat(s.shipAt)) < kCornerReached) path_.erase(path_.begin());
-  if (path_.empty()) return Steer(std::nullopt, frame, out);
-  engine::Vec2 want = Flat(path_.front()) - Flat(s.shipAt);
-  if (glm::length(want) < 0.05f) return Steer(std::nullopt, frame, out);
-  want = glm::normalize(want);
+  if (path_.empty()) return std::nullopt;
+  const engine::Vec2 want = Flat(path_.front()) - Flat(s.shipAt);
+  if (glm::length(want) < 0.05f) return std::nullopt;
+  return glm::normalize(want);
+}
 
+std::optional<engine::Vec2> Autopilot::Unstick(const Sight& s, engine::Vec2 want, double now) {
   // Stuck against a shore the path does not know of (a rock's round edge): a short push sideways.
   if (glm::distance(Flat(s.shipAt), Flat(stuckFrom_)) > 1.5f || !stick_) {
     stuckFrom_ = s.shipAt;
     stuckSince_ = now;
   } else if (now - stuckSince_ > 2.5 && now > unstickUntil_) {
-    const float a = (++unstickTurn_ % 2 ? 1.f : -1.f) * 1.6f;
-    unstickDir_ = {want.x * std::cos(a) - want.y * std::sin(a), want.x * std::sin(a) + want.y * std::cos(a)};
+    unstickDir_ = Turned(want, (++unstickTurn_ % 2 ? 1.f : -1.f) * 1.6f);
     unstickUntil_ = now + 1.0;
     stuckSince_ = now;
   }
-  if (now < unstickUntil_) return Steer(unstickDir_, frame, out);
-  if (policy_ == AutopilotPolicy::Careless) return Steer(want, frame, out);
+  if (now < unstickUntil_) return unstickDir_;
+  return std::nullopt;
+}
 
+std::optional<engine::Vec2> Autopilot::ClearHeading(const Sight& s, engine::Vec2 want, const engine::NavMesh& mesh, double now) {
   // Careful: the heading nearest the path's whose next second and a half stays clear of every cone
   // and wave in sight and on the water; none clear, the ship stops and lets them pass.
-  struct Cone {
-    engine::Vec2 at, forward;
-    float reach, halfAngle;
-  };
-  struct Roller {
-    engine::Vec2 at, velocity;
-  };
   std::vector<Cone> cones;
   std::vector<Roller> waves;
   const float sightRange = 60;
@@ -384,7 +461,12 @@ void Autopilot::Sail(const Sight& s, double now, int64_t frame, std::vector<Inpu
     if (glm::distance(at, Flat(s.shipAt)) > sightRange) continue;
     engine::Vec2 f = Flat(fov->transform().Forward());
     if (glm::length(f) < 1e-4f) continue;
-    cones.push_back({at, glm::normalize(f), fov->viewRadius + kConeMargin, fov->viewAngle + kConeMarginDeg});
+    engine::Vec2 swims{0};
+    if (Shark* shark = fov->shark.Get(); shark && shark->Patrolling()) {
+      const engine::Vec2 heading = Flat(shark->transform().Forward());
+      if (glm::length(heading) > 1e-4f) swims = glm::normalize(heading) * shark->moveSpeed;
+    }
+    cones.push_back({at, glm::normalize(f), swims, fov->viewRadius + kConeMargin, fov->viewAngle + kConeMarginDeg, fov->viewRadius + 4});
   }
   for (const engine::Ref<Wave>& ref : waves_) {
     Wave* wave = ref.Get();
@@ -395,38 +477,31 @@ void Autopilot::Sail(const Sight& s, double now, int64_t frame, std::vector<Inpu
     if (glm::length(f) > 1e-4f) f = glm::normalize(f);
     waves.push_back({at, f * wave->speed});
   }
-  auto clear = [&](engine::Vec2 dir) {
-    for (double t = 0.2; t <= kLookAhead + 1e-9; t += 0.2) {
-      const engine::Vec2 p = Flat(s.shipAt) + dir * (kShipSpeed * static_cast<float>(t));
-      for (const Cone& c : cones) {
-        const engine::Vec2 d = p - c.at;
-        const float dist = glm::length(d);
-        if (dist > c.reach) continue;
-        if (dist < 3) return false;
-        const float angle = std::acos(std::clamp(glm::dot(d / dist, c.forward), -1.f, 1.f)) * 57.29578f;
-        if (angle < c.halfAngle) return false;
-      }
-      for (const Roller& w : waves)
-        if (glm::distance(p, w.at + w.velocity * static_cast<float>(t)) < kWaveClear) return false;
-    }
-    return true;
-  };
-  if (cones.empty() && waves.empty()) return Steer(want, frame, out);
+  if (cones.empty() && waves.empty()) return want;
+  // The first clear heading from the path's outwards; none clear, the one that meets trouble last,
+  // lying still among them (a ship that stops in a shark's way is bitten all the same).
+  const engine::Vec2 from = Flat(s.shipAt);
+  std::optional<engine::Vec2> best;
+  double bestAt = FirstConflict(from, engine::Vec2(0), cones, waves);
+  float bestAway = NearestCone(from, cones);
   for (int k = 0; k <= 8; ++k) {
     for (int sign : {1, -1}) {
-      if (k == 0 && sign < 0) continue;
-      const float a = sign * k * 0.3927f;  // steps of 22.5 degrees
-      const engine::Vec2 dir{want.x * std::cos(a) - want.y * std::sin(a), want.x * std::sin(a) + want.y * std::cos(a)};
+      if ((k == 0 || k == 8) && sign < 0) continue;
+      const engine::Vec2 dir = Turned(want, static_cast<float>(sign * k) * 0.3927f);  // steps of 22.5 degrees
       // Off the path the way must still be water.
       if (k > 0) {
         engine::Vec3 hit;
-        const engine::Vec2 probe = Flat(s.shipAt) + dir * 6.f;
-        if (!mesh->SamplePosition({probe.x, s.shipAt.y, probe.y}, 1.0f, &hit)) continue;
+        const engine::Vec2 probe = from + dir * 6.f;
+        if (!mesh.SamplePosition({probe.x, s.shipAt.y, probe.y}, 1.0f, &hit)) continue;
       }
-      if (clear(dir)) return Steer(dir, frame, out);
+      const double at = FirstConflict(from, dir * kShipSpeed, cones, waves);
+      if (at == INFINITY) return dir;
+      // Trouble either way as soon: away from the nearest cone.
+      const float away = NearestCone(from + dir * kShipSpeed, cones);
+      if (at > bestAt + 1e-9 || (at > bestAt - 1e-9 && away > bestAway)) bestAt = at, best = dir, bestAway = away;
     }
   }
-  Steer(std::nullopt, frame, out);
+  return best;
 }
 
 // ---- the stick and taps --------------------------------------------------------------------------
@@ -487,6 +562,8 @@ nlohmann::json Autopilot::Report(double now) const {
           {"storedBalance", engine::Prefs::GetInt(CoinsManager::kCoinsKey, 0)},
           {"storedLevel", engine::Prefs::GetInt(LevelManager::kCurrentLevelKey, 0)},
           {"losses", {{"sharks", stats_.sharkLosses}, {"waves", stats_.waveLosses}, {"dryTanks", stats_.dryTanks}}},
+          {"boxesLoaded", stats_.boxesLoaded},
+          {"boxesLost", {{"sharks", stats_.boxesLostToSharks}, {"waves", stats_.boxesLostToWaves}, {"dryTanks", stats_.boxesLostToDryTanks}}},
           {"purchases", purchases},
           {"rssKiBAtLevelEnds", stats_.rssAtLevelEnd},
           {"rssKiBAtEnd", residentAtEnd},

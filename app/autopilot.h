@@ -28,6 +28,9 @@
 #include <vector>
 
 class FieldOfView;
+namespace engine {
+class NavMesh;
+}
 class Port;
 class Wave;
 
@@ -54,6 +57,10 @@ struct AutopilotStats {
   int deliveries = 0;
   int64_t coinsEarned = 0, coinsSpent = 0;
   int sharkLosses = 0, waveLosses = 0, dryTanks = 0;
+  // Boxes that came aboard, and those that went overboard by cause (a bite, a wave's ride, a dry tank):
+  // the share lost is what a level's hazards cost this way of playing.
+  int boxesLoaded = 0;
+  int boxesLostToSharks = 0, boxesLostToWaves = 0, boxesLostToDryTanks = 0;
   std::vector<Purchase> purchases;
   std::vector<std::pair<double, int32_t>> coinsOverTime;  // (s, balance), every kSampleSeconds
   // KiB resident at the same moments: mid-level, with whatever the level has freed and not yet
@@ -84,6 +91,12 @@ class Autopilot {
 
   void Track(const Sight& s, double now);
   void Sail(const Sight& s, double now, int64_t frame, std::vector<InputEvent>& out);
+  // Sailing's steps: the heading along the way to `goal` (round the islands, by a port when the tank
+  // is short); a push sideways when the ship has not moved for a while; for the careful policy, the
+  // heading nearest `want` that keeps clear of the cones and waves in sight (none: stop and let them pass).
+  std::optional<engine::Vec2> AlongPath(const Sight& s, engine::Vec3 goal, const engine::NavMesh& mesh, double now);
+  std::optional<engine::Vec2> Unstick(const Sight& s, engine::Vec2 want, double now);
+  std::optional<engine::Vec2> ClearHeading(const Sight& s, engine::Vec2 want, const engine::NavMesh& mesh, double now);
   bool Tap(std::string_view path, double now, int64_t frame, std::vector<InputEvent>& out);
   void Steer(std::optional<engine::Vec2> direction, int64_t frame, std::vector<InputEvent>& out);
 
@@ -118,6 +131,8 @@ class Autopilot {
   bool lastDry_ = false;
   double lastWaveRide_ = -100;
   double lastLossAt_ = -100;
+  engine::Ref<engine::GameObject> countedLayout_;  // the level layout whose hold is being counted
+  int* lossBoxes_ = nullptr;  // the box count of the loss under way (its boxes may take frames to go)
 
   // What it has seen of the level (kept between frames: finding it again walks the scene).
   engine::Ref<engine::GameObject> portsOf_, hazardsOf_;

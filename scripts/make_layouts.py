@@ -20,7 +20,7 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content",
 OBSTACLE = 9  # the obstacle layer (Settings/Physics.json)
 SHIP = 8      # the ship's layer: what the sharks' cones look for
 HALF = 100    # the sea runs from -100 to 100 on x and z
-GATE_HALF = 8  # the gap in the north wall
+GATE_HALF = 8  # half the gap in the north wall
 
 
 def r(v):
@@ -86,7 +86,21 @@ def wall(name, center, size):
             "components": [{"type": "BoxCollider", "center": [0, 1, 0], "size": r(size)}, {"type": "NavObstacle"}]}
 
 
-def layout(style, root_name, ports, islands, rocks, ship_at, shark_loops, shark_spawns, waves, seed, hazards):
+def reef(horizontal, at, start, end, seed, thickness=9.0, height=3.0):
+    """A chain of long islands along z = `at` (horizontal) or x = `at` from `start` to `end`: a barrier the
+    ship sails round. Each island's capsule is 0.9 of its length, so neighbours overlap with no gap."""
+    length, step = 34.0, 26.0
+    count = max(1, math.ceil((end - start - length) / step) + 1)
+    spacing = (end - start - length) / max(1, count - 1)
+    out = []
+    for i in range(count):
+        c = start + length / 2 + i * spacing
+        size = (length, height + 0.3 * (i % 3), thickness) if horizontal else (thickness, height + 0.3 * (i % 3), length)
+        out.append(((c, at) if horizontal else (at, c)) + (size, seed + i, 0))
+    return out
+
+
+def layout(style, root_name, ports, islands, rocks, ship_at, shark_loops, shark_spawns, waves, seed, hazards, gate_x=0):
     rng = random.Random(seed)
     ref = f"#{root_name}"
     children = []
@@ -123,26 +137,27 @@ def layout(style, root_name, ports, islands, rocks, ship_at, shark_loops, shark_
         wall("South", (0, -HALF - t / 2), (2 * HALF + 2 * t, 6, t)),
         wall("West", (-HALF - t / 2, 0), (t, 6, 2 * HALF)),
         wall("East", (HALF + t / 2, 0), (t, 6, 2 * HALF)),
-        wall("NorthWest", ((-HALF - t - GATE_HALF) / 2, HALF + t / 2), (HALF + t - GATE_HALF, 6, t)),
-        wall("NorthEast", ((HALF + t + GATE_HALF) / 2, HALF + t / 2), (HALF + t - GATE_HALF, 6, t))]})
+        wall("NorthWest", ((-HALF - t + gate_x - GATE_HALF) / 2, HALF + t / 2), (HALF + t + gate_x - GATE_HALF, 6, t)),
+        wall("NorthEast", ((HALF + t + gate_x + GATE_HALF) / 2, HALF + t / 2), (HALF + t - gate_x - GATE_HALF, 6, t))]})
     # The gate closes the gap until the ship level opens it; its boom of buoys goes with it.
     boom = [{"template": "Art/Models/Buoy.json", "name": f"Buoy{i}", "position": r([x, 0, 0])}
             for i, x in enumerate(range(-GATE_HALF + 1, GATE_HALF, 2))]
-    children.append({"name": "Gate", "layer": OBSTACLE, "position": [0, 0, HALF + t / 2],
+    children.append({"name": "Gate", "layer": OBSTACLE, "position": [gate_x, 0, HALF + t / 2],
                      "components": [{"type": "BoxCollider", "center": [0, 1, 0], "size": [2 * GATE_HALF, 6, t]}],
                      "children": [{"name": "Boom", "children": boom}]})
     children.append({"name": "GatePosts", "children": [
-        rock("PostWest", (-GATE_HALF - 2.5, HALF + 1), 1.4, 11, rng), rock("PostEast", (GATE_HALF + 2.5, HALF + 1), 1.4, 12, rng)]})
-    children.append({"name": "Passage", "position": [0, 0, HALF + 9],
+        rock("PostWest", (gate_x - GATE_HALF - 2.5, HALF + 1), 1.4, 11, rng),
+        rock("PostEast", (gate_x + GATE_HALF + 2.5, HALF + 1), 1.4, 12, rng)]})
+    children.append({"name": "Passage", "position": [gate_x, 0, HALF + 9],
                      "components": [{"type": "BoxCollider", "enabled": False, "isTrigger": True, "center": [0, 1, 0],
                                      "size": [2 * GATE_HALF, 6, 10]},
                                     {"type": "LocationTrigger", "numCurrentLevel": 0 if style == "even" else 1}]})
-    children.append({"name": "RelocatePoint", "position": [0, 0, HALF + 20]})
+    children.append({"name": "RelocatePoint", "position": [gate_x, 0, HALF + 20]})
 
-    # Ports: each faces the middle of the sea from the seaward edge of its own island.
+    # Ports: each faces the open water of its strait (the point given) from the seaward edge of its own island.
     port_objs, port_islands = [], []
-    for i, (key, x, z, iseed, isize) in enumerate(ports):
-        yaw = yaw_towards((x, z), (0, 0))
+    for i, (key, x, z, iseed, isize, face) in enumerate(ports):
+        yaw = yaw_towards((x, z), face)
         port_objs.append({"template": "Game/Port.json", "name": f"Port{i}", "position": r([x, 0, z]), "euler": [0, round(yaw, 1), 0],
                           "components": [{"type": "Port", "nameKey": key}]})
         behind = local_to_world((x, z), yaw, (0, 0, -2.4 - isize[2] * 0.45))
@@ -201,48 +216,62 @@ def write(name, data):
         f.write("]}\n]}\n")
 
 
+# Both layouts are four straits between three reefs, each reef open at one end, the ends alternating,
+# so the way from the start to the passage winds through every strait (about 750 units, four tanks of
+# the first ship): a level after the last ship, when the passage is open from the start, is still a
+# voyage with stops to refuel. A port in every strait (two in the first) keeps each hop within one tank; orders between
+# far straits take two or three hops, so the tank's size matters. A shark patrols round each reef's
+# opening, where every way between straits passes: a player who sails straight on meets it, one who
+# watches its cones waits and slips by. Waves rise beside the straits' fairways and the openings (never
+# on them: a wave that rises under a ship is not a wave anyone could have seen coming) and roll across.
+
 EVEN = layout(
     "even", "EvenLevel",
-    ports=[("port.coral_cove", -62, -58, 3, (26, 3.2, 16)), ("port.gull_rock", 64, -48, 5, (22, 3.0, 16)),
-           ("port.palm_quay", -70, 38, 7, (24, 3.6, 18)), ("port.lantern_point", 58, 62, 9, (26, 3.4, 16)),
-           ("port.driftwood_bay", 4, 24, 13, (30, 4.0, 20))],
-    islands=[(-20, -30, (18, 3.0, 14), 21, 30), (30, -10, (16, 2.6, 12), 22, -20), (-40, 75, (20, 3.2, 14), 23, 10),
-             (80, 10, (14, 2.8, 18), 24, 0), (-85, -10, (12, 2.4, 16), 25, 0), (25, 80, (14, 2.6, 10), 26, 40)],
-    rocks=[(-48, -88, 1.2, 1), (-43, -93, 0.8, 2), (40, -80, 1.0, 3), (-4, -70, 0.9, 4), (50, 20, 1.3, 5),
-           (-50, 10, 1.1, 6), (-46, 14, 0.7, 7), (85, 85, 1.4, 8), (-88, 88, 1.2, 9), (12, 60, 0.9, 10)],
-    ship_at=(-36, -80),
-    shark_loops=[[(-30, -10), (-10, -5), (-15, 10), (-35, 5)], [(25, 30), (45, 35), (40, 50), (20, 45)]],
-    shark_spawns=[(-25, 0), (35, 40), (0, 70)],
-    waves=[(-95, -60, 90), (95, -20, -90), (-95, 55, 90), (95, 40, -90), (-30, 95, 180), (40, -95, 0),
-           (-5, -50, 60), (20, 10, -90)],
+    ports=[("port.coral_cove", -10, -86, 3, (26, 3.2, 16), (-10, -60)), ("port.gull_rock", 60, -86, 5, (22, 3.0, 16), (60, -60)),
+           ("port.palm_quay", 20, -38, 7, (24, 3.6, 16), (20, -20)), ("port.lantern_point", -30, 38, 9, (26, 3.4, 16), (-30, 20)),
+           ("port.driftwood_bay", 40, 88, 13, (26, 3.4, 14), (40, 70))],
+    # The reefs along z = -50 (open in the east), 0 (open in the west) and 50 (open in the east), and an islet.
+    islands=reef(True, -50, -104, 80, 101) + reef(True, 0, -80, 104, 111) + reef(True, 50, -104, 80, 121) +
+            [(-60, 75, (14, 2.6, 10), 26, 40)],
+    rocks=[(-20, -72, 0.9, 1), (45, -22, 1.0, 3), (-52, 22, 1.1, 6), (-30, 80, 0.9, 10), (85, 85, 1.2, 8), (-65, 92, 1.0, 9)],
+    ship_at=(-88, -84),
+    # Round the reefs' openings, a few units off the reef's end where the way turns; two smaller loops
+    # on the middle straits' fairways.
+    shark_loops=[[(85, -62), (97, -62), (97, -38), (85, -38)], [(-85, -12), (-97, -12), (-97, 12), (-85, 12)],
+                 [(85, 38), (97, 38), (97, 62), (85, 62)], [(45, -43), (59, -43), (59, -35), (45, -35)],
+                 [(8, 22), (22, 22), (22, 30), (8, 30)]],
+    shark_spawns=[(92, -50), (-92, 0), (92, 50), (52, -39), (15, 26)],
+    waves=[(-60, -20, 0), (94, -50, -90), (-94, 0, 90), (94, 50, -90), (-40, -40, 0), (-10, 8, 0),
+           (30, -58, 180), (-20, 92, 180)],
     seed=2024,
-    # The first level: two slow sharks, one on each loop and always back on it, and one wave at a time
-    # now and then, so that a player who steers round the cones delivers without loss.
-    hazards={"sharks": True, "sharks_per_loop": [1, 1], "spawns_per_loop": [[0], [1]], "shark": "Game/Hazards/Shark.json",
-             "waves": True, "wave_count": 1, "wave_delay": 6})
+    # The first level: slow sharks, one at each opening and one in each of the middle straits' fairways,
+    # always back beside their loops, and a wave every two seconds, two at a time at most.
+    hazards={"sharks": True, "sharks_per_loop": [1, 1, 1, 1, 1], "spawns_per_loop": [[0], [1], [2], [3], [4]],
+             "shark": "Game/Hazards/Shark.json", "waves": True, "wave_count": 2, "wave_delay": 2},
+    gate_x=-85)
 
 ODD = layout(
     "odd", "OddLevel",
-    ports=[("port.pebble_harbor", 0, -60, 31, (28, 3.0, 16)), ("port.saltmarsh_dock", -72, -12, 33, (22, 2.8, 18)),
-           ("port.kelp_landing", 72, -22, 35, (22, 3.2, 16)), ("port.sunset_pier", -42, 66, 37, (26, 3.6, 16)),
-           ("port.whale_bay", 48, 60, 39, (24, 3.4, 18))],
-    islands=[(-35, -55, (14, 3.5, 12), 41, 15), (40, -60, (16, 3.8, 12), 42, -30), (0, 10, (22, 4.2, 16), 43, 10),
-             (-80, 40, (12, 3.0, 14), 44, 0), (85, 25, (12, 3.2, 16), 45, 0)],
-    rocks=[(-20, -30, 1.4, 51), (-16, -26, 0.9, 52), (22, -32, 1.2, 53), (26, -28, 0.8, 54), (-45, 20, 1.5, 55),
-           (-40, 25, 1.0, 56), (45, 22, 1.3, 57), (50, 28, 0.9, 58), (-15, 45, 1.2, 59), (15, 48, 1.1, 60),
-           (0, 70, 1.3, 61), (-60, -80, 1.4, 62), (65, -85, 1.2, 63), (-88, -50, 1.1, 64), (88, 75, 1.3, 65),
-           (-70, 88, 1.0, 66), (30, 88, 1.2, 67), (-5, -85, 0.9, 68)],
-    ship_at=(22, -84),
-    shark_loops=[[(-50, -35), (-25, -40), (-20, -15), (-45, -10)], [(20, 30), (40, 40), (30, 55), (10, 45)],
-                 [(60, 0), (75, 5), (70, 20), (55, 15)]],
-    shark_spawns=[(-30, -20), (25, 40), (65, 10), (-60, 55)],
-    waves=[(-95, -70, 90), (95, -50, -90), (-95, 20, 90), (95, 60, -90), (-50, 95, 180), (60, -95, 0),
-           (-25, -10, 100), (30, -10, 80)],
+    ports=[("port.pebble_harbor", -86, -5, 31, (28, 3.0, 16), (-60, -5)), ("port.saltmarsh_dock", -38, -20, 33, (22, 2.8, 16), (-20, -20)),
+           ("port.kelp_landing", 12, 50, 35, (22, 3.2, 16), (30, 50)), ("port.sunset_pier", 38, -30, 37, (26, 3.6, 16), (20, -30)),
+           ("port.whale_bay", 88, -10, 39, (24, 3.4, 16), (60, -10))],
+    # The reefs along x = -50 (open in the south), 0 (open in the north) and 50 (open in the south), and islets.
+    islands=reef(False, -50, -80, 104, 141, height=3.6) + reef(False, 0, -104, 80, 151, height=3.8) +
+            reef(False, 50, -80, 104, 161, height=3.6) + [(-75, 45, (12, 3.0, 10), 44, 0), (75, 60, (12, 3.2, 12), 45, 0)],
+    rocks=[(-92, -50, 1.4, 51), (-88, -46, 0.9, 52), (-42, 30, 1.2, 53), (-40, 35, 0.8, 54), (30, 62, 1.5, 55),
+           (34, 66, 1.0, 56), (88, 80, 1.3, 57), (92, 74, 0.9, 58), (-88, 88, 1.3, 65), (30, 88, 1.2, 67)],
+    ship_at=(-82, 90),
+    shark_loops=[[(-62, -85), (-38, -85), (-38, -97), (-62, -97)], [(-12, 85), (12, 85), (12, 97), (-12, 97)],
+                 [(38, -85), (62, -85), (62, -97), (38, -97)], [(62, -50), (80, -50), (80, -34), (62, -34)]],
+    shark_spawns=[(-50, -92), (0, 92), (50, -92), (71, -42)],
+    waves=[(-94, 40, 90), (-50, -96, 0), (0, 96, 180), (-30, 20, 90), (44, 20, -90), (50, -96, 0),
+           (20, -45, 90), (94, 50, -90)],
     seed=2025,
-    # Rougher water: four quicker sharks on three loops, coming back anywhere, and a wave every second
-    # and a half (a wave lives 1.7 s, so two may roll at once).
-    hazards={"sharks": True, "sharks_per_loop": [1, 2, 1], "shark": "Game/Hazards/SharkQuick.json",
-             "waves": True, "wave_count": 2, "wave_delay": 1.5})
+    # Rougher water: quicker sharks, one at each opening and one in the last strait, and a wave every
+    # second and a half, two at a time at most.
+    hazards={"sharks": True, "sharks_per_loop": [1, 1, 1, 1], "spawns_per_loop": [[0], [1], [2], [3]],
+             "shark": "Game/Hazards/SharkQuick.json", "waves": True, "wave_count": 2, "wave_delay": 1.5},
+    gate_x=85)
 
 if __name__ == "__main__":
     write("LevelEven.json", EVEN)

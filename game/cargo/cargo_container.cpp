@@ -23,7 +23,9 @@
 #include <cmath>
 #include <memory>
 
-ENGINE_REGISTER_COMPONENT(CargoContainer).Method("ChangeMaxCountCargo", &CargoContainer::ChangeMaxCountCargo);
+ENGINE_REGISTER_COMPONENT(CargoContainer)
+    .Method("ChangeMaxCountCargo", &CargoContainer::ChangeMaxCountCargo)
+    .Method("LoseBite", &CargoContainer::LoseBite);
 
 namespace {
 constexpr float kBoxFlight = 0.4f;      // s from the stack to the deck, or from the deck to the quay
@@ -224,10 +226,12 @@ void CargoContainer::LoseCargo(bool all) {
                                    static_cast<int>(Cargoes.size()));
   if (SpawnCargoWorldPool* debris = SpawnCargoWorldPool::Instance())
     debris->SpawnCoins(transform().Position(), lost, kDebrisPerLoss, kCoinSpreadMin, kCoinSpreadMax);
-  for (int i = 0; i < lost && !Cargoes.empty(); ++i) {
+  int taken = 0;
+  for (; taken < lost && !Cargoes.empty(); ++taken) {
     DestroyBox(Cargoes.front());  // the first loaded: the bottom of the grid
     Cargoes.erase(Cargoes.begin());
   }
+  if (taken > 0) BoxesLost.Raise(taken);
   if (Cargoes.empty()) {
     // A bite that empties the hold while it loads cancels the order; the load ends with it, or it
     // would go on to fill a hold that no order can deliver any more. What is left of the stack

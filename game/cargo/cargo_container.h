@@ -44,6 +44,7 @@ class CargoContainer : public engine::Component {
   std::vector<engine::Ref<Cargo>> Cargoes;  // in loading order
   engine::Event<CargoContainer, engine::Transform*> CargoLost;  // an unload ended, at this point
   engine::Event<CargoContainer> CragoLose;                      // a loss emptied the hold
+  engine::Event<CargoContainer, int> BoxesLost;                 // a bite or a wave took this many boxes
 
   void Visit(engine::FieldVisitor& v) override;
   void OnCreate() override;
@@ -55,6 +56,7 @@ class CargoContainer : public engine::Component {
   void RemoveCargo(engine::Transform* targetPort, std::function<void()> cargoDelivered);
   // The whole cargo (all) or a bite of it: a share of the capacity, plus one box.
   void LoseCargo(bool all);
+  void LoseBite() { LoseCargo(false); }  // a bite's loss, for scenarios' calls (no arguments)
   // One hold upgrade: the stored level and the capacity grow; the ports rebuild their stacks.
   void ChangeMaxCountCargo();
 

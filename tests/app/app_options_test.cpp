@@ -125,4 +125,20 @@ TEST(AppOptions, HelpListsEveryOptionAndExitsZero) {
   EXPECT_THAT(unknown.err, HasSubstr("--jump"));
 }
 
+// The balance report's levels per run: one by default, a whole number given, and only with --balance.
+TEST(AppOptions, BalanceLevelsGoWithTheBalanceReport) {
+  EXPECT_EQ(Parse({"--balance", "4"}).result.options.balanceLevels, 1);
+  Parsed three = Parse({"--balance", "4", "--balance-levels", "3"});
+  ASSERT_FALSE(three.result.exitNow) << three.err;
+  EXPECT_EQ(three.result.options.balanceLevels, 3);
+  for (const char* bad : {"0", "1.5", "-2", "101", "three"}) {
+    Parsed p = Parse({"--balance", "4", "--balance-levels", bad});
+    EXPECT_EQ(p.result.exitStatus, 2) << bad;
+    EXPECT_THAT(p.err, HasSubstr(std::string("--balance-levels expects a whole number from 1 to 100, got \"") + bad + "\"")) << bad;
+  }
+  Parsed alone = Parse({"--headless", "--balance-levels", "3"});
+  EXPECT_EQ(alone.result.exitStatus, 2);
+  EXPECT_THAT(alone.err, HasSubstr("--balance-levels goes with --balance"));
+}
+
 }  // namespace

@@ -1,6 +1,6 @@
 // The autopilot and replays, through the real executable headless: the autopilot ends the first level
 // of each layout from a fresh store within ten minutes of game time, and its own count agrees with
-// the store; a recorded session played back ends in the same state; a replay of other content or a
+// the store; a level after the last ship takes a voyage; a recorded session played back ends in the same state; a replay of other content or a
 // broken replay file is refused with a message that says why.
 #include "game_run.h"
 
@@ -80,6 +80,36 @@ TEST_F(Autopilot, EndsTheFirstLevelOfEachLayoutWithinTenMinutesAndItsCountMatche
     for (const json& p : r["purchases"]) spent += p["price"].get<int64_t>();
     EXPECT_EQ(spent, r["coinsSpent"].get<int64_t>()) << "every coin spent went on a purchase it made";
     EXPECT_EQ(r["storedBalance"].get<int64_t>(), r["startBalance"].get<int64_t>() + r["coinsEarned"].get<int64_t>() - spent);
+    // Every box it lost was one it loaded, and a loss by a cause means that cause's loss count moved.
+    const int loaded = r["boxesLoaded"], lost = r["boxesLost"]["sharks"].get<int>() + r["boxesLost"]["waves"].get<int>() +
+                                                r["boxesLost"]["dryTanks"].get<int>();
+    EXPECT_GE(loaded, 10 * r["deliveries"].get<int>()) << r.dump();
+    EXPECT_LE(lost, loaded);
+    for (const char* cause : {"sharks", "waves", "dryTanks"})
+      EXPECT_EQ(r["boxesLost"][cause].get<int>() > 0, r["losses"][cause].get<int>() > 0) << cause << ": " << r.dump();
+  }
+}
+
+// Once the last ship is owned the passage is open from the start, and the level is the voyage to it
+// through every strait, with stops to refuel: a minute and a half at least, on either layout.
+TEST_F(Autopilot, ALevelAfterTheLastShipIsStillAVoyage) {
+  for (int stored : {0, 1}) {
+    SCOPED_TRACE(fmt::format("stored level {}", stored));
+    const fs::path start = dir_ / fmt::format("last{}.json", stored), report = dir_ / fmt::format("last{}.report.json", stored);
+    std::ofstream(start) << json{{"prefs", {{"CurrentLevel", stored}, {"ShipLevel", 3}}}}.dump();
+    std::string out;
+    ASSERT_EQ(Run(fmt::format("--headless --autoplay --autoplay-levels 1 --seed 1 --seconds 600 --data-dir '{}' --scenario '{}' "
+                              "--autoplay-report '{}'",
+                              (dir_ / fmt::format("data-last{}", stored)).string(), start.string(), report.string()),
+                  out),
+              0)
+        << out;
+    const json r = Read(report);
+    ASSERT_EQ(r["levelMinutes"].size(), 1u) << "the passage was never reached: " << r.dump();
+    EXPECT_GE(r["levelMinutes"][0].get<double>(), 1.5);
+    EXPECT_EQ(r["storedLevel"], stored + 1);
+    for (const json& p : r["purchases"]) EXPECT_NE(p["what"], "ship") << "no ship to buy: the level ended through the passage";
+    EXPECT_EQ(r["losses"]["dryTanks"], 0) << "every hop within a tank";
   }
 }
 
@@ -104,8 +134,8 @@ TEST_F(Autopilot, ReplayOfARecordedSessionEndsInTheSameState) {
   ASSERT_EQ(live["objects"].size(), again["objects"].size());
   for (size_t i = 0; i < live["objects"].size(); ++i)
     ASSERT_EQ(live["objects"][i], again["objects"][i]) << "first difference at " << live["objects"][i]["path"];
-  // The session did something worth replaying: coins came in and the ship is away from its start.
-  EXPECT_GT(live["prefs"].value("CoinsCount", 0), 0);
+  // The session did something worth replaying: coins came in (held, or spent on a boost).
+  EXPECT_GT(live["prefs"].value("CoinsCount", 0) + live["prefs"].value("LEVEL_CARGO", 0) + live["prefs"].value("LEVEL_FUEL", 0), 0);
   const json events = Read(replay)["events"];
   EXPECT_GT(events.size(), 20u);
 }
@@ -157,14 +187,22 @@ namespace {
 TEST_F(Autopilot, BalanceReportCallsALevelNoRunEndedUnwinnable) {
   const fs::path out = dir_ / "balance";
   std::string text;
-  ASSERT_EQ(Run(fmt::format("--balance 4 --seconds 20 --jobs 2 --balance-out '{}'", out.string()), text), 0) << text;
+  ASSERT_EQ(Run(fmt::format("--balance 4 --balance-levels 2 --seconds 20 --jobs 2 --balance-out '{}'", out.string()), text), 0) << text;
   const json r = Read(out / "report.json");
   ASSERT_EQ(r["runs"].size(), 4u);
+  EXPECT_EQ(r["levelsPerRun"], 2);
   for (const json& run : r["runs"]) {
     EXPECT_EQ(run["exit"], 0) << run.dump();
     EXPECT_TRUE(run["levelMinutes"].empty());
     EXPECT_FALSE(run["coinsOverTime"].empty()) << "the run's count came back";
+    EXPECT_TRUE(run["boxesLoaded"].is_number() && run["boxesLost"].contains("dryTanks")) << run.dump();
   }
+  // Each layout's summary follows its runs level by level, the layouts alternating.
+  EXPECT_EQ(r["summary"]["even"]["levels"].size(), 2u);
+  EXPECT_EQ(r["summary"]["even"]["levels"][1]["layout"], "odd");
+  EXPECT_EQ(r["summary"]["odd"]["levels"][1]["layout"], "even");
+  EXPECT_EQ(r["summary"]["odd"]["tankBoostRuns"], 0);
+  EXPECT_TRUE(r["summary"]["even"]["lostShare"].contains("sharksAndWaves"));
   EXPECT_EQ(r["runs"][0]["layout"], "even");
   EXPECT_EQ(r["runs"][1]["layout"], "odd");
   for (const char* layout : {"even", "odd"}) {

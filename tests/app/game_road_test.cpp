@@ -53,7 +53,7 @@ class GameRoad : public ::testing::Test {
   std::map<std::string, Snapshot> Play(json scenario) {
     // What the tests read; every snapshot of every object would make each dump megabytes.
     const json watched = {"EvenLevel", "OddLevel", "*Level/Ship", "*Level/Ship/CompassArrow", "*Level/Ports/*", "*Level/Ports/*/Dock",
-                          "Canvas/MissionLabel/Text"};
+                          "*Level/Gate", "Canvas/MissionLabel/Text"};
     return gamerun::Play(std::move(scenario), watched, dir_, ++runs_);
   }
 
@@ -191,11 +191,11 @@ TEST_F(GameRoad, DryTankLosesTheCargoAndTakesTheShipToTheNearestDock) {
   json steps = json::array();
   const double docked = Sail(steps, 0.3, ship, dock, 4) + 4;
   steps.push_back({{"at", docked}, {"tap", "Canvas/ShopPanel/LeavePort"}});
-  // Laps of open water south-east of the port until the tank (24 s of steering) is dry.
-  const engine::Vec3 lap[] = {{-10, 0, -54}, {-10, 0, -84}, {-40, 0, -84}, {-40, 0, -54}};
+  // Laps of open water west of the port until the tank (28 s of steering) is dry.
+  const engine::Vec3 lap[] = {{-30, 0, -56}, {-30, 0, -80}, {-60, 0, -80}, {-60, 0, -56}};
   engine::Vec3 at = dock;
   double t = docked + 0.3;
-  for (int leg = 0; leg < 9; ++leg) {
+  for (int leg = 0; leg < 11; ++leg) {
     t = Sail(steps, t, at, lap[leg % 4], 0);
     at = lap[leg % 4];
   }
@@ -208,7 +208,7 @@ TEST_F(GameRoad, DryTankLosesTheCargoAndTakesTheShipToTheNearestDock) {
   int dryLook = 0;
   while (dryLook < looks && !shots[fmt::format("look{:03}", dryLook)].Logged("FIND")) ++dryLook;
   ASSERT_LT(dryLook, looks);
-  EXPECT_GT(dryLook * 0.25, 20) << "24 s of steering empty the tank";
+  EXPECT_GT(dryLook * 0.25, 24) << "28 s of steering empty the tank";
   const Snapshot& dry = shots[fmt::format("look{:03}", dryLook)];
   EXPECT_EQ(dry.Fields("EvenLevel/Ship", "CargoContainer")["Cargoes"].size(), 0u);
   EXPECT_EQ(dry.Fields("EvenLevel/Ship", "CargoContainer")["_isCargo"], false);
@@ -229,26 +229,38 @@ TEST_F(GameRoad, DryTankLosesTheCargoAndTakesTheShipToTheNearestDock) {
 
 // With the last ship model the gate is open from the start: sailing through the passage stores the
 // next level and the reload builds the odd layout. With the first model the gate stops the ship.
+// The way winds through the four straits, round each reef's open end, clear of the docks; a
+// tester's call fills the tank at every turn. A shark or a wave may push the ship off the line, so
+// the first seed of a few whose ship gets up to the closed gate is taken.
 TEST_F(GameRoad, ShipThroughTheOpenPassageEndsTheLevelAndAClosedGateStopsIt) {
-  struct Case {
-    int shipLevel;
-    int storedAfter;
-    const char* layout;
-  };
-  for (Case c : {Case{3, 1, "OddLevel"}, Case{0, 0, "EvenLevel"}}) {
-    SCOPED_TRACE(c.shipLevel);
-    const Snapshot look = Look();
-    json steps = json::array();
-    // North along the western channel, then through the gap in the north wall.
-    const engine::Vec3 start = look.Position("EvenLevel/Ship");
-    const engine::Vec3 turn(start.x, 0, 55);
-    double t = Sail(steps, 0.3, start, turn, 0);
-    t = Sail(steps, t, turn, engine::Vec3(0, 0, 112), 0);
-    auto shots = Play({{"seed", 1}, {"until", t + 1.5}, {"prefs", {{"ShipLevel", c.shipLevel}}}, {"steps", steps}});
-    const Snapshot& end = shots["final"];
-    EXPECT_EQ(end.j["prefs"].value("CurrentLevel", 0), c.storedAfter);
-    EXPECT_EQ(Root(end), c.layout);
+  const Snapshot look = Look();
+  const engine::Vec3 gate = look.Position("EvenLevel/Gate");
+  const engine::Vec3 turns[] = {{-80, 0, -64}, {90, 0, -64}, {90, 0, -14}, {-90, 0, -14}, {-90, 0, 14}, {90, 0, 14},
+                                {90, 0, 64},   {gate.x, 0, 64}, {gate.x, 0, 112}};
+  json steps = json::array();
+  engine::Vec3 at = look.Position("EvenLevel/Ship");
+  double t = 0.3;
+  for (const engine::Vec3& turn : turns) {
+    steps.push_back({{"at", t}, {"call", "EvenLevel/Ship:Fuel.RestoreFuel"}});
+    t = Sail(steps, t, at, turn, 0);
+    at = turn;
   }
+  auto play = [&](int seed, int shipLevel) {
+    return Play({{"seed", seed}, {"until", t + 1.5}, {"prefs", {{"ShipLevel", shipLevel}}}, {"steps", steps}})["final"];
+  };
+  // A seed whose ship reaches the gate with the first model (and stays in the level there)...
+  std::optional<int> seed;
+  for (int s = 1; s <= 8 && !seed; ++s) {
+    const Snapshot closed = play(s, 0);
+    ASSERT_EQ(closed.j["prefs"].value("CurrentLevel", 0), 0) << "the closed gate never ends the level";
+    ASSERT_EQ(Root(closed), "EvenLevel");
+    if (closed.Position("EvenLevel/Ship").z > 90) seed = s;
+  }
+  ASSERT_TRUE(seed) << "no seed in 1-8 took the ship up to the gate";
+  // ...passes it with the last model.
+  const Snapshot open = play(*seed, 3);
+  EXPECT_EQ(open.j["prefs"].value("CurrentLevel", 0), 1);
+  EXPECT_EQ(Root(open), "OddLevel");
 }
 
 }  // namespace

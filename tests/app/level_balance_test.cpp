@@ -114,11 +114,11 @@ double MinutesToTheNextShip(int32_t level, int* deliveriesOut) {
   return minutes;
 }
 
-TEST(LevelBalance, GoodPlayerEarnsTheNextShipOfLevelOneInFourToEightMinutes) {
+TEST(LevelBalance, DirectPlayerEarnsTheNextShipOfLevelOneInFourToTwelveMinutes) {
   int deliveries = 0;
   const double minutes = MinutesToTheNextShip(0, &deliveries);
   EXPECT_GE(minutes, 4) << deliveries << " deliveries";
-  EXPECT_LE(minutes, 8) << deliveries << " deliveries";
+  EXPECT_LE(minutes, 12) << deliveries << " deliveries";
 }
 
 // The odd layout plays as well: every order can be sailed, and the next ship comes within reach.
