@@ -1,6 +1,8 @@
 // Map: capacity and fields, loading into the deck grid, unloading for coins, losses.
 #include "game/cargo/cargo_container.h"
 
+#include "game/core/stored_levels.h"
+
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -54,9 +56,11 @@ const LevelData* CargoContainer::Data() const {
   return controller ? controller->levelInfo() : nullptr;
 }
 
-int32_t CargoContainer::GetLevel() {
-  const int32_t stored = _levelCargo.Value();
-  return stored < 0 ? 0 : stored;
+int32_t CargoContainer::GetLevel() { return SoundBoostLevel(_levelCargo.Value()); }
+
+int32_t CargoContainer::Capacity(const LevelData& data) {
+  const int64_t capacity = static_cast<int64_t>(data.baseCargoCapacity) + static_cast<int64_t>(data.upgradeCargoCapacityValue) * GetLevel();
+  return static_cast<int32_t>(std::clamp<int64_t>(capacity, 0, std::numeric_limits<int32_t>::max()));
 }
 
 void CargoContainer::OnCreate() {
@@ -70,16 +74,15 @@ void CargoContainer::OnCreate() {
     _maxAmountCargo = 0;
     return;
   }
-  if (_levelCargo.Value() < 0)
-    engine::Log::Warning(fmt::format("Stored \"{}\" is {}; the hold counts it as 0", kLevelKey, _levelCargo.Value()), this);
-  // Widened: a damaged store's huge level must give a huge hold, not a wrapped negative one.
-  const int64_t capacity = static_cast<int64_t>(data->baseCargoCapacity) + static_cast<int64_t>(data->upgradeCargoCapacityValue) * GetLevel();
-  _maxAmountCargo = static_cast<int32_t>(std::clamp<int64_t>(capacity, 0, std::numeric_limits<int32_t>::max()));
+  if (_levelCargo.Value() != GetLevel())
+    engine::Log::Warning(fmt::format("Stored \"{}\" is {}, outside 0-{}; the hold counts it as {}", kLevelKey,
+                                     _levelCargo.Value(), kMaxBoostLevel, GetLevel()), this);
+  _maxAmountCargo = Capacity(*data);
 }
 
 void CargoContainer::ChangeMaxCountCargo() {
-  _levelCargo.SetValue(GetLevel() + 1);
-  if (const LevelData* data = Data()) _maxAmountCargo += data->upgradeCargoCapacityValue;
+  _levelCargo.SetValue(std::min(GetLevel() + 1, kMaxBoostLevel));
+  if (const LevelData* data = Data()) _maxAmountCargo = Capacity(*data);
   OnChangeMaxCountCargo.Raise();
 }
 

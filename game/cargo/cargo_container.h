@@ -36,6 +36,7 @@ class CargoContainer : public engine::Component {
   float _timeLoadCreation = 2.f;                        // s for a whole load or unload
   engine::Ref<LevelController> levelController;
   PrefsValue<int32_t> _levelCargo{kLevelKey, 0};
+  int32_t Capacity(const LevelData& data);  // the hold's boxes at the stored level
   engine::CompositeDisposable _disposable;  // the running load
   int32_t _maxAmountCargo = 0;
   HoldState state = HoldState::Empty;  // files and dumps see it as "_isCargo" (Loaded) and "Loading"
@@ -60,7 +61,7 @@ class CargoContainer : public engine::Component {
   // One hold upgrade: the stored level and the capacity grow; the ports rebuild their stacks.
   void ChangeMaxCountCargo();
 
-  int32_t GetLevel();
+  int32_t GetLevel();  // the stored "LEVEL_CARGO", sound (game/core/stored_levels.h)
   bool NotEmpty() const { return state == HoldState::Loaded; }
   bool Loading() const { return state == HoldState::Loading; }
   int32_t GetMaxAmountCargo() const { return _maxAmountCargo; }

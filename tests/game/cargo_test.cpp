@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -568,7 +570,10 @@ TEST_F(HarborTest, CapacityIsTheBasePlusTheStoredUpgrades) {
     int capacity;
     bool warned;
   };
-  for (Case c : {Case{-1000, 10, false}, Case{0, 10, false}, Case{2, 20, false}, Case{-3, 10, true}}) {
+  // Past the shop's last level (10) the hold counts the last level, as the shop prices it: a huge
+  // stored number built a hold and stacks of two billion boxes.
+  for (Case c : {Case{-1000, 10, false}, Case{0, 10, false}, Case{2, 20, false}, Case{-3, 10, true}, Case{10, 60, false},
+                 Case{11, 60, true}, Case{100000, 60, true}, Case{std::numeric_limits<int32_t>::max(), 60, true}}) {
     SCOPED_TRACE(c.stored);
     engine::testing::ResetWorld();
     ports.clear();
