@@ -9,6 +9,7 @@
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
+#include "engine/nav/nav_mesh_builder.h"
 #include "engine/prefs/prefs.h"
 #include "engine/core/scene.h"
 #include "engine/serialize/asset.h"
@@ -100,6 +101,8 @@ int RunSession::Start(std::ostream& err) {
   using namespace engine;
   const AppOptions& o = plan_.options;
   Application::SetContentDir(o.contentDir);
+  // The layouts' navigation meshes ship baked (a start then reads instead of baking, see docs).
+  NavMeshBuilder::SetBakedFolder((o.contentDir / "Nav").string());
   Application::SetDataDir(o.dataDir);
   Application::SetHeadless(o.headless);
   // A run starts from nothing, also when a test or benchmark runs several in one process.

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <cstdio>
 #include <thread>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -515,6 +516,99 @@ NavBuildResult CopyOf(const NavBuildResult& r) {
 
 }  // namespace
 
+// ---- bakes shipped with the content --------------------------------------------------------------
+
+namespace {
+
+struct BakedFolder {
+  std::string path;
+  NavMeshBuilder::BakedUse use = NavMeshBuilder::BakedUse::Read;
+  int reads = 0, writes = 0;
+};
+
+BakedFolder& Shipped() {
+  static BakedFolder folder;
+  return folder;
+}
+
+struct Fnv64 {
+  uint64_t h = 14695981039346656037ull;
+  void Add(const void* p, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  }
+  template <class T>
+  void AddAll(const std::vector<T>& v) {
+    const uint64_t n = v.size();
+    Add(&n, sizeof(n));
+    if (!v.empty()) Add(v.data(), v.size() * sizeof(T));
+  }
+};
+
+std::unique_ptr<NavMesh> ReadBaked(const std::string& file) {
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if (!f) return nullptr;
+  std::string bytes;
+  char buf[1 << 16];
+  for (size_t n; (n = std::fread(buf, 1, sizeof(buf), f)) > 0;) bytes.append(buf, n);
+  std::fclose(f);
+  return NavMesh::FromBytes(bytes);
+}
+
+bool WriteBaked(const std::string& file, const NavMesh& mesh) {
+  const std::string bytes = mesh.Bytes();
+  std::FILE* f = std::fopen(file.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+// The shipped bake of an input, or a fresh one (written to the folder when asked).
+NavBuildResult BuildShippedOrFresh(const NavBuildInput& input, const NavBuildSettings& settings) {
+  BakedFolder& folder = Shipped();
+  std::string file;
+  if (!folder.path.empty() && folder.use != NavMeshBuilder::BakedUse::Ignore) {
+    file = folder.path + "/" + NavMeshBuilder::BakedFileName(NavMeshBuilder::BakeDigest(input, settings));
+    if (std::unique_ptr<NavMesh> mesh = ReadBaked(file)) {
+      ++folder.reads;
+      NavBuildResult r;
+      r.mesh = std::move(mesh);
+      return r;
+    }
+  }
+  NavBuildResult result = NavMeshBuilder::Build(input, settings);
+  // Only a clean bake ships: its warnings would be lost with the file.
+  if (folder.use == NavMeshBuilder::BakedUse::ReadAndWriteMissing && !file.empty() && result.mesh && result.warnings.empty() && WriteBaked(file, *result.mesh))
+    ++folder.writes;
+  return result;
+}
+
+}  // namespace
+
+void NavMeshBuilder::SetBakedFolder(const std::string& folder) { Shipped().path = folder; }
+void NavMeshBuilder::SetBakedUse(BakedUse use) { Shipped().use = use; }
+
+uint64_t NavMeshBuilder::BakeDigest(const NavBuildInput& input, const NavBuildSettings& settings) {
+  Fnv64 h;
+  const char tag[] = "navbake 1";  // raise when the bake itself changes (Recast, the builder's steps)
+  h.Add(tag, sizeof(tag));
+  for (float f : {settings.agentRadius, settings.agentHeight, settings.maxClimb, settings.maxSlope, settings.cellSize,
+                  settings.cellHeight})
+    h.Add(&f, sizeof(f));
+  const int32_t tileSize = settings.tileSize;
+  h.Add(&tileSize, sizeof(tileSize));
+  h.AddAll(input.walkableVertices);
+  h.AddAll(input.walkableIndices);
+  h.AddAll(input.obstacleVertices);
+  h.AddAll(input.obstacleIndices);
+  h.AddAll(input.obstacleBases);
+  return h.h;
+}
+
+std::string NavMeshBuilder::BakedFileName(uint64_t digest) { return fmt::format("{:016x}.navmesh", digest); }
+int NavMeshBuilder::BakedReads() { return Shipped().reads; }
+int NavMeshBuilder::BakedWrites() { return Shipped().writes; }
+
 NavBuildResult NavMeshBuilder::BuildRemembered(const NavBuildInput& input, const NavBuildSettings& settings) {
   auto& bakes = Remembered();
   for (size_t i = 0; i < bakes.size(); ++i) {
@@ -524,7 +618,7 @@ NavBuildResult NavMeshBuilder::BuildRemembered(const NavBuildInput& input, const
     std::rotate(bakes.begin(), bakes.begin() + static_cast<std::ptrdiff_t>(i), bakes.begin() + static_cast<std::ptrdiff_t>(i) + 1);
     return out;
   }
-  NavBuildResult result = Build(input, settings);
+  NavBuildResult result = BuildShippedOrFresh(input, settings);
   RememberedBake kept{input, settings, CopyOf(result)};
   bakes.insert(bakes.begin(), std::move(kept));
   if (bakes.size() > static_cast<size_t>(kRemembered)) bakes.resize(kRemembered);
