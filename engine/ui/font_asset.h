@@ -25,18 +25,18 @@ class Texture;
 
 // One glyph's metrics in ems (multiply by the font size), y up from the baseline.
 struct GlyphMetrics {
-  int glyph = 0;            // glyph index in the face; 0 is the face's "missing" box
-  float advance = 0;        // pen advance
-  float x0 = 0, y0 = 0;     // bottom-left of the outline's box
-  float x1 = 0, y1 = 0;     // top-right
+  int glyph = 0;         // glyph index in the face; 0 is the face's "missing" box
+  float advance = 0;     // pen advance
+  float x0 = 0, y0 = 0;  // bottom-left of the outline's box
+  float x1 = 0, y1 = 0;  // top-right
   bool loaded = false;
 };
 
 // A glyph baked into an atlas page.
 struct BakedGlyph {
-  int page = -1;             // atlas page, -1 for a glyph without pixels (space)
-  Vec4 uv{0};                // (u0, v0, u1, v1)
-  float x0 = 0, y0 = 0;      // pixel box relative to the pen on the baseline, y up
+  int page = -1;         // atlas page, -1 for a glyph without pixels (space)
+  Vec4 uv{0};            // (u0, v0, u1, v1)
+  float x0 = 0, y0 = 0;  // pixel box relative to the pen on the baseline, y up
   float x1 = 0, y1 = 0;
 };
 

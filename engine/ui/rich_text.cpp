@@ -152,7 +152,6 @@ struct Parser {
   }
 };
 
-
 }  // namespace
 
 bool NamedTextColor(std::string_view name, Color& out) {
@@ -161,9 +160,9 @@ bool NamedTextColor(std::string_view name, Color& out) {
     uint32_t rgba;
   };
   static constexpr Named kNames[] = {
-      {"black", 0x000000FF},  {"blue", 0x0000FFFF},   {"cyan", 0x00FFFFFF},   {"gray", 0x808080FF},
-      {"grey", 0x808080FF},   {"green", 0x00FF00FF},  {"magenta", 0xFF00FFFF}, {"orange", 0xFF8000FF},
-      {"purple", 0xA020F0FF}, {"red", 0xFF0000FF},    {"white", 0xFFFFFFFF},  {"yellow", 0xFFFF00FF},
+      {"black", 0x000000FF},  {"blue", 0x0000FFFF},  {"cyan", 0x00FFFFFF},    {"gray", 0x808080FF},
+      {"grey", 0x808080FF},   {"green", 0x00FF00FF}, {"magenta", 0xFF00FFFF}, {"orange", 0xFF8000FF},
+      {"purple", 0xA020F0FF}, {"red", 0xFF0000FF},   {"white", 0xFFFFFFFF},   {"yellow", 0xFFFF00FF},
   };
   for (const Named& n : kNames)
     if (n.name == name) {

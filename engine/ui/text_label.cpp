@@ -151,10 +151,12 @@ void TextLabel::WarnMissingSprites(int missing) {
   std::string path = HasGameObject() ? gameObject().Path() : std::string("(no object)");
   if (!sheet)
     Log::Warning(fmt::format("TextLabel {}: {} <sprite> tag(s), but font {} has no sprite sheet", path, missing,
-                             font ? font->AssetPath() : std::string("(none)")), this);
+                             font ? font->AssetPath() : std::string("(none)")),
+                 this);
   else
-    Log::Warning(fmt::format("TextLabel {}: {} <sprite> tag(s) outside the font's sheet of {} sprites", path, missing,
-                             sheet->Count()), this);
+    Log::Warning(
+        fmt::format("TextLabel {}: {} <sprite> tag(s) outside the font's sheet of {} sprites", path, missing, sheet->Count()),
+        this);
 }
 
 Vec2 TextLabel::PreferredSize() {

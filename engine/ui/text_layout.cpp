@@ -34,9 +34,9 @@ struct Work {
   const ParsedText* text = nullptr;
   FontAsset* font = nullptr;
   float fontSize = 0;
-  std::vector<uint32_t> cps;        // per item, '\n' kept
-  std::vector<uint8_t> level;       // per item
-  std::vector<float> advance;       // per item: the width of the cluster it starts, 0 inside one
+  std::vector<uint32_t> cps;   // per item, '\n' kept
+  std::vector<uint8_t> level;  // per item
+  std::vector<float> advance;  // per item: the width of the cluster it starts, 0 inside one
   std::vector<uint8_t> clusterStart;
   std::vector<Run> runs;
   const TextStyle& Style(int item) const {
@@ -275,13 +275,17 @@ void PlaceLines(const Work& w, const std::vector<LineSpan>& spans, const TextLay
     out.lines.push_back(line);
   }
   const Rect& r = s.rect;
-  float y = s.alignV == TextAlignV::Top ? r.y + r.height : s.alignV == TextAlignV::Middle ? r.y + r.height * 0.5f + total * 0.5f : r.y + total;
+  float y = s.alignV == TextAlignV::Top      ? r.y + r.height
+            : s.alignV == TextAlignV::Middle ? r.y + r.height * 0.5f + total * 0.5f
+                                             : r.y + total;
   for (size_t li = 0; li < out.lines.size(); ++li) {
     TextLine& line = out.lines[li];
     line.baseline = y - line.baseline;
     y -= line.height;
     TextAlignH h = s.alignH == TextAlignH::Left && line.rtl ? TextAlignH::Right : s.alignH;
-    float x = h == TextAlignH::Left ? r.x : h == TextAlignH::Center ? r.x + (r.width - line.width) * 0.5f : r.x + r.width - line.width;
+    float x = h == TextAlignH::Left     ? r.x
+              : h == TextAlignH::Center ? r.x + (r.width - line.width) * 0.5f
+                                        : r.x + r.width - line.width;
     line.first = static_cast<int>(out.glyphs.size());
     EmitLine(w, spans[li], x, line.baseline, static_cast<int>(li), out);
     line.last = static_cast<int>(out.glyphs.size());

@@ -40,10 +40,8 @@ BidiClass BidiClassOf(uint32_t cp) {
   const hb_unicode_general_category_t gc = hb_unicode_general_category(u, cp);
   switch (gc) {
     case HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK:
-    case HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK:
-      return BidiClass::Mark;
-    case HB_UNICODE_GENERAL_CATEGORY_DECIMAL_NUMBER:
-      return BidiClass::Number;
+    case HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK: return BidiClass::Mark;
+    case HB_UNICODE_GENERAL_CATEGORY_DECIMAL_NUMBER: return BidiClass::Number;
     case HB_UNICODE_GENERAL_CATEGORY_UPPERCASE_LETTER:
     case HB_UNICODE_GENERAL_CATEGORY_LOWERCASE_LETTER:
     case HB_UNICODE_GENERAL_CATEGORY_TITLECASE_LETTER:
@@ -51,27 +49,27 @@ BidiClass BidiClassOf(uint32_t cp) {
     case HB_UNICODE_GENERAL_CATEGORY_OTHER_LETTER:
     case HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK:
       return hb_script_get_horizontal_direction(hb_unicode_script(u, cp)) == HB_DIRECTION_RTL ? BidiClass::Right
-                                                                                               : BidiClass::Left;
-    default:
-      return BidiClass::Neutral;
+                                                                                              : BidiClass::Left;
+    default: return BidiClass::Neutral;
   }
 }
 
 namespace {
 
 bool IsWrittenWithoutSpaces(uint32_t cp) {
-  return (cp >= 0x3040 && cp <= 0x30FF)     // hiragana, katakana
-         || (cp >= 0x3400 && cp <= 0x4DBF)  // CJK extension A
-         || (cp >= 0x4E00 && cp <= 0x9FFF)  // CJK ideographs
-         || (cp >= 0xF900 && cp <= 0xFAFF)  // compatibility ideographs
-         || (cp >= 0x3000 && cp <= 0x303F)  // CJK punctuation
+  return (cp >= 0x3040 && cp <= 0x30FF)      // hiragana, katakana
+         || (cp >= 0x3400 && cp <= 0x4DBF)   // CJK extension A
+         || (cp >= 0x4E00 && cp <= 0x9FFF)   // CJK ideographs
+         || (cp >= 0xF900 && cp <= 0xFAFF)   // compatibility ideographs
+         || (cp >= 0x3000 && cp <= 0x303F)   // CJK punctuation
          || (cp >= 0xFF00 && cp <= 0xFFEF);  // full-width forms
 }
 
 // Characters a line must not start with (closing marks, small kana, the long vowel) or end with
 // (opening marks).
 bool NoLineStart(uint32_t cp) {
-  static constexpr std::u32string_view kClosing = U"、。，．：；！？）」』】〕〉》〟ー・…‥々ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ!?),.:;";
+  static constexpr std::u32string_view kClosing =
+      U"、。，．：；！？）」』】〕〉》〟ー・…‥々ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ!?),.:;";
   return kClosing.find(static_cast<char32_t>(cp)) != std::u32string_view::npos;
 }
 bool NoLineEnd(uint32_t cp) {

@@ -33,16 +33,18 @@ SystemLanguage SystemLanguageFromLocale(std::string_view locale) {
 
   using L = SystemLanguage;
   static const std::array<std::pair<std::string_view, L>, 47> kCodes{{
-      {"af", L::Afrikaans}, {"ar", L::Arabic},     {"eu", L::Basque},     {"be", L::Belarusian}, {"bg", L::Bulgarian},
-      {"ca", L::Catalan},   {"cs", L::Czech},      {"da", L::Danish},     {"nl", L::Dutch},      {"en", L::English},
-      {"et", L::Estonian},  {"fo", L::Faroese},    {"fi", L::Finnish},    {"fr", L::French},     {"de", L::German},
-      {"el", L::Greek},     {"he", L::Hebrew},     {"iw", L::Hebrew},     {"hu", L::Hungarian},  {"is", L::Icelandic},
-      {"id", L::Indonesian},{"in", L::Indonesian}, {"it", L::Italian},    {"ja", L::Japanese},   {"ko", L::Korean},
-      {"lv", L::Latvian},   {"lt", L::Lithuanian}, {"no", L::Norwegian},  {"nb", L::Norwegian},  {"nn", L::Norwegian},
-      {"pl", L::Polish},    {"pt", L::Portuguese}, {"ro", L::Romanian},   {"ru", L::Russian},    {"sr", L::SerboCroatian},
-      {"hr", L::SerboCroatian}, {"bs", L::SerboCroatian}, {"sh", L::SerboCroatian}, {"sk", L::Slovak}, {"sl", L::Slovenian},
-      {"es", L::Spanish},   {"sv", L::Swedish},    {"th", L::Thai},       {"tr", L::Turkish},    {"uk", L::Ukrainian},
-      {"vi", L::Vietnamese}, {"hi", L::Hindi},
+      {"af", L::Afrikaans},     {"ar", L::Arabic},        {"eu", L::Basque},        {"be", L::Belarusian},
+      {"bg", L::Bulgarian},     {"ca", L::Catalan},       {"cs", L::Czech},         {"da", L::Danish},
+      {"nl", L::Dutch},         {"en", L::English},       {"et", L::Estonian},      {"fo", L::Faroese},
+      {"fi", L::Finnish},       {"fr", L::French},        {"de", L::German},        {"el", L::Greek},
+      {"he", L::Hebrew},        {"iw", L::Hebrew},        {"hu", L::Hungarian},     {"is", L::Icelandic},
+      {"id", L::Indonesian},    {"in", L::Indonesian},    {"it", L::Italian},       {"ja", L::Japanese},
+      {"ko", L::Korean},        {"lv", L::Latvian},       {"lt", L::Lithuanian},    {"no", L::Norwegian},
+      {"nb", L::Norwegian},     {"nn", L::Norwegian},     {"pl", L::Polish},        {"pt", L::Portuguese},
+      {"ro", L::Romanian},      {"ru", L::Russian},       {"sr", L::SerboCroatian}, {"hr", L::SerboCroatian},
+      {"bs", L::SerboCroatian}, {"sh", L::SerboCroatian}, {"sk", L::Slovak},        {"sl", L::Slovenian},
+      {"es", L::Spanish},       {"sv", L::Swedish},       {"th", L::Thai},          {"tr", L::Turkish},
+      {"uk", L::Ukrainian},     {"vi", L::Vietnamese},    {"hi", L::Hindi},
   }};
   for (const auto& [code, value] : kCodes)
     if (language == code) return value;

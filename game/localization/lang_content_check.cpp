@@ -71,7 +71,8 @@ std::string Utf8Of(uint32_t cp) {
   return s;
 }
 
-void CheckCharacters(const Language& language, const std::map<std::string, KeyPlace>& places, std::vector<engine::ContentError>& errors) {
+void CheckCharacters(const Language& language, const std::map<std::string, KeyPlace>& places,
+                     std::vector<engine::ContentError>& errors) {
   for (const auto& [key, place] : places) {
     auto it = language.Dictionary.find(key);
     if (it == language.Dictionary.end()) continue;
@@ -119,14 +120,18 @@ void CheckLanguageFiles(std::vector<engine::ContentError>& errors) {
     std::shared_ptr<Language> language = RegisterLanguageFile(languages, file.text, file.path, art ? &fonts : nullptr, issues);
     if (!language) continue;
     firstFile.emplace(language.get(), file.path);
-    for (const LangEntry& e : ParseLangFile(file.text).entries) places[language.get()].emplace(e.key, KeyPlace{file.path, e.line});
+    for (const LangEntry& e : ParseLangFile(file.text).entries)
+      places[language.get()].emplace(e.key, KeyPlace{file.path, e.line});
   }
   for (const LangIssue& issue : issues) errors.push_back({issue.file, issue.line, kWhere, issue.message});
   for (const auto& language : languages) CheckCharacters(*language, places[language.get()], errors);
 
-  auto english = std::find_if(languages.begin(), languages.end(), [](const auto& l) { return l->Code == LanguageManager::kDefaultCode; });
+  auto english = std::find_if(languages.begin(), languages.end(),
+                              [](const auto& l) { return l->Code == LanguageManager::kDefaultCode; });
   if (english == languages.end()) {
-    errors.push_back({folder, 0, kWhere, fmt::format("no language has the code \"{}\": it is the fallback of every other", LanguageManager::kDefaultCode)});
+    errors.push_back(
+        {folder, 0, kWhere,
+         fmt::format("no language has the code \"{}\": it is the fallback of every other", LanguageManager::kDefaultCode)});
     return;
   }
   const Language& en = **english;
@@ -145,8 +150,8 @@ void CheckLanguageFiles(std::vector<engine::ContentError>& errors) {
     for (const auto& [key, text] : language->Dictionary) keys.insert(key);
     for (const std::string& key : englishKeys)
       if (!keys.contains(key))
-        errors.push_back({firstFile[language.get()], 0, kWhere,
-                          fmt::format("{} lacks the key \"{}\" that English has", language->Name, key)});
+        errors.push_back(
+            {firstFile[language.get()], 0, kWhere, fmt::format("{} lacks the key \"{}\" that English has", language->Name, key)});
     for (const std::string& key : keys)
       if (!englishKeys.contains(key)) {
         const KeyPlace& p = places[language.get()][key];

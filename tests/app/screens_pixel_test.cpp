@@ -62,8 +62,9 @@ class ScreensPixels : public ::testing::Test {
   engine::Image Shoot(const std::string& name, json scenario, const std::string& options = "") {
     const fs::path file = dir_ / (name + ".json"), shot = dir_ / (name + ".png"), log = dir_ / (name + ".txt");
     std::ofstream(file) << scenario.dump();
-    const std::string cmd = fmt::format("'{}' --scenario '{}' --fast {} --screenshot '{}' --data-dir '{}' >'{}' 2>&1", kBinary.string(),
-                                        file.string(), options, shot.string(), (dir_ / (name + "-data")).string(), log.string());
+    const std::string cmd = fmt::format("'{}' --scenario '{}' --fast {} --screenshot '{}' --data-dir '{}' >'{}' 2>&1",
+                                        kBinary.string(), file.string(), options, shot.string(),
+                                        (dir_ / (name + "-data")).string(), log.string());
     const int raw = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << name << ": " << std::ifstream(log).rdbuf();
     std::string error;
@@ -112,7 +113,8 @@ TEST_F(ScreensPixels, TheStartScreenNumbersTheLevelToPlay) {
   auto count = [&img](int cx, Rgb c, int radius) {
     int n = 0;
     for (int y = -radius; y <= radius; ++y)
-      for (int x = -radius; x <= radius; ++x) n += x * x + y * y <= radius * radius && Near(img, cx + x, img.height - 1 - 520 + y, c, 40);
+      for (int x = -radius; x <= radius; ++x)
+        n += x * x + y * y <= radius * radius && Near(img, cx + x, img.height - 1 - 520 + y, c, 40);
     return n;
   };
   EXPECT_GT(count(270, kInk, 16), 20) << "the current dot carries its number";
@@ -147,14 +149,14 @@ std::pair<int, int> TextAtTheEdges(const engine::Image& img, const Box& b) {
 
 TEST_F(ScreensPixels, NoButtonsTextComesNearItsEdgesInAnyLanguage) {
   const std::vector<std::string> codes = LanguageCodes(HARBOR_SOURCE_CONTENT);
-  ASSERT_GE(codes.size(), 8u);
+  ASSERT_GE(codes.size(), 17u);  // every shipped language
   const json start = {{"seed", 5}, {"until", 1.0}, {"steps", {kDefaultLook}}};
   const json shop = {{"seed", 5},
                      {"until", 1.2},
                      {"prefs", {{"CoinsCount", 10000}}},
                      {"steps", {kDefaultLook, kTapToStart, {{"at", 0.6}, {"call", "UpgradeShipView.ShowUpgradeShipMenu"}}}}};
   const std::vector<Box> startButtons = {{"Tap to start", 60, 682, 480, 778}};
-  const std::vector<Box> shopButtons = {{"Ship tab", 228, 522, 368, 570},  {"Extras tab", 380, 522, 520, 570},
+  const std::vector<Box> shopButtons = {{"Ship tab", 228, 522, 368, 570},   {"Extras tab", 380, 522, 520, 570},
                                         {"Hold price", 366, 594, 512, 656}, {"Tank price", 366, 686, 512, 748},
                                         {"Ship price", 366, 778, 512, 840}, {"Leave port", 110, 864, 430, 940}};
   std::vector<std::future<std::pair<engine::Image, engine::Image>>> shots;

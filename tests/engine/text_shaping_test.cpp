@@ -27,8 +27,7 @@ class TextShapingTest : public ::testing::Test {
     EXPECT_TRUE(f && f->Valid()) << name << " (cut by the build from Debian's Noto fonts)";
     return f;
   }
-  const TextLayout& Lay(const FontAsset& font, const std::string& text, float width = 0,
-                        TextAlignH align = TextAlignH::Left) {
+  const TextLayout& Lay(const FontAsset& font, const std::string& text, float width = 0, TextAlignH align = TextAlignH::Left) {
     TextLayoutSettings s;
     s.fontSize = 20;
     s.wrap = width > 0;
@@ -145,7 +144,7 @@ TEST_F(TextShapingTest, VietnameseMarksStackOnTheirLetter) {
   ASSERT_EQ(l.glyphs.size(), 4u);
   const Rect e = l.glyphs[2].box, plainE = Lay(*font, "e").glyphs[0].box;
   EXPECT_GT(e.y + e.height, plainE.y + plainE.height + 2);  // the circumflex above
-  EXPECT_LT(e.y, plainE.y - 1);                              // the dot below
+  EXPECT_LT(e.y, plainE.y - 1);                             // the dot below
 }
 
 TEST_F(TextShapingTest, ChineseAndJapaneseBreakBetweenCharactersKoreanBetweenWords) {
@@ -165,7 +164,8 @@ TEST_F(TextShapingTest, ChineseAndJapaneseBreakBetweenCharactersKoreanBetweenWor
       EXPECT_LE(line.width, 130.01f) << c.font;
       ASSERT_LT(line.first, line.last);
       const uint32_t first = l.glyphs[size_t(line.first)].codepoint;
-      for (uint32_t banned : {U'、', U'，', U'！', U'ー'}) EXPECT_NE(first, banned) << c.font << ": a line starts with a closing mark";
+      for (uint32_t banned : {U'、', U'，', U'！', U'ー'})
+        EXPECT_NE(first, banned) << c.font << ": a line starts with a closing mark";
     }
   }
   auto ko = Font("NotoSansKR");

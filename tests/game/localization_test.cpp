@@ -73,7 +73,8 @@ TEST(LangFileTest, LinesOfAnyScriptsWhiteSpaceAreBlank) {
   // No-break, ideographic, em, thin and narrow no-break spaces, and a tab among them: each line is
   // blank, so the header after them is still the header.
   for (const char* blank : {"\xC2\xA0", "\xE3\x80\x80", "\xE2\x80\x83 \t", "\xE2\x80\x89\xE2\x80\xAF", "\xE1\x9A\x80"}) {
-    const LangFileParse p = ParseLangFile(std::string(blank) + "\n" + blank + "\r\nEnglish;en;10;0\n" + blank + "\nui.level=Level\n");
+    const LangFileParse p = ParseLangFile(std::string(blank) + "\n" + blank + "\r\nEnglish;en;10;0\n" + blank +
+                                          "\nui.level=Level\n");
     ASSERT_TRUE(p.Usable()) << "blank line of " << ::testing::PrintToString(std::string(blank));
     EXPECT_EQ(p.header->name, "English");
     EXPECT_EQ(p.header->line, 3);
@@ -132,25 +133,25 @@ TEST_P(LangDefectTest, IsReportedWithItsLineAndTheRestStillLoads) {
 
 INSTANTIATE_TEST_SUITE_P(
     Defects, LangDefectTest,
-    ::testing::Values(
-        DefectCase{"ShortHeader", "English;en;10\nk=v\n", LangDefect::ShortHeader, 1, false, 0},
-        DefectCase{"ShortHeaderEmptyFields", "# c\nEnglish;;en;;10;\nk=v\n", LangDefect::ShortHeader, 2, false, 0},
-        DefectCase{"NumberIsText", "English;en;ten;0\nk=v\n", LangDefect::HeaderNotNumber, 1, false, 0},
-        DefectCase{"FontIsFraction", "English;en;10;0.5\nk=v\n", LangDefect::HeaderNotNumber, 1, false, 0},
-        DefectCase{"NumberTooBig", "English;en;2147483648;0\nk=v\n", LangDefect::HeaderNotNumber, 1, false, 0},
-        DefectCase{"NothingLeft", "# only a comment\r\n\r\n  \t\n", LangDefect::EmptyFile, 0, false, 0},
-        DefectCase{"EmptyText", "", LangDefect::EmptyFile, 0, false, 0},
-        DefectCase{"KeyTwice", "English;en;10;0\nk=first\nk=second\nj=v\n", LangDefect::DuplicateKey, 3, true, 2},
-        DefectCase{"NoEquals", "English;en;10;0\nk=v\njust words\n", LangDefect::NoPair, 3, true, 1},
-        DefectCase{"NothingAfterEquals", "English;en;10;0\nk=\nj=v\n", LangDefect::NoPair, 2, true, 1},
-        DefectCase{"OnlyEquals", "English;en;10;0\n===\nj=v\n", LangDefect::NoPair, 2, true, 1}),
+    ::testing::Values(DefectCase{"ShortHeader", "English;en;10\nk=v\n", LangDefect::ShortHeader, 1, false, 0},
+                      DefectCase{"ShortHeaderEmptyFields", "# c\nEnglish;;en;;10;\nk=v\n", LangDefect::ShortHeader, 2, false, 0},
+                      DefectCase{"NumberIsText", "English;en;ten;0\nk=v\n", LangDefect::HeaderNotNumber, 1, false, 0},
+                      DefectCase{"FontIsFraction", "English;en;10;0.5\nk=v\n", LangDefect::HeaderNotNumber, 1, false, 0},
+                      DefectCase{"NumberTooBig", "English;en;2147483648;0\nk=v\n", LangDefect::HeaderNotNumber, 1, false, 0},
+                      DefectCase{"NothingLeft", "# only a comment\r\n\r\n  \t\n", LangDefect::EmptyFile, 0, false, 0},
+                      DefectCase{"EmptyText", "", LangDefect::EmptyFile, 0, false, 0},
+                      DefectCase{"KeyTwice", "English;en;10;0\nk=first\nk=second\nj=v\n", LangDefect::DuplicateKey, 3, true, 2},
+                      DefectCase{"NoEquals", "English;en;10;0\nk=v\njust words\n", LangDefect::NoPair, 3, true, 1},
+                      DefectCase{"NothingAfterEquals", "English;en;10;0\nk=\nj=v\n", LangDefect::NoPair, 2, true, 1},
+                      DefectCase{"OnlyEquals", "English;en;10;0\n===\nj=v\n", LangDefect::NoPair, 2, true, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LangFileTest, NumbersAreWhole32BitDecimalsWithOptionalSpaces) {
   EXPECT_EQ(ParseLangNumber(" 42\t"), 42);
   EXPECT_EQ(ParseLangNumber("-2147483648"), INT32_MIN);
   EXPECT_EQ(ParseLangNumber("+7"), 7);
-  for (const char* bad : {"", "  ", "4 2", "0x10", "1e3", "+", "-", "++1", "12a"}) EXPECT_EQ(ParseLangNumber(bad), std::nullopt) << bad;
+  for (const char* bad : {"", "  ", "4 2", "0x10", "1e3", "+", "-", "++1", "12a"})
+    EXPECT_EQ(ParseLangNumber(bad), std::nullopt) << bad;
 }
 
 // ---- registering files -----------------------------------------------------------------------------
@@ -207,13 +208,13 @@ TEST(LocalizeTest, BracketGroupsAreReplacedOnceAndEverythingElseIsCopied) {
   const LangDictionary dict{{"ui.level", "Level"}, {"loop", "[ui.level]"}, {"a[b", "AB"}, {"", "EMPTY"}};
   const LocalizeCase cases[] = {
       {"[ui.level] 7", "Level 7"},
-      {"ui.level", "Level"},                  // the whole text is a key
-      {"[nokey] 7", "nokey 7"},                // a missing key shows itself
-      {"nokey", "nokey"},                      // a text that is no key comes back unchanged
+      {"ui.level", "Level"},     // the whole text is a key
+      {"[nokey] 7", "nokey 7"},  // a missing key shows itself
+      {"nokey", "nokey"},        // a text that is no key comes back unchanged
       {"[ui.level] [ui.level]", "Level Level"},
-      {"[loop]!", "[ui.level]!"},              // inserted texts are not scanned again
-      {"[a[b]", "AB"},                         // a '[' inside an open group is part of the key
-      {"x [ui.level", "x [ui.level"},          // an unclosed '[' and what follows stay
+      {"[loop]!", "[ui.level]!"},      // inserted texts are not scanned again
+      {"[a[b]", "AB"},                 // a '[' inside an open group is part of the key
+      {"x [ui.level", "x [ui.level"},  // an unclosed '[' and what follows stay
       {"[ui.level] and [open", "Level and [open"},
       {"[]", "EMPTY"},
       {"]ui.level[", "]ui.level["},
@@ -227,11 +228,21 @@ TEST(LocalizeTest, BracketGroupsAreReplacedOnceAndEverythingElseIsCopied) {
 
 TEST(DeviceLanguageTest, LocaleNamesMapToDeviceLanguageNumbers) {
   const std::pair<const char*, SystemLanguage> cases[] = {
-      {"ru_RU.UTF-8", SystemLanguage::Russian}, {"de_DE@euro", SystemLanguage::German},  {"pt_BR", SystemLanguage::Portuguese},
-      {"es-MX", SystemLanguage::Spanish},       {"FR_fr", SystemLanguage::French},       {"it", SystemLanguage::Italian},
-      {"tr_TR.UTF-8", SystemLanguage::Turkish}, {"en_GB.UTF-8", SystemLanguage::English}, {"zh_TW.Big5", SystemLanguage::ChineseTraditional},
-      {"zh_CN.GB2312", SystemLanguage::ChineseSimplified}, {"zh", SystemLanguage::Chinese}, {"nb_NO", SystemLanguage::Norwegian},
-      {"C", SystemLanguage::Unknown},           {"POSIX", SystemLanguage::Unknown},      {"", SystemLanguage::Unknown},
+      {"ru_RU.UTF-8", SystemLanguage::Russian},
+      {"de_DE@euro", SystemLanguage::German},
+      {"pt_BR", SystemLanguage::Portuguese},
+      {"es-MX", SystemLanguage::Spanish},
+      {"FR_fr", SystemLanguage::French},
+      {"it", SystemLanguage::Italian},
+      {"tr_TR.UTF-8", SystemLanguage::Turkish},
+      {"en_GB.UTF-8", SystemLanguage::English},
+      {"zh_TW.Big5", SystemLanguage::ChineseTraditional},
+      {"zh_CN.GB2312", SystemLanguage::ChineseSimplified},
+      {"zh", SystemLanguage::Chinese},
+      {"nb_NO", SystemLanguage::Norwegian},
+      {"C", SystemLanguage::Unknown},
+      {"POSIX", SystemLanguage::Unknown},
+      {"", SystemLanguage::Unknown},
       {"xx_YY", SystemLanguage::Unknown},
   };
   for (const auto& [locale, want] : cases) EXPECT_EQ(SystemLanguageFromLocale(locale), want) << locale;
@@ -242,8 +253,8 @@ TEST(DeviceLanguageTest, LocaleNamesMapToDeviceLanguageNumbers) {
 // ---- the language manager in a scene --------------------------------------------------------------
 
 engine::GameObject& MakeUi(const std::string& name, engine::Transform* parent, engine::Vec2 position, engine::Vec2 size) {
-  engine::GameObject& g =
-      engine::Scene::Active().Adopt(std::make_unique<engine::GameObject>(name, std::make_unique<engine::RectTransform>()), parent);
+  engine::GameObject& g = engine::Scene::Active().Adopt(
+      std::make_unique<engine::GameObject>(name, std::make_unique<engine::RectTransform>()), parent);
   auto& rt = static_cast<engine::RectTransform&>(g.transform());
   rt.SetAnchorMin({0, 0});
   rt.SetAnchorMax({0, 0});
@@ -303,7 +314,9 @@ class LanguageManagerTest : public engine::testing::WorldTest {
     engine::Application::SetContentDir(HARBOR_SOURCE_CONTENT);
     fs::remove_all(dir);
   }
-  void Write(const std::string& name, const std::string& text) { std::ofstream(dir / "Resources" / "Lang" / name, std::ios::binary) << text; }
+  void Write(const std::string& name, const std::string& text) {
+    std::ofstream(dir / "Resources" / "Lang" / name, std::ios::binary) << text;
+  }
   // The manager on an inactive object, so that its fields are set before its one-time set-up.
   LanguageManager& Manager(std::string code = "system", bool withArt = true) {
     overrides->LanguageCode = std::move(code);
@@ -340,11 +353,11 @@ TEST_F(LanguageManagerTest, TheOverrideTheDeviceOrEnglishPicksTheLanguage) {
       {"system", "ru_RU.UTF-8", nullptr, "en_US.UTF-8", "ru"},  // LC_ALL first
       {"system", "", "ru_RU", "en_US", "ru"},                   // an empty variable counts as unset
       {"system", nullptr, nullptr, "ru_RU.UTF-8", "ru"},
-      {"system", nullptr, nullptr, "ja_JP.UTF-8", "en"},        // no file for the device's language
+      {"system", nullptr, nullptr, "ja_JP.UTF-8", "en"},  // no file for the device's language
       {"system", nullptr, nullptr, nullptr, "en"},
-      {"ru", nullptr, nullptr, "en_US", "ru"},                  // the override beats the device
-      {"RU", nullptr, nullptr, "ru_RU", "en"},                  // codes compare exactly
-      {"de", nullptr, nullptr, "ru_RU", "en"},                  // an override no file carries
+      {"ru", nullptr, nullptr, "en_US", "ru"},  // the override beats the device
+      {"RU", nullptr, nullptr, "ru_RU", "en"},  // codes compare exactly
+      {"de", nullptr, nullptr, "ru_RU", "en"},  // an override no file carries
   };
   for (const Case& c : cases) {
     engine::testing::ResetWorld();
@@ -369,8 +382,9 @@ TEST_F(LanguageManagerTest, BrokenFilesAreSkippedWithTheirFileAndLineAndTheRestL
   EXPECT_STREQ(CurrentCode(m), "en");
   EXPECT_EQ(m.GetValue("ui.level"), "Level");
   EXPECT_EQ(m.GetValue("ui.win0"), "Yay");
-  for (const char* want : {"Resources/Lang/a_short.txt:1:", "Resources/Lang/b_nan.txt:1:", "Resources/Lang/c_font.txt:1:",
-                           "Resources/Lang/d_empty.txt:", "Resources/Lang/English.txt:5:", "Resources/Lang/e_more_english.txt:2:"})
+  for (const char* want :
+       {"Resources/Lang/a_short.txt:1:", "Resources/Lang/b_nan.txt:1:", "Resources/Lang/c_font.txt:1:",
+        "Resources/Lang/d_empty.txt:", "Resources/Lang/English.txt:5:", "Resources/Lang/e_more_english.txt:2:"})
     EXPECT_TRUE(log.Contains(want)) << want;
   EXPECT_EQ(log.Count(engine::LogLevel::Error), 6);  // the line without '=' is a note, the rest errors
   EXPECT_TRUE(log.Contains("Resources/Lang/English.txt:4: the line has no key=text pair"));
@@ -481,19 +495,20 @@ TEST_F(LanguageManagerTest, TheContentCheckListsEveryDefectWithItsFileAndLine) {
   Write("Font.txt", "Font;ff;1;2\n");
   Write("Empty.txt", "# nothing\n");
   std::vector<std::string> lines = check();
-  for (const char* want : {
-           "Resources/Lang/Short.txt:1: language file: the header needs four",
-           "Resources/Lang/Nan.txt:1: language file: the header's device-language number \"x\" is not a whole number",
-           "Resources/Lang/Font.txt:1: language file: the font index 2 names no language font",
-           "Resources/Lang/Empty.txt: language file: the file holds no header",
-           "Resources/Lang/German.txt:4: language file: the key \"ui.level\" was given before",
-           "Resources/Lang/German.txt:5: language file: the line has no key=text pair",
-           "Resources/Lang/German.txt: language file: Deutsch lacks the key \"ui.fuel\" that English has",
-           "Resources/Lang/German.txt:3: language file: the key \"ui.extra\" of Deutsch is not in English",
-           "Resources/Lang/English.txt: language file: English lacks the key \"ui.tap_to_start\" that the game asks for",
-           "Resources/Lang/Japanese.txt:2: language file: the font of Japanese has no glyph for U+30EC (\"レ\") in the text of \"ui.level\"",
-           "Resources/Lang/Japanese.txt:3: language file: the text of \"ui.fuel\" is not valid UTF-8",
-       })
+  for (
+      const char* want : {
+          "Resources/Lang/Short.txt:1: language file: the header needs four",
+          "Resources/Lang/Nan.txt:1: language file: the header's device-language number \"x\" is not a whole number",
+          "Resources/Lang/Font.txt:1: language file: the font index 2 names no language font",
+          "Resources/Lang/Empty.txt: language file: the file holds no header",
+          "Resources/Lang/German.txt:4: language file: the key \"ui.level\" was given before",
+          "Resources/Lang/German.txt:5: language file: the line has no key=text pair",
+          "Resources/Lang/German.txt: language file: Deutsch lacks the key \"ui.fuel\" that English has",
+          "Resources/Lang/German.txt:3: language file: the key \"ui.extra\" of Deutsch is not in English",
+          "Resources/Lang/English.txt: language file: English lacks the key \"ui.tap_to_start\" that the game asks for",
+          "Resources/Lang/Japanese.txt:2: language file: the font of Japanese has no glyph for U+30EC (\"レ\") in the text of \"ui.level\"",
+          "Resources/Lang/Japanese.txt:3: language file: the text of \"ui.fuel\" is not valid UTF-8",
+      })
     EXPECT_THAT(lines, ::testing::Contains(HasSubstr(want))) << want;
 }
 
@@ -517,18 +532,30 @@ TEST(ShippedLanguagesTest, SeventeenLanguagesWithEveryKeyAndAFontThatDrawsEveryC
 
   LanguageList languages;
   std::vector<LangIssue> issues;
-  for (const auto& file : engine::Resources::LoadAllText("Lang")) RegisterLanguageFile(languages, file.text, file.path, &fonts, issues);
+  for (const auto& file : engine::Resources::LoadAllText("Lang"))
+    RegisterLanguageFile(languages, file.text, file.path, &fonts, issues);
   for (const auto& i : issues) ADD_FAILURE() << i.ToString();
 
   std::map<std::string, std::pair<int, engine::FontAsset*>> codes;
   for (const auto& l : languages) codes[l->Code] = {l->System, l->Font.get()};
   auto font = [&](size_t i) { return fonts[i].get(); };
-  EXPECT_EQ(codes, (std::map<std::string, std::pair<int, engine::FontAsset*>>{
-                       {"de", {15, font(0)}}, {"en", {10, font(0)}}, {"es", {34, font(0)}}, {"fr", {14, font(0)}},
-                       {"it", {21, font(0)}}, {"pt", {28, font(0)}}, {"ru", {30, font(0)}}, {"tr", {37, font(0)}},
-                       {"ja", {22, font(1)}}, {"ko", {23, font(2)}}, {"zh", {40, font(3)}}, {"ar", {1, font(4)}},
-                       {"hi", {43, font(5)}}, {"id", {20, font(0)}}, {"vi", {39, font(0)}}, {"pl", {27, font(0)}},
-                       {"nl", {9, font(0)}}}));
+  EXPECT_EQ(codes, (std::map<std::string, std::pair<int, engine::FontAsset*>>{{"de", {15, font(0)}},
+                                                                              {"en", {10, font(0)}},
+                                                                              {"es", {34, font(0)}},
+                                                                              {"fr", {14, font(0)}},
+                                                                              {"it", {21, font(0)}},
+                                                                              {"pt", {28, font(0)}},
+                                                                              {"ru", {30, font(0)}},
+                                                                              {"tr", {37, font(0)}},
+                                                                              {"ja", {22, font(1)}},
+                                                                              {"ko", {23, font(2)}},
+                                                                              {"zh", {40, font(3)}},
+                                                                              {"ar", {1, font(4)}},
+                                                                              {"hi", {43, font(5)}},
+                                                                              {"id", {20, font(0)}},
+                                                                              {"vi", {39, font(0)}},
+                                                                              {"pl", {27, font(0)}},
+                                                                              {"nl", {9, font(0)}}}));
 
   std::vector<std::string> required(LangKeys::kFixed.begin(), LangKeys::kFixed.end());
   for (int i = 0; i < LangKeys::WinTextCount; ++i) required.push_back(fmt::format("{}{}", LangKeys::WinPrefix, i));
@@ -588,10 +615,10 @@ std::string StartLanguage(const char* locale) {
 
 TEST(ShippedLanguagesTest, EachPhonesLocaleStartsTheGameInItsLanguage) {
   const std::pair<const char*, const char*> cases[] = {
-      {"ja_JP.UTF-8", "ja"}, {"ko_KR.UTF-8", "ko"}, {"zh_CN.UTF-8", "zh"}, {"ar_EG.UTF-8", "ar"}, {"hi_IN.UTF-8", "hi"},
-      {"vi_VN.UTF-8", "vi"}, {"id_ID.UTF-8", "id"}, {"pl_PL.UTF-8", "pl"}, {"nl_NL.UTF-8", "nl"}, {"ru_RU.UTF-8", "ru"},
-      {"ja-JP", "ja"},  // as a browser names it
-      {"C", "en"},      // an unknown language is English, not the first file without a number of its own
+      {"ja_JP.UTF-8", "ja"}, {"ko_KR.UTF-8", "ko"}, {"zh_CN.UTF-8", "zh"}, {"ar_EG.UTF-8", "ar"},
+      {"hi_IN.UTF-8", "hi"}, {"vi_VN.UTF-8", "vi"}, {"id_ID.UTF-8", "id"}, {"pl_PL.UTF-8", "pl"},
+      {"nl_NL.UTF-8", "nl"}, {"ru_RU.UTF-8", "ru"}, {"ja-JP", "ja"},  // as a browser names it
+      {"C", "en"},  // an unknown language is English, not the first file without a number of its own
       {"th_TH.UTF-8", "en"}, {"zh_TW.UTF-8", "en"},  // no Thai, no Traditional Chinese yet
   };
   for (const auto& [locale, code] : cases) EXPECT_EQ(StartLanguage(locale), code) << locale;
@@ -698,8 +725,14 @@ TEST(LocalizationPixelTest, ArabicIsDrawnJoinedAndRightToLeft) {
   engine::Image shot = ctx->RenderScene();
   ASSERT_FALSE(shot.Empty());
 
-  auto white = [&](int x, int y) { engine::Color p = shot.Pixel(x, y); return p.r > .6f && p.g > .6f && p.b > .6f; };
-  auto red = [&](int x, int y) { engine::Color p = shot.Pixel(x, y); return p.r > .6f && p.g < .35f && p.b < .35f; };
+  auto white = [&](int x, int y) {
+    engine::Color p = shot.Pixel(x, y);
+    return p.r > .6f && p.g > .6f && p.b > .6f;
+  };
+  auto red = [&](int x, int y) {
+    engine::Color p = shot.Pixel(x, y);
+    return p.r > .6f && p.g < .35f && p.b < .35f;
+  };
   // Pieces of ink along a row band: runs of columns with ink, the gaps between them at least 3 wide
   // (so the dots and the hairlines of a glyph count as its own).
   struct Ink {
