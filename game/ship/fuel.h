@@ -6,7 +6,8 @@
 //
 // The reserve may go below zero, and every step taken while it is at or below zero repeats the empty
 // step (another share lost, another timer, the events again) until steering is switched off: the
-// events may come more than once for one dry tank, and their listeners are written for that.
+// events may come more than once for one dry tank, and their listeners are written for that. A tank
+// filled before a timer fires (a port received the ship in that quarter second) drops its events.
 //
 // A tank of no size (a level whose data gives zero or less) is reported once as an error; nothing
 // divides by it and the gauge shows empty.
