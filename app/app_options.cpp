@@ -9,6 +9,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <ostream>
 #include <sstream>
@@ -62,7 +63,8 @@ ParsedOptions ParseAppOptions(int argc, const char* const* argv, const fs::path&
   app.add_option("--scene", o.scene, "Scene to start, by name (Sandbox) or path; default scene 0, the game")->type_name("NAME");
   auto* contentOpt = app.add_option("--content", content, "Content folder; default the one beside the executable, else the source tree's")->type_name("DIR");
   auto* dataDirOpt = app.add_option("--data-dir", dataDir,
-                 "Stored settings and captures; default $XDG_DATA_HOME/harbor-run, else ~/.local/share/harbor-run")->type_name("DIR");
+                 "Stored settings and captures; default $XDG_DATA_HOME/harbor-run, else ~/.local/share/harbor-run; "
+                 "with --scenario or --replay a fresh scratch folder, removed at exit (never the player's)")->type_name("DIR");
   auto* seedOpt = app.add_option("--seed", seed, "Random seed; default the scenario's, else 1 (headless) or random")->type_name("N");
   auto* fpsOpt = app.add_option("--fps", fps, "Frames per second (1-1000): the headless frame time (default 60), the window's cap")->type_name("N");
   auto* scenarioOpt = app.add_option("--scenario", scenario, "Scenario JSON: timed taps, keys, stick moves, calls and dumps")->type_name("FILE");
@@ -146,7 +148,10 @@ ParsedOptions ParseAppOptions(int argc, const char* const* argv, const fs::path&
                             {balanceOutOpt, &balanceOut}})
     if (*opt && value->empty()) return usage(fmt::format("{} was given an empty path", opt->get_name()));
   o.contentDir = content.empty() ? DefaultContentDir(exeDir) : fs::path(content);
-  o.dataDir = dataDir.empty() ? engine::Application::DefaultDataDir() : fs::path(dataDir);
+  // Test input plays on a store of its own unless told where: a scenario's values or a replay's
+  // reset must never land in the player's progress. The folder is made by ScratchDataDir.
+  o.scratchData = dataDir.empty() && (*scenarioOpt || *replayOpt);
+  o.dataDir = !dataDir.empty() ? fs::path(dataDir) : o.scratchData ? fs::path() : engine::Application::DefaultDataDir();
   o.scenario = scenario;
   o.dump = dump;
   o.screenshot = screenshot;
@@ -167,4 +172,20 @@ ParsedOptions ParseAppOptions(int argc, const char* const* argv, const fs::path&
   for (const fs::path* out : {&o.dump, &o.screenshot, &o.record, &o.autoplayReport})
     if (!out->empty() && fs::is_directory(*out, ec)) return usage(out->string() + " is a folder: --dump and --screenshot name a file");
   return result;
+}
+
+ScratchDataDir::ScratchDataDir(AppOptions& options) {
+  if (!options.scratchData || !options.dataDir.empty()) return;
+  std::error_code ec;
+  std::string name = (fs::temp_directory_path(ec) / "harbor-run-scratch-XXXXXX").string();
+  // Without a temporary folder the name stays a template that cannot be made either, so the store
+  // falls back to memory (it says so): still not the player's.
+  mkdtemp(name.data());
+  dir_ = name;
+  options.dataDir = dir_;
+}
+
+ScratchDataDir::~ScratchDataDir() {
+  std::error_code ec;
+  if (!dir_.empty()) fs::remove_all(dir_, ec);
 }

@@ -18,7 +18,8 @@ struct AppOptions {
   std::optional<uint64_t> seed;          // engine random seed; else the scenario's, else 1 headless
   std::optional<float> fps;              // frames per second: headless frame time, window frame cap
   std::filesystem::path contentDir;      // always set after parsing
-  std::filesystem::path dataDir;         // always set after parsing
+  std::filesystem::path dataDir;         // set after parsing, or by ScratchDataDir when scratchData
+  bool scratchData = false;              // a scenario or replay without --data-dir: a temporary store
   std::string scene;                     // scene name ("Sandbox") or path; empty = scene 0
   std::filesystem::path scenario;        // scenario JSON; empty = none
   bool fast = false;                     // window: a scenario's frames as fast as they render
@@ -60,6 +61,19 @@ inline constexpr double kMaxRunSeconds = 1e6;
 bool ParseSeed(std::string_view text, uint64_t& out);
 // A finite decimal number ("60", "0.5", "1e3"). False for text, "nan", "inf", overflow.
 bool ParseNumber(std::string_view text, double& out);
+
+// Makes the scratch data folder of options that ask for one (a fresh temporary folder, set as their
+// dataDir) and removes it, with everything the run stored there, when it goes.
+class ScratchDataDir {
+ public:
+  explicit ScratchDataDir(AppOptions& options);
+  ~ScratchDataDir();
+  ScratchDataDir(const ScratchDataDir&) = delete;
+  ScratchDataDir& operator=(const ScratchDataDir&) = delete;
+
+ private:
+  std::filesystem::path dir_;
+};
 
 // The folder of the running executable (from /proc/self/exe, else argv[0]).
 std::filesystem::path ExecutableDir(const char* argv0);

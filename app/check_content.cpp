@@ -18,12 +18,36 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// By the names alone: following the links would throw on one that loops.
 std::string Relative(const fs::path& file) {
-  return fs::relative(file, engine::Application::ContentDir()).generic_string();
+  return file.lexically_relative(engine::Application::ContentDir()).generic_string();
 }
 
 bool IsUnder(const std::string& rel, std::string_view folder) {
   return rel.size() > folder.size() && rel.compare(0, folder.size(), folder) == 0 && rel[folder.size()] == '/';
+}
+
+// Why the game must not read this entry of the content: a link that loops (or leads nowhere the
+// game may look), a FIFO that would block the start for ever, a device; empty for files and folders.
+std::string NotAFile(const fs::directory_entry& entry) {
+  std::error_code ec;
+  const fs::file_status link = entry.symlink_status(ec);
+  if (ec) return {};  // missing: the callers say so in their own words
+  const fs::file_status target = entry.status(ec);
+  if (ec && fs::is_symlink(link))
+    return ec == std::errc::too_many_symbolic_link_levels ? "is a symbolic link that loops; it is not read"
+                                                          : fmt::format("is a symbolic link that cannot be followed ({}); it is not read", ec.message());
+  if (ec) return fmt::format("cannot be read ({})", ec.message());
+  switch (target.type()) {
+    case fs::file_type::regular:
+    case fs::file_type::directory:
+    case fs::file_type::not_found: return {};
+    case fs::file_type::fifo: return "is a FIFO, not a file; it is not read";
+    case fs::file_type::block:
+    case fs::file_type::character: return "is a device, not a file; it is not read";
+    case fs::file_type::socket: return "is a socket, not a file; it is not read";
+    default: return "is not a file; it is not read";
+  }
 }
 
 // Reads a scene file once; the scene checks of the game's modules look at what was read (those of
@@ -35,7 +59,7 @@ void CheckSceneFile(const std::string& path, std::vector<engine::ContentError>& 
 
 }  // namespace
 
-ContentReport CheckContent() {
+ContentReport CheckContent(bool keepAssets) {
   ContentReport report;
   std::vector<engine::ContentError> found;
   // Loading logs nothing here: every problem lands in `found`, and a cached asset would hide one.
@@ -49,13 +73,18 @@ ContentReport CheckContent() {
     for (size_t i = 0; i < list.size(); ++i) {
       const std::string& path = list[i];
       sceneFiles.insert(path);
+      if (std::string problem = NotAFile(fs::directory_entry(engine::Application::ContentDir() / path, ec)); !problem.empty()) {
+        found.push_back({path, 0, fmt::format("scenes.json scenes[{}]", i), problem});
+        continue;
+      }
+      if (fs::is_directory(engine::Application::ContentDir() / path, ec)) {
+        found.push_back({path, 0, fmt::format("scenes.json scenes[{}]", i), "is a folder, not a file"});
+        continue;
+      }
       if (!fs::is_regular_file(engine::Application::ContentDir() / path, ec)) {
-        // The game's scene may not be written yet; a start then falls back to the next scene.
-        if (i == 0 && list.size() > 1) {
-          report.notes.push_back(fmt::format("{} (scene 0) does not exist yet; a start without --scene runs {}", path, list[1]));
-          continue;
-        }
-        found.push_back({path, 0, fmt::format("scenes.json scenes[{}]", i), "the scene file does not exist"});
+        found.push_back({path, 0, fmt::format("scenes.json scenes[{}]", i),
+                         i == 0 ? "the scene file does not exist; scene 0 is the game, which a start without --scene plays"
+                                : "the scene file does not exist"});
         continue;
       }
       ++report.filesChecked;
@@ -69,8 +98,13 @@ ContentReport CheckContent() {
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(engine::Application::ContentDir(), ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec)) {
-    if (!it->is_regular_file() || it->path().extension() != ".json") continue;
     std::string rel = Relative(it->path());
+    if (std::string problem = NotAFile(*it); !problem.empty()) {
+      found.push_back({rel, 0, "", problem});
+      continue;
+    }
+    std::error_code fileEc;
+    if (!it->is_regular_file(fileEc) || it->path().extension() != ".json") continue;
     if (rel == "scenes.json" || sceneFiles.count(rel) || IsUnder(rel, "Resources")) continue;
     files.push_back(rel);
   }
@@ -87,7 +121,7 @@ ContentReport CheckContent() {
   std::set<std::string> seen;
   for (auto& e : found)
     if (seen.insert(e.ToString()).second) report.problems.push_back(std::move(e));
-  engine::Assets::Clear();
+  if (!keepAssets || !report.problems.empty()) engine::Assets::Clear();
   return report;
 }
 

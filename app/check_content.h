@@ -15,8 +15,9 @@ struct ContentReport {
   int filesChecked = 0;
 };
 
-// Checks the content folder set in engine::Application.
-ContentReport CheckContent();
+// Checks the content folder set in engine::Application. A start keeps what it loaded when there is
+// no problem (`keepAssets`), so the scene it loads next reads no file twice.
+ContentReport CheckContent(bool keepAssets = false);
 
 // Prints the problems (to `out`, one a line), the notes and a summary (to `err`); returns the exit
 // status: 0 when there is no problem, 1 otherwise.

@@ -67,26 +67,33 @@ nlohmann::ordered_json InReadingOrder(const Json& j, std::initializer_list<const
   return out;
 }
 
+nlohmann::ordered_json SnapshotForFile(const Json& snap) {
+  nlohmann::ordered_json s = InReadingOrder(snap, {"name", "time", "frame", "prefs", "log"});
+  nlohmann::ordered_json log = nlohmann::ordered_json::array();
+  for (const Json& line : snap["log"]) log.push_back(InReadingOrder(line, {"level", "text", "context"}));
+  s["log"] = std::move(log);
+  nlohmann::ordered_json objects = nlohmann::ordered_json::array();
+  for (const Json& o : snap["objects"]) {
+    nlohmann::ordered_json object = InReadingOrder(o, {"path", "activeSelf", "activeInHierarchy", "tag", "layer", "position", "euler"});
+    nlohmann::ordered_json components = nlohmann::ordered_json::array();
+    for (const Json& c : o["components"]) components.push_back(InReadingOrder(c, {"type", "enabled", "fields"}));
+    object["components"] = std::move(components);
+    objects.push_back(std::move(object));
+  }
+  s["objects"] = std::move(objects);
+  return s;
+}
+
 nlohmann::ordered_json ForFile(const Json& result) {
   nlohmann::ordered_json snapshots = nlohmann::ordered_json::array();
-  for (const Json& snap : result["snapshots"]) {
-    nlohmann::ordered_json s = InReadingOrder(snap, {"name", "time", "frame", "prefs", "log"});
-    nlohmann::ordered_json log = nlohmann::ordered_json::array();
-    for (const Json& line : snap["log"]) log.push_back(InReadingOrder(line, {"level", "text", "context"}));
-    s["log"] = std::move(log);
-    nlohmann::ordered_json objects = nlohmann::ordered_json::array();
-    for (const Json& o : snap["objects"]) {
-      nlohmann::ordered_json object =
-          InReadingOrder(o, {"path", "activeSelf", "activeInHierarchy", "tag", "layer", "position", "euler"});
-      nlohmann::ordered_json components = nlohmann::ordered_json::array();
-      for (const Json& c : o["components"]) components.push_back(InReadingOrder(c, {"type", "enabled", "fields"}));
-      object["components"] = std::move(components);
-      objects.push_back(std::move(object));
-    }
-    s["objects"] = std::move(objects);
-    snapshots.push_back(std::move(s));
-  }
+  for (const Json& snap : result["snapshots"]) snapshots.push_back(SnapshotForFile(snap));
   return nlohmann::ordered_json{{"snapshots", std::move(snapshots)}};
+}
+
+// Texts come from language files, log lines and stored values, none of which promise UTF-8: what
+// is not valid becomes U+FFFD, so the dump is always JSON a reader takes.
+std::string FileText(const nlohmann::ordered_json& j, int indent) {
+  return j.dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 }  // namespace
@@ -133,7 +140,14 @@ DumpRecorder::DumpRecorder() : result_({{"snapshots", Json::array()}}) {
   sink_ = engine::Log::AddSink([this](const engine::LogEntry& e) { log_.push_back(e); });
 }
 
-DumpRecorder::~DumpRecorder() { engine::Log::RemoveSink(sink_); }
+DumpRecorder::~DumpRecorder() {
+  engine::Log::RemoveSink(sink_);
+  if (stream_) {  // never finished: no half dump is left behind
+    stream_.reset();
+    std::error_code ec;
+    std::filesystem::remove(streamTmp_, ec);
+  }
+}
 
 void DumpRecorder::Snapshot(const std::string& name, double time, int64_t frame, const std::vector<std::string>& patterns) {
   Json snap;
@@ -154,19 +168,53 @@ void DumpRecorder::Snapshot(const std::string& name, double time, int64_t frame,
     objects.push_back(ObjectToJson(g));
   });
   snap["objects"] = std::move(objects);
+  if (stream_) {
+    *stream_ << (streamed_++ ? ",\n" : "") << FileText(SnapshotForFile(snap), 2);
+    stream_->flush();
+    return;
+  }
   result_["snapshots"].push_back(std::move(snap));
+}
+
+bool DumpRecorder::StreamTo(const std::filesystem::path& file, std::string& error) {
+  std::error_code ec;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  streamTmp_ = file;
+  streamTmp_ += ".tmp";
+  stream_ = std::make_unique<std::ofstream>(streamTmp_, std::ios::binary | std::ios::trunc);
+  if (!*stream_) {
+    error = fmt::format("cannot write the dump {}", streamTmp_.string());
+    stream_.reset();
+    return false;
+  }
+  *stream_ << "{\"snapshots\": [\n";
+  return true;
 }
 
 std::string DumpRecorder::Peek(const std::string& name, double time, int64_t frame,
                                const std::vector<std::string>& patterns) {
+  std::unique_ptr<std::ofstream> streaming = std::move(stream_);  // a peek is not part of the file
   Snapshot(name, time, frame, patterns);
+  stream_ = std::move(streaming);
   Json alone = {{"snapshots", Json::array({std::move(result_["snapshots"].back())})}};
   result_["snapshots"].erase(result_["snapshots"].size() - 1);
   return ForFile(alone).dump(2) + '\n';
 }
 
-bool DumpRecorder::Write(const std::filesystem::path& file, std::string& error) const {
+bool DumpRecorder::Write(const std::filesystem::path& file, std::string& error) {
   std::error_code ec;
+  if (stream_) {
+    *stream_ << "]}\n";
+    stream_->flush();
+    const bool ok = static_cast<bool>(*stream_);
+    stream_.reset();
+    if (!ok) {
+      error = fmt::format("writing the dump {} failed", streamTmp_.string());
+      std::filesystem::remove(streamTmp_, ec);
+      return false;
+    }
+    return Finish(streamTmp_, file, error);
+  }
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
   std::filesystem::path tmp = file;
   tmp += ".tmp";
@@ -176,9 +224,7 @@ bool DumpRecorder::Write(const std::filesystem::path& file, std::string& error) 
       error = fmt::format("cannot write the dump {}", tmp.string());
       return false;
     }
-    // Texts come from language files, log lines and stored values, none of which promise UTF-8: what
-    // is not valid becomes U+FFFD, so the dump is always JSON a reader takes.
-    out << ForFile(result_).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+    out << FileText(ForFile(result_), 2) << '\n';
     out.flush();
     if (!out) {
       error = fmt::format("writing the dump {} failed", tmp.string());
@@ -186,6 +232,11 @@ bool DumpRecorder::Write(const std::filesystem::path& file, std::string& error) 
       return false;
     }
   }
+  return Finish(tmp, file, error);
+}
+
+bool DumpRecorder::Finish(const std::filesystem::path& tmp, const std::filesystem::path& file, std::string& error) {
+  std::error_code ec;
   std::filesystem::rename(tmp, file, ec);
   if (ec) {
     error = fmt::format("cannot put the dump in place at {}: {}", file.string(), ec.message());

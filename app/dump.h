@@ -16,6 +16,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,20 +33,31 @@ class DumpRecorder {
   DumpRecorder(const DumpRecorder&) = delete;
   DumpRecorder& operator=(const DumpRecorder&) = delete;
 
+  // From now on each snapshot goes to `file` (through `file`.tmp until Write) as it is taken and is
+  // not kept: a run of a thousand snapshots of every object holds one at a time. False with `error`
+  // when the file cannot be written.
+  bool StreamTo(const std::filesystem::path& file, std::string& error);
+
   // Takes a snapshot of the active scene and the store now. `patterns` empty = every object.
   void Snapshot(const std::string& name, double time, int64_t frame, const std::vector<std::string>& patterns);
 
-  const nlohmann::json& Result() const { return result_; }
+  const nlohmann::json& Result() const { return result_; }  // the snapshots kept (none when streaming)
   // A snapshot of now as the dump file would hold it alone, without keeping it (the page's
   // harbor.dump()).
   std::string Peek(const std::string& name, double time, int64_t frame, const std::vector<std::string>& patterns);
   const std::vector<engine::LogEntry>& LogSoFar() const { return log_; }
   // Writes the snapshots to `file` (through a temporary file, so that a failed write leaves no half
   // dump). False with `error` when it could not.
-  bool Write(const std::filesystem::path& file, std::string& error) const;
+  // When streaming, ends the file and puts it in place at `file`.
+  bool Write(const std::filesystem::path& file, std::string& error);
 
  private:
+  bool Finish(const std::filesystem::path& tmp, const std::filesystem::path& file, std::string& error);
+
   nlohmann::json result_;
+  std::unique_ptr<std::ofstream> stream_;  // the dump being written, when streaming
+  std::filesystem::path streamTmp_;
+  size_t streamed_ = 0;                    // snapshots written to it
   std::vector<engine::LogEntry> log_;
   int sink_ = -1;
 };

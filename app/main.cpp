@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
   KeepTheHeapCompact(argv);  // before any thread starts
   ParsedOptions parsed = ParseAppOptions(argc, argv, ExecutableDir(argv[0]), std::cout, std::cerr);
   if (parsed.exitNow) return parsed.exitStatus;
+  ScratchDataDir scratch(parsed.options);
   const AppOptions& options = parsed.options;
 
   if (options.checkContent) {

@@ -1,10 +1,14 @@
 #include "app/replay.h"
 
+#include "app/app_options.h"
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -46,11 +50,71 @@ const char* PhaseName(engine::TouchPhase p) {
   return "Began";
 }
 
+// The ranges a replay's values are held to, as a scenario's are: a file from elsewhere must not hang
+// the run (1e12 frames), wrap a number (1e10 stored coins) or steer with an infinity.
+constexpr uintmax_t kMaxReplayBytes = 256u << 20;  // an hour of a stick moved every frame is ~10 MB
+constexpr int64_t kMaxEventsPerFrame = 16;
+
+// A whole number of `j` within low..high, else false.
+bool WholeNumber(const json& j, int64_t low, int64_t high, int64_t& out) {
+  if (j.is_number_unsigned()) {
+    if (j.get<uint64_t>() > static_cast<uint64_t>(high)) return false;
+    out = static_cast<int64_t>(j.get<uint64_t>());
+  } else if (j.is_number_integer()) {
+    out = j.get<int64_t>();
+  } else {
+    return false;
+  }
+  return out >= low && out <= high;
+}
+
+// A finite number of `j` within -limit..limit, else false.
+bool FiniteNumber(const json& j, double limit, float& out) {
+  if (!j.is_number()) return false;
+  const double v = j.get<double>();
+  if (!(std::fabs(v) <= limit)) return false;  // NaN and the infinities fail too
+  out = static_cast<float>(v);
+  return true;
+}
+
 bool PhaseFromName(const std::string& s, engine::TouchPhase& out) {
   for (auto p : {engine::TouchPhase::Began, engine::TouchPhase::Moved, engine::TouchPhase::Stationary, engine::TouchPhase::Ended,
                  engine::TouchPhase::Canceled})
     if (s == PhaseName(p)) return out = p, true;
   return false;
+}
+
+// The stored values of a replay, held to what the store can hold.
+bool ReadReplayPrefs(const json& list, std::vector<engine::PrefEntry>& out, std::string& error) {
+  size_t i = 0;
+  auto fail = [&](std::string what) {
+    error = std::move(what);
+    return false;
+  };
+  for (const json& p : list) {
+    engine::PrefEntry e;
+    e.key = p.at(0).get<std::string>();
+    const std::string kind = p.at(1).get<std::string>();
+    int64_t whole = 0;
+    if (kind == "int") {
+      if (!WholeNumber(p.at(2), std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), whole))
+        return fail(fmt::format("prefs[{}] \"{}\": {} does not fit a 32-bit stored integer", i, e.key, p.at(2).dump()));
+      e.kind = engine::PrefKind::Int;
+      e.intValue = static_cast<int32_t>(whole);
+    } else if (kind == "float") {
+      if (!FiniteNumber(p.at(2), std::numeric_limits<float>::max(), e.floatValue))
+        return fail(fmt::format("prefs[{}] \"{}\": {} is not a finite stored float", i, e.key, p.at(2).dump()));
+      e.kind = engine::PrefKind::Float;
+    } else if (kind == "text") {
+      e.kind = engine::PrefKind::Text;
+      e.textValue = p.at(2).get<std::string>();
+    } else {
+      return fail(fmt::format("prefs[{}]: unknown kind \"{}\" (expects int, float or text)", i, kind));
+    }
+    out.push_back(std::move(e));
+    ++i;
+  }
+  return true;
 }
 
 }  // namespace
@@ -96,6 +160,11 @@ bool WriteReplay(const fs::path& file, const ReplayFile& r, std::string& error) 
 }
 
 bool ReadReplay(const fs::path& file, ReplayFile& out, std::string& error) {
+  std::error_code sizeEc;
+  if (const uintmax_t size = fs::file_size(file, sizeEc); !sizeEc && size > kMaxReplayBytes) {
+    error = fmt::format("{}: {} bytes is more than a replay holds (at most {})", file.string(), size, kMaxReplayBytes);
+    return false;
+  }
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     error = fmt::format("{}: cannot open the replay file", file.string());
@@ -103,9 +172,13 @@ bool ReadReplay(const fs::path& file, ReplayFile& out, std::string& error) {
   }
   std::stringstream text;
   text << in.rdbuf();
-  json j = json::parse(text.str(), nullptr, false);
+  return ParseReplay(text.str(), file.string(), out, error);
+}
+
+bool ParseReplay(const std::string& text, const std::string& name, ReplayFile& out, std::string& error) {
+  json j = json::parse(text, nullptr, false);
   auto bad = [&](const std::string& what) {
-    error = fmt::format("{}: {}", file.string(), what);
+    error = fmt::format("{}: {}", name, what);
     return false;
   };
   if (j.is_discarded() || !j.is_object()) return bad("not a replay file (not a JSON object)");
@@ -115,41 +188,44 @@ bool ReadReplay(const fs::path& file, ReplayFile& out, std::string& error) {
   ReplayFile r;
   try {
     r.contentHash = j.at("contentHash").get<std::string>();
-    r.seed = j.at("seed").get<uint64_t>();
+    const json& seed = j.at("seed");
+    if (!seed.is_number_unsigned() && !(seed.is_number_integer() && seed.get<int64_t>() >= 0))
+      return bad(fmt::format("seed {} is not a whole number from 0 to {}", seed.dump(), UINT64_MAX));
+    r.seed = seed.get<uint64_t>();
     r.fps = j.at("fps").get<float>();
     r.scene = j.at("scene").get<std::string>();
-    r.frames = j.at("frames").get<int64_t>();
-    if (!(r.fps >= 1 && r.fps <= 1000)) return bad(fmt::format("fps {} is out of range (1 to 1000)", r.fps));
-    if (r.frames < 0) return bad(fmt::format("frames {} is negative", r.frames));
+    if (!FiniteNumber(j.at("fps"), 1000, r.fps) || !(r.fps >= kMinFps && r.fps <= kMaxFps))
+      return bad(fmt::format("fps {} is out of range ({:g} to {:g})", j.at("fps").dump(), kMinFps, kMaxFps));
+    const auto maxFrames = static_cast<int64_t>(kMaxRunSeconds * r.fps);
+    if (!WholeNumber(j.at("frames"), 0, maxFrames, r.frames))
+      return bad(fmt::format("frames {} is not a whole number from 0 to {} ({:.0f} s at {:g} fps)", j.at("frames").dump(), maxFrames,
+                             kMaxRunSeconds, r.fps));
+    if (j.at("events").size() > static_cast<size_t>((r.frames + 1) * kMaxEventsPerFrame))
+      return bad(fmt::format("{} events for {} frames is more than {} a frame", j.at("events").size(), r.frames, kMaxEventsPerFrame));
+    if (!ReadReplayPrefs(j.at("prefs"), r.prefs, error)) return bad(error);
     size_t i = 0;
-    for (const json& p : j.at("prefs")) {
-      engine::PrefEntry e;
-      e.key = p.at(0).get<std::string>();
-      const std::string kind = p.at(1).get<std::string>();
-      if (kind == "int") e.kind = engine::PrefKind::Int, e.intValue = p.at(2).get<int32_t>();
-      else if (kind == "float") e.kind = engine::PrefKind::Float, e.floatValue = p.at(2).get<float>();
-      else if (kind == "text") e.kind = engine::PrefKind::Text, e.textValue = p.at(2).get<std::string>();
-      else return bad(fmt::format("prefs[{}]: unknown kind \"{}\" (expects int, float or text)", i, kind));
-      r.prefs.push_back(std::move(e));
-      ++i;
-    }
-    i = 0;
     int64_t last = 0;
     for (const json& ev : j.at("events")) {
       InputEvent e;
-      e.frame = ev.at(0).get<int64_t>();
-      if (e.frame < last || e.frame > r.frames) return bad(fmt::format("events[{}]: frame {} is out of order or past the end", i, e.frame));
+      if (!ev.is_array() || ev.size() > 6) return bad(fmt::format("events[{}]: expects [frame, kind, values...]", i));
+      if (!WholeNumber(ev.at(0), last, r.frames, e.frame))
+        return bad(fmt::format("events[{}]: frame {} is out of order or past the end", i, ev.at(0).dump()));
       last = e.frame;
       const std::string kind = ev.at(1).get<std::string>();
       if (kind == "stick") {
         e.kind = InputEvent::Kind::Stick;
-        e.vector = {ev.at(2).get<float>(), ev.at(3).get<float>()};
+        // A stick reads -1..1 on each axis; a little slack keeps a recorded diagonal's rounding.
+        if (!FiniteNumber(ev.at(2), 1.001, e.vector.x) || !FiniteNumber(ev.at(3), 1.001, e.vector.y))
+          return bad(fmt::format("events[{}]: a stick direction is two numbers from -1 to 1, got {}", i, ev.dump()));
       } else if (kind == "release") {
         e.kind = InputEvent::Kind::StickRelease;
       } else if (kind == "pointer") {
         e.kind = InputEvent::Kind::Pointer;
-        e.finger = ev.at(2).get<int>();
-        e.vector = {ev.at(3).get<float>(), ev.at(4).get<float>()};
+        int64_t finger = 0;
+        if (!WholeNumber(ev.at(2), 0, 9, finger)) return bad(fmt::format("events[{}]: finger {} is not 0-9", i, ev.at(2).dump()));
+        e.finger = static_cast<int>(finger);
+        if (!FiniteNumber(ev.at(3), 1e6, e.vector.x) || !FiniteNumber(ev.at(4), 1e6, e.vector.y))
+          return bad(fmt::format("events[{}]: a pointer position is two finite pixel numbers, got {}", i, ev.dump()));
         if (!PhaseFromName(ev.at(5).get<std::string>(), e.phase)) return bad(fmt::format("events[{}]: unknown phase {}", i, ev.at(5).dump()));
       } else {
         return bad(fmt::format("events[{}]: unknown event \"{}\" (expects stick, release or pointer)", i, kind));

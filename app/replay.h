@@ -33,3 +33,7 @@ std::string ContentHash(const std::filesystem::path& contentDir);
 bool WriteReplay(const std::filesystem::path& file, const ReplayFile& replay, std::string& error);
 // Reads and checks a replay; false with `error` saying where and what.
 bool ReadReplay(const std::filesystem::path& file, ReplayFile& out, std::string& error);
+// The same for the text of a replay named `name` (in the messages). Every value is held to its
+// range: frames to --seconds' longest run, at most 16 events a frame in frame order, integers to 32
+// bits, floats finite, a stick within -1..1, a finger 0-9.
+bool ParseReplay(const std::string& text, const std::string& name, ReplayFile& out, std::string& error);

@@ -1,5 +1,7 @@
 #include "app/run_session.h"
 
+#include "app/check_content.h"
+
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/core/player_loop.h"
@@ -58,7 +60,8 @@ int MakeRunPlan(const AppOptions& options, RunPlan& plan, std::ostream& err) {
     plan.seedGiven = true;
     plan.fps = r.fps;
     plan.fpsGiven = true;
-    plan.seconds = static_cast<double>(r.frames) / r.fps;
+    // --seconds cuts the replay short (or plays on past its end), in a window as headless.
+    plan.seconds = options.seconds ? *options.seconds : static_cast<double>(r.frames) / r.fps;
     plan.secondsGiven = true;
     plan.replay = std::move(r);
     return 0;
@@ -152,14 +155,12 @@ int RunSession::Start(std::ostream& err) {
       return 1;
     }
     path = list[0];
-    if (!fs::is_regular_file(Application::ContentDir() / path, ec) && list.size() > 1) {
-      // Until the game's scene exists the sandbox stands in for it.
-      Log::Info(fmt::format("{} (scene 0) does not exist yet; starting {} instead", path, list[1]));
-      path = list[1];
-    }
   }
 
-  if (!SceneManager::LoadSceneNow(path, errors)) {  // it runs the scene checks
+  // The whole content, as --check-content sees it: a layout that can never be won (one port, a
+  // hold of a million boxes) stops the start with its lines instead of logging its error every frame.
+  errors = CheckContent(/*keepAssets=*/true).problems;  // sound content stays loaded for the scene
+  if (!errors.empty() || !SceneManager::LoadSceneNow(path, errors)) {  // the load runs the scene checks
     PrintContentErrors(errors, err);
     return 1;
   }
@@ -169,6 +170,10 @@ int RunSession::Start(std::ostream& err) {
     player_ = std::make_unique<ScenarioPlayer>(*plan_.scenario, o.scenario.string(), o.dump.empty() ? nullptr : &recorder_);
     if (o.dump.empty() && plan_.scenario->HasDumpSteps())
       err << "harbor-run: the scenario has dump steps but no --dump FILE was given; they are skipped\n";
+  }
+  if (std::string error; !o.dump.empty() && !recorder_.StreamTo(o.dump, error)) {
+    err << "harbor-run: " << error << '\n';
+    return 2;
   }
   return 0;
 }

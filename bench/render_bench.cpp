@@ -76,7 +76,7 @@ struct HarbourScene {
     auto rock = MeshBuilder::Sphere(1.5f, 2);                             // 320 each
     for (int i = 0; i < 30; ++i)
       add("Rock", rock, {palette[5]}, Vec3(-8 + (i % 6) * 3.2f, 0, -8 + (i / 6) * 2.5f));
-    auto hull = MeshBuilder::ShipHull();
+    auto hull = MeshBuilder::Make("ShipHull", Vec3(1.2f, 0.6f, 3));
     for (int i = 0; i < 6; ++i)
       movers.push_back(add("Ship", hull, {palette[0], palette[4], palette[2]}, Vec3(-7.5f + i * 3.f, 0, 4.5f)));
     auto box = MeshBuilder::Box(Vec3(0.8f));
@@ -87,9 +87,9 @@ struct HarbourScene {
     auto coin = MeshBuilder::Cylinder(0.4f, 0.1f, 16);
     for (int i = 0; i < 10; ++i) movers.push_back(add("Coin", coin, {palette[2]}, Vec3(-6 + i * 1.3f, 2, -4)));
     add("Cone", MeshBuilder::Plane(Vec2(6, 6), 1), {glass}, Vec3(5, 0.1f, 0));
-    auto fin = MeshBuilder::Fin();
+    auto fin = MeshBuilder::Make("Fin", Vec3(0.08f, 0.7f, 0.8f));
     for (int i = 0; i < 5; ++i) movers.push_back(add("Fin", fin, {palette[4]}, Vec3(-8 + i * 4.f, 0, -10)));
-    auto wave = MeshBuilder::Wave(6, 2.5f, 1.4f, 16);
+    auto wave = MeshBuilder::Make("Wave", Vec3(6, 1.4f, 2.5f), 16);
     for (int i = 0; i < 7; ++i) {
       GameObject& g = scene.CreateGameObject("Wave");
       g.transform().SetPosition(Vec3(-9 + i * 3.f, 0, 18));

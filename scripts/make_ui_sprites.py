@@ -285,6 +285,19 @@ def flare(w=64, h=128):
     c.save("Flare.png")
 
 
+def hit_edge(size=64):
+    """The red glow round the screen's edges when the ship is hit: opaque at the border, fading to
+    nothing half way in; drawn sliced with a border of half its size, so the middle stays clear."""
+    c = Canvas(size, size)
+    r, g, b, _ = rgba(RED)
+    half = size / 2
+    for j in range(size):
+        for i in range(size):
+            d = min(i + 0.5, j + 0.5, size - i - 0.5, size - j - 0.5) / half
+            c.px[j * size + i] = [r, g, b, max(0.0, 1.0 - d) ** 2]
+    c.save("HitEdge.png")
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     coin().save("Coin.png")
@@ -309,6 +322,7 @@ def main():
     flare()
     speaker("SoundOn.png", True)
     speaker("SoundOff.png", False)
+    hit_edge()
 
 
 if __name__ == "__main__":

@@ -23,7 +23,12 @@ foreach(d nlohmann glm fmt CLI stb)
   endif()
 endforeach()
 
-set(HARBOR_WEB_FLAGS -fexceptions)
+# Exceptions are the wasm's own (-fwasm-exceptions; every browser with WebGL 2 that is still updated
+# has them, and node): against emscripten's JavaScript exceptions (-fexceptions, a call out to
+# JavaScript around every call that may throw) the headless frame is about 15 % faster and the
+# wasm 8 % smaller.
+set(HARBOR_WEB_EXCEPTIONS -fwasm-exceptions CACHE STRING "How the wasm throws: -fwasm-exceptions or -fexceptions (through JavaScript)")
+set(HARBOR_WEB_FLAGS ${HARBOR_WEB_EXCEPTIONS})
 add_compile_options(${HARBOR_WEB_FLAGS})
 add_link_options(${HARBOR_WEB_FLAGS})
 
@@ -68,7 +73,12 @@ function(harbor_web_link target)
   target_link_libraries(${target} PRIVATE app_lib samples game engine)
 endfunction()
 
-set(HARBOR_WEB_LINK -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sMIN_WEBGL_VERSION=2
+# The link's optimisation (emcc runs Debian's binaryen wasm-opt with it). -Os would save 1 % of the
+# wasm for 2 % of frame time with wasm exceptions, and 30 % of frame time with JavaScript ones; -O3
+# it is. The benchmarks for node link the same way, so that their wasm/native ratio
+# (bench/web_frame.sh) is the site's own.
+set(HARBOR_WEB_LINK_OPT -O3 CACHE STRING "The link's optimisation (wasm-opt)")
+set(HARBOR_WEB_LINK ${HARBOR_WEB_LINK_OPT} -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sMIN_WEBGL_VERSION=2
     -sMAX_WEBGL_VERSION=2 -sFORCE_FILESYSTEM=1 -sEXIT_RUNTIME=0)
 
 # ---- for node ---------------------------------------------------------------------------------------
@@ -97,14 +107,17 @@ endblock()
 set(HARBOR_WEB_OUT ${CMAKE_SOURCE_DIR}/build/web CACHE PATH "Where the site is written")
 add_executable(harbor-web ${CMAKE_SOURCE_DIR}/web/web_main.cpp)
 harbor_web_link(harbor-web)
-# The content is packed once into harbor-run.data (fetched with the page, kept by the service
-# worker); the game reads it from /content as on the desktop.
+# The content is packed once into harbor-run.data by web/pack_content.py (the fonts cut to the
+# characters the game can show); the page fetches it beside the wasm and writes it into /content,
+# where the game reads it as on the desktop.
 file(GLOB_RECURSE HARBOR_CONTENT_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/*)
 # The page and the files around it (copied after the link; the service worker's cache is named after
 # a digest of the build, so a new build replaces the old cache on the next visit).
-file(GLOB HARBOR_WEB_PAGE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/site/* ${CMAKE_SOURCE_DIR}/web/stamp_site.mjs)
-target_link_options(harbor-web PRIVATE ${HARBOR_WEB_LINK} -sENVIRONMENT=web -lidbfs.js
-  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
+file(GLOB HARBOR_WEB_PAGE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/site/* ${CMAKE_SOURCE_DIR}/web/stamp_site.mjs
+     ${CMAKE_SOURCE_DIR}/web/pack_content.py)
+# No eval and no new Function in the script, so the page's Content-Security-Policy needs no 'unsafe-eval'. The page compiles the wasm
+# itself while it streams (web/site/boot.js), and the packed content is its own fetch.
+target_link_options(harbor-web PRIVATE ${HARBOR_WEB_LINK} -sENVIRONMENT=web -lidbfs.js -sDYNAMIC_EXECUTION=0
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/harbor_lib.js"
   -sEXPORTED_FUNCTIONS=_main,_harbor_dump,_harbor_set_hidden,_harbor_resize,_free
   -sEXPORTED_RUNTIME_METHODS=FS,ccall,UTF8ToString,addRunDependency,removeRunDependency)
@@ -112,6 +125,10 @@ set_target_properties(harbor-web PROPERTIES OUTPUT_NAME harbor-run SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY ${HARBOR_WEB_OUT} LINK_DEPENDS "${HARBOR_CONTENT_FILES};${CMAKE_SOURCE_DIR}/web/harbor_lib.js;${HARBOR_WEB_PAGE}")
 
 find_program(HARBOR_NODE node REQUIRED)
+# Debian's python3 (fonttools is a Debian package), ahead of any other python3 on the PATH.
+find_program(HARBOR_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+find_program(HARBOR_PYTHON python3 REQUIRED)
 add_custom_command(TARGET harbor-web POST_BUILD
-  COMMAND ${HARBOR_NODE} ${CMAKE_SOURCE_DIR}/web/stamp_site.mjs ${CMAKE_SOURCE_DIR}/web/site ${HARBOR_WEB_OUT}
+  COMMAND ${HARBOR_PYTHON} ${CMAKE_SOURCE_DIR}/web/pack_content.py ${CMAKE_SOURCE_DIR}/content ${HARBOR_WEB_OUT}/harbor-run.data
+  COMMAND ${HARBOR_NODE} ${CMAKE_SOURCE_DIR}/web/stamp_site.mjs ${CMAKE_SOURCE_DIR}/web/site ${HARBOR_WEB_OUT} ${CMAKE_SOURCE_DIR}/content
   VERBATIM)

@@ -15,6 +15,9 @@ mergeInto(LibraryManager.library, {
   harbor_page_persist: function () {
     window.harborPage.persist();
   },
+  harbor_page_vibrate: function (milliseconds) {
+    window.harborPage.vibrate(milliseconds);
+  },
   harbor_page_finished: function (status, summary) {
     window.harborPage.finished(status, UTF8ToString(summary));
   },

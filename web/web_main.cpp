@@ -4,6 +4,10 @@
 // desktop; then the browser calls one function per frame, which pumps SDL's events into Input,
 // applies due scenario steps, runs the player loop, presents, and hands stored values to IndexedDB
 // whenever the store changed.
+// The browser is the game's phone: the platform bridge reports a modern API level, so the resolution
+// governor measures the first seconds as on a phone, and the canvas's drawing buffer follows the
+// rendering size it sets (never more pixels than the screen has). A bite or a wave buzzes the phone
+// through navigator.vibrate where the browser has it.
 //   [SECTION] page hooks
 //   [SECTION] events
 //   [SECTION] the frame
@@ -11,6 +15,7 @@
 #include "app/app_options.h"
 #include "app/run_session.h"
 #include "app/sdl_input_feed.h"
+#include "engine/audio/audio.h"
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/core/player_loop.h"
@@ -20,14 +25,17 @@
 #include "engine/render/graphics.h"
 #include "engine/render/platform_window.h"
 #include "engine/render/screen.h"
+#include "game/utilities/screen_resolution.h"
 
 #include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -45,6 +53,7 @@ void harbor_page_started();                                   // the first frame
 void harbor_page_persist();                                   // copy the data folder to IndexedDB
 void harbor_page_fit();                                       // calls harbor_resize with the page's box
 void harbor_page_finished(int status, const char* summary);   // a scenario run ended
+void harbor_page_vibrate(int milliseconds);                   // navigator.vibrate, where there is one
 }
 
 namespace {
@@ -59,7 +68,11 @@ struct WebRun {
   bool finished = false;
   bool started = false;
   uint64_t persisted = 0;   // the store's revision last handed to IndexedDB
+  int governorHeight = 0;   // the rendering height the governor chose, once it chose one
 };
+
+// What the page's API level is, to the resolution governor: a browser is a phone of today.
+constexpr int kBrowserApiLevel = 34;
 
 WebRun& Run() {
   static WebRun run;
@@ -73,7 +86,37 @@ void Persist() {
   harbor_page_persist();
 }
 
+// The screen's pixels of the canvas's box: its CSS size at the device's pixel ratio.
+void ScreenPixels(int& w, int& h) {
+  double cw = 0, ch = 0;
+  emscripten_get_element_css_size("#canvas", &cw, &ch);
+  const double ratio = emscripten_get_device_pixel_ratio();
+  w = static_cast<int>(std::lround(cw * ratio));
+  h = static_cast<int>(std::lround(ch * ratio));
+}
+
+// The drawing buffer: the screen's pixels, or, once the governor lowered the resolution, its height
+// (never more than the screen's) at the box's shape. A box that changes shape later (a phone turned
+// on its side) keeps the governor's height and takes the new shape, so the picture is never
+// stretched. The rendering size is the buffer's: the picture goes to the page unscaled.
+void FitDrawingBuffer() {
+  WebRun& r = Run();
+  int w = 0, h = 0;
+  ScreenPixels(w, h);
+  if (w <= 0 || h <= 0) return;
+  if (Screen::ResolutionIsSet() && r.governorHeight == 0) r.governorHeight = Screen::Height();
+  if (r.governorHeight > 0 && r.governorHeight < h) {
+    w = static_cast<int>(std::ceil(static_cast<double>(w) * r.governorHeight / h));
+    h = r.governorHeight;
+    if (Screen::Width() != w || Screen::Height() != h) Screen::SetResolution(w, h);
+  }
+  int bw = 0, bh = 0;
+  emscripten_get_canvas_element_size("#canvas", &bw, &bh);
+  if (bw != w || bh != h) emscripten_set_canvas_element_size("#canvas", w, h);
+}
+
 void ReportSize() {
+  FitDrawingBuffer();
   int dw = 0, dh = 0;
   SDL_GL_GetDrawableSize(Run().window, &dw, &dh);
   Screen::SetWindowSize(dw, dh);
@@ -123,8 +166,11 @@ void Frame() {
   Input::BeginFrame();
   PlayerLoop::Frame(dt);
   r.gameTime += dt;
+  // The governor decides inside the frame (before the first one is drawn when a slow device was
+  // stored): the buffer follows before the picture is presented.
+  FitDrawingBuffer();
   int dw = 0, dh = 0;
-  SDL_GL_GetDrawableSize(r.window, &dw, &dh);
+  emscripten_get_canvas_element_size("#canvas", &dw, &dh);
   Graphics::Present(dw, dh);
   Persist();
   if (!r.started) {
@@ -213,6 +259,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   PlatformWindow::Set(r.window, context);
+  ScreenResolution::SetSdkIntBridge([] { return std::optional<int>(kBrowserApiLevel); });
+  Audio::SetVibrator([](int ms) { harbor_page_vibrate(ms); });
   r.input = std::make_unique<SdlInputFeed>(r.window, SdlInputFeed::Fingers::FirstIsPrimary);
   Graphics::SetMultisample(4);
   Graphics::Install();

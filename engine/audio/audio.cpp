@@ -31,7 +31,13 @@ struct State {
   std::set<std::string> reported;  // unknown names already logged
   std::map<std::string, int, std::less<>> requested;  // Play calls per name
   std::vector<int16_t> buffer;
+  int vibrations = 0;
 };
+
+Audio::Vibrator& TheVibrator() {  // outlives Shutdown: the platform sets it once
+  static Audio::Vibrator vibrator;
+  return vibrator;
+}
 
 State& S() {
   static State s;
@@ -166,6 +172,16 @@ int Audio::Requested(std::string_view name) {
   auto it = count.find(name);
   return it == count.end() ? 0 : it->second;
 }
+
+void Audio::Vibrate(int milliseconds) {
+  if (milliseconds <= 0 || Muted()) return;
+  ++S().vibrations;
+  if (TheVibrator()) TheVibrator()(milliseconds);
+}
+
+void Audio::SetVibrator(Vibrator vibrator) { TheVibrator() = std::move(vibrator); }
+
+int Audio::Vibrations() { return S().vibrations; }
 
 bool Audio::DeviceOpen() { return S().device != 0; }
 Mixer& Audio::GetMixer() { return S().mixer; }

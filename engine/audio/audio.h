@@ -2,6 +2,7 @@
 //   engine::Audio::Play("Coin");          a one-shot
 //   engine::Audio::PlayLoop("Sea");       a loop, until StopLoop("Sea")
 //   engine::Audio::SetMuted(true);        stored under "SoundMuted", read at the next start
+//   engine::Audio::Vibrate(60);           a short buzz of the phone, where the platform has one
 // Names come from content/Sounds/Sounds.sounds (see sound_bank.h); an unknown name is logged once
 // and otherwise ignored. The device is opened on first use and only in a window: headless runs,
 // SDL_AUDIODRIVER=dummy and machines without an output device stay silent and open nothing, though
@@ -11,6 +12,7 @@
 
 #include "engine/audio/mixer.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +35,14 @@ class Audio {
   // How many times Play asked for `name` since start-up (or Shutdown), heard or not: a headless run
   // or a muted game still asks, so tests and the debug console can see which moments have a sound.
   static int Requested(std::string_view name);
+
+  // A brief vibration of the device (milliseconds), part of the game's sound: nothing while muted.
+  // The platform that can vibrate sets the vibrator (the page: navigator.vibrate); elsewhere the
+  // request is only counted.
+  static void Vibrate(int milliseconds);
+  using Vibrator = std::function<void(int milliseconds)>;
+  static void SetVibrator(Vibrator vibrator);
+  static int Vibrations();  // Vibrate calls that buzzed (not muted) since start-up (or Shutdown)
 
   static bool DeviceOpen();        // a device is taking our samples
   static Mixer& GetMixer();        // what plays (tests, debug)

@@ -59,8 +59,9 @@ std::vector<TextResource> Resources::LoadAllText(const std::string& folder) {
   std::error_code ec;
   if (!std::filesystem::is_directory(dir, ec)) return out;
   std::vector<std::filesystem::path> files;
+  // Without the error code a link that loops would throw out of the start; --check-content names it.
   for (auto& e : std::filesystem::directory_iterator(dir, ec))
-    if (e.is_regular_file()) files.push_back(e.path());
+    if (std::error_code fileEc; e.is_regular_file(fileEc)) files.push_back(e.path());
   std::sort(files.begin(), files.end(), [](auto& a, auto& b) { return a.filename().string() < b.filename().string(); });
   for (auto& f : files) {
     std::ifstream in(f, std::ios::binary);

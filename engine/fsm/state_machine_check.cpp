@@ -38,7 +38,7 @@ void CheckAll(std::vector<engine::ContentError>& errors) {
     fs::path dir = root / folder;
     if (!fs::is_directory(dir, ec)) continue;
     for (const auto& entry : fs::recursive_directory_iterator(dir, ec)) {
-      if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
+      if (!entry.is_regular_file(ec) || entry.path().extension() != ".json") continue;
       CheckFile(fs::relative(entry.path(), root, ec).generic_string(), errors);
     }
   }

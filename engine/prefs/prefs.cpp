@@ -398,6 +398,11 @@ bool PrefsStore::Prepare() {
 }
 
 void PrefsStore::Close() {
+  if (batchDepth_ > 0) {
+    // Closed inside a scope (a scene torn down mid-action): what it wrote is committed, not dropped.
+    batchDepth_ = 1;
+    EndBatch();
+  }
   if (db_ && UnsavedCount() > 0) {
     // The last chance: wait for a lock as long as a write would, then say what is lost.
     if (!lockedFile_.empty()) {
@@ -442,12 +447,15 @@ sqlite3_stmt* PrefsStore::Begin(Statement which, std::string_view key) const {
 }
 
 const PrefsStore::Unsaved* PrefsStore::FindUnsaved(std::string_view key) const {
+  static const Unsaved kDeleted{true, {}};
+  if (batchDepth_ > 0) {
+    auto it = batch_.find(key);
+    if (it != batch_.end()) return &it->second;
+    if (batchDeleteAll_) return &kDeleted;
+  }
   auto it = unsaved_.find(key);
   if (it != unsaved_.end()) return &it->second;
-  if (unsavedDeleteAll_) {
-    static const Unsaved kDeleted{true, {}};
-    return &kDeleted;
-  }
+  if (unsavedDeleteAll_) return &kDeleted;
   return nullptr;
 }
 
@@ -518,15 +526,20 @@ std::vector<PrefEntry> PrefsStore::All() const {
     e->key = std::move(name);
     out.push_back(std::move(*e));
   }
-  if (UnsavedCount() == 0) return out;
-  // What waits to be written wins over the file; the result stays in byte order of the keys.
+  if (UnsavedCount() == 0 && batch_.empty() && !batchDeleteAll_) return out;
+  // What waits to be written wins over the file, and an open batch over both; the result stays in
+  // byte order of the keys.
   std::map<std::string, PrefEntry> merged;
-  if (!unsavedDeleteAll_)
-    for (auto& e : out) merged[e.key] = std::move(e);
-  for (const auto& [key, u] : unsaved_) {
-    if (u.deleted) merged.erase(key);
-    else merged[key] = u.entry;
-  }
+  for (auto& e : out) merged[e.key] = std::move(e);
+  auto over = [&merged](bool deleteAll, const PendingMap& pending) {
+    if (deleteAll) merged.clear();
+    for (const auto& [key, u] : pending) {
+      if (u.deleted) merged.erase(key);
+      else merged[key] = u.entry;
+    }
+  };
+  over(unsavedDeleteAll_, unsaved_);
+  over(batchDeleteAll_, batch_);
   out.clear();
   for (auto& [key, e] : merged) out.push_back(std::move(e));
   return out;
@@ -553,15 +566,18 @@ bool PrefsStore::Step(Statement which, std::string_view key, PrefKind kind, cons
     }
   }
   rc = sqlite3_step(guard.stmt);
-  if (rc != SQLITE_DONE) return false;
-  ++revision_;
-  return true;
+  return rc == SQLITE_DONE;
 }
 
 void PrefsStore::KeepUnsaved(Statement which, std::string_view key, PrefKind kind, const void* value) {
+  Keep(unsaved_, unsavedDeleteAll_, which, key, kind, value);
+}
+
+void PrefsStore::Keep(PendingMap& into, bool& deleteAll, Statement which, std::string_view key, PrefKind kind,
+                      const void* value) {
   if (which == kDeleteAll) {
-    unsaved_.clear();
-    unsavedDeleteAll_ = true;
+    into.clear();
+    deleteAll = true;
     return;
   }
   Unsaved u;
@@ -575,7 +591,7 @@ void PrefsStore::KeepUnsaved(Statement which, std::string_view key, PrefKind kin
       case PrefKind::Text: u.entry.textValue = std::string(*static_cast<const std::string_view*>(value)); break;
     }
   }
-  unsaved_.insert_or_assign(std::string(key), std::move(u));
+  into.insert_or_assign(std::string(key), std::move(u));
 }
 
 bool PrefsStore::FlushUnsaved(int busyTimeoutMs) {
@@ -583,31 +599,98 @@ bool PrefsStore::FlushUnsaved(int busyTimeoutMs) {
   if (!db_ || inMemory_) return false;
   sqlite3_busy_timeout(db_, busyTimeoutMs);
   int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-  bool ok = rc == SQLITE_OK;
-  if (ok && unsavedDeleteAll_) ok = Step(kDeleteAll, "", PrefKind::Int, nullptr, rc);
-  for (auto it = unsaved_.begin(); ok && it != unsaved_.end(); ++it) {
-    const PrefEntry& e = it->second.entry;
-    if (it->second.deleted) {
-      ok = Step(kDelete, e.key, e.kind, nullptr, rc);
-      continue;
-    }
-    std::string_view text = e.textValue;
-    const void* value = e.kind == PrefKind::Int ? static_cast<const void*>(&e.intValue)
-                        : e.kind == PrefKind::Float ? static_cast<const void*>(&e.floatValue)
-                                                    : static_cast<const void*>(&text);
-    ok = Step(kSet, e.key, e.kind, value, rc);
-  }
+  bool ok = rc == SQLITE_OK && StepPending(unsavedDeleteAll_, unsaved_, rc);
   if (ok) ok = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
   if (!ok) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     return false;
   }
+  ++revision_;
   Log::Info(fmt::format("Prefs: {} takes writes again; {} waiting write{} stored", filePath_.string(), UnsavedCount(),
                         UnsavedCount() == 1 ? "" : "s"));
   unsaved_.clear();
   unsavedDeleteAll_ = false;
   sqlite3_busy_timeout(db_, 1000);
   return true;
+}
+
+bool PrefsStore::StepPending(bool deleteAll, const PendingMap& entries, int& rc) {
+  if (deleteAll && !Step(kDeleteAll, "", PrefKind::Int, nullptr, rc)) return false;
+  for (const auto& [key, u] : entries) {
+    const PrefEntry& e = u.entry;
+    if (u.deleted) {
+      if (!Step(kDelete, e.key, e.kind, nullptr, rc)) return false;
+      continue;
+    }
+    std::string_view text = e.textValue;
+    const void* value = e.kind == PrefKind::Int ? static_cast<const void*>(&e.intValue)
+                        : e.kind == PrefKind::Float ? static_cast<const void*>(&e.floatValue)
+                                                    : static_cast<const void*>(&text);
+    if (!Step(kSet, e.key, e.kind, value, rc)) return false;
+  }
+  return true;
+}
+
+bool PrefsStore::EndBatch() {
+  if (batchDepth_ == 0) return true;  // an unmatched end: nothing is open
+  if (--batchDepth_ > 0) return true;
+  PendingMap entries = std::move(batch_);
+  bool deleteAll = batchDeleteAll_;
+  batch_.clear();
+  batchDeleteAll_ = false;
+  return CommitBatch(deleteAll, entries);
+}
+
+bool PrefsStore::CommitBatch(bool deleteAll, PendingMap& entries) {
+  if (entries.empty() && !deleteAll) return true;
+  if (!db_) return false;
+  if (inMemory_ || !lockedFile_.empty()) {
+    // Nothing of a memory store outlives the process, so there is no half to fear: write one by one.
+    bool ok = !deleteAll || Write(kDeleteAll, "", PrefKind::Int, nullptr);
+    for (const auto& [key, u] : entries) {
+      if (u.deleted) ok = Write(kDelete, key, u.entry.kind, nullptr) && ok;
+      else if (u.entry.kind == PrefKind::Int) ok = Write(kSet, key, PrefKind::Int, &u.entry.intValue) && ok;
+      else if (u.entry.kind == PrefKind::Float) ok = Write(kSet, key, PrefKind::Float, &u.entry.floatValue) && ok;
+      else {
+        std::string_view text = u.entry.textValue;
+        ok = Write(kSet, key, PrefKind::Text, &text) && ok;
+      }
+    }
+    return ok;
+  }
+  // Writes that still wait go into the same commit, in front of the batch's.
+  const size_t waiting = UnsavedCount();
+  int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  bool ok = rc == SQLITE_OK && StepPending(unsavedDeleteAll_, unsaved_, rc) && StepPending(deleteAll, entries, rc);
+  if (ok) ok = (rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr)) == SQLITE_OK;
+  if (ok) {
+    ++revision_;
+    if (waiting > 0) {
+      Log::Info(fmt::format("Prefs: {} takes writes again; {} waiting write{} stored", filePath_.string(), waiting,
+                            waiting == 1 ? "" : "s"));
+      unsaved_.clear();
+      unsavedDeleteAll_ = false;
+      sqlite3_busy_timeout(db_, 1000);
+    }
+    return true;
+  }
+  std::string reason = sqlite3_errmsg(db_);
+  sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  // The whole batch waits, with what waited before it; the next commit takes all of it at once.
+  std::string keys = deleteAll ? "every key (a deletion)" : "";
+  if (deleteAll) {
+    unsaved_.clear();
+    unsavedDeleteAll_ = true;
+  }
+  for (auto& [key, u] : entries) {
+    keys += fmt::format("{}\"{}\"", keys.empty() ? "" : ", ", key);
+    unsaved_.insert_or_assign(key, std::move(u));
+  }
+  sqlite3_busy_timeout(db_, 0);
+  Log::Error(fmt::format("Prefs: could not write {} to {} ({}); kept, and written together once the file takes writes "
+                         "again",
+                         keys, filePath_.string(), reason));
+  return false;
 }
 
 bool PrefsStore::ReattachFile() {
@@ -656,12 +739,18 @@ bool PrefsStore::Write(Statement which, std::string_view key, PrefKind kind, con
   if (which == kDeleteAll) cache_.clear();
   else if (auto it = cache_.find(key); it != cache_.end()) cache_.erase(it);
   int rc = SQLITE_OK;
+  if (batchDepth_ > 0) {
+    // Held until the outermost scope ends; reads see it meanwhile.
+    Keep(batch_, batchDeleteAll_, which, key, kind, value);
+    return true;
+  }
   if (!lockedFile_.empty()) {
     // The memory store stands in for a locked file: the value lives there and waits for the file.
     if (!Step(which, key, kind, value, rc)) {
       Log::Error(fmt::format("Prefs: could not write \"{}\" to the in-memory store: {}", key, sqlite3_errmsg(db_)));
       return false;
     }
+    ++revision_;
     KeepUnsaved(which, key, kind, value);
     if (std::chrono::steady_clock::now() >= nextReattach_) ReattachFile();
     return true;
@@ -676,7 +765,10 @@ bool PrefsStore::Write(Statement which, std::string_view key, PrefKind kind, con
                              key, filePath_.string(), sqlite3_errmsg(db_)));
     return false;
   }
-  if (Step(which, key, kind, value, rc)) return true;
+  if (Step(which, key, kind, value, rc)) {
+    ++revision_;
+    return true;
+  }
   std::string reason = sqlite3_errmsg(db_);
   if (inMemory_) {
     Log::Error(fmt::format("Prefs: could not write \"{}\" to the in-memory store: {}", key, reason));
@@ -722,6 +814,8 @@ bool PrefsStore::DeleteAll() {
 }
 
 // ---- the game's store --------------------------------------------------------------------------
+
+PrefsTransaction::PrefsTransaction() : store_(Prefs::Store()) { store_.BeginBatch(); }
 
 PrefsStore& Prefs::Store() {
   static PrefsStore store;

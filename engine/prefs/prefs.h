@@ -1,5 +1,8 @@
 // Stored settings: integers, floats and texts under string keys, kept in one SQLite file
-// (`prefs.sqlite`) in the data folder. Every write is committed before the call returns.
+// (`prefs.sqlite`) in the data folder. Every write is committed before the call returns, unless a
+// `PrefsTransaction` is open: then the writes of its scope are committed together when the outermost
+// scope ends (one transaction of the file, one revision), so a process killed in between keeps all of
+// them or none. Reads inside the scope see its writes.
 //
 // Reading a key that holds another kind (GetInt of a key written with SetFloat, say) gives the
 // fallback: a stored value is never converted. Writing a key with another kind replaces its kind.
@@ -88,6 +91,11 @@ class PrefsStore {
   size_t UnsavedCount() const { return unsaved_.size() + (unsavedDeleteAll_ ? 1 : 0); }
   // Tries now to write what waits (also done before every write); true when nothing waits any more.
   bool RetryUnsaved();
+  // Groups the writes until the matching EndBatch into one commit; nests (the outermost pair
+  // commits). PrefsTransaction is the way to call them.
+  void BeginBatch() { ++batchDepth_; }
+  bool EndBatch();  // true when the batch was committed (or was empty, or is still open)
+  bool InBatch() const { return batchDepth_ > 0; }
 
  private:
   enum Statement { kGet, kSet, kHas, kDelete, kDeleteAll, kAll, kStatementCount };
@@ -107,6 +115,11 @@ class PrefsStore {
   bool Step(Statement which, std::string_view key, PrefKind kind, const void* value, int& rc);
   void KeepUnsaved(Statement which, std::string_view key, PrefKind kind, const void* value);
   bool FlushUnsaved(int busyTimeoutMs);
+  using PendingMap = std::map<std::string, Unsaved, std::less<>>;
+  static void Keep(PendingMap& into, bool& deleteAll, Statement which, std::string_view key, PrefKind kind,
+                   const void* value);
+  bool StepPending(bool deleteAll, const PendingMap& entries, int& rc);
+  bool CommitBatch(bool deleteAll, PendingMap& entries);
   bool ReattachFile();
   const Unsaved* FindUnsaved(std::string_view key) const;
   const PrefEntry* Lookup(std::string_view key) const;  // null when absent or unreadable now
@@ -124,11 +137,32 @@ class PrefsStore {
   };
   mutable std::map<std::string, Cached, std::less<>> cache_;  // keys read since the last change (Lookup)
   bool unsavedDeleteAll_ = false;              // a DeleteAll waits, before the entries above
+  int batchDepth_ = 0;                          // open PrefsTransaction scopes
+  std::map<std::string, Unsaved, std::less<>> batch_;  // their writes, committed when the last ends
+  bool batchDeleteAll_ = false;                 // a DeleteAll in the batch, before its entries
   std::filesystem::path lockedFile_;           // in memory because this file was locked at open
   PrefsSync lockedSync_ = PrefsSync::Normal;
   std::chrono::steady_clock::time_point nextReattach_{};
   bool openBusy_ = false;        // the last OpenFile failed on another process's lock
   int openBusyTimeoutMs_ = 1000;
+};
+
+// One player action's writes as one commit of the game's store (or of `store`):
+//
+//   { engine::PrefsTransaction purchase;  coins.SetValue(rest);  level.SetValue(level + 1); }
+//
+// Scopes nest; the outermost one commits when it ends. Keep a scope within one call: nothing is on
+// the disk until it ends.
+class PrefsTransaction {
+ public:
+  PrefsTransaction();
+  explicit PrefsTransaction(PrefsStore& store) : store_(store) { store_.BeginBatch(); }
+  ~PrefsTransaction() { store_.EndBatch(); }
+  PrefsTransaction(const PrefsTransaction&) = delete;
+  PrefsTransaction& operator=(const PrefsTransaction&) = delete;
+
+ private:
+  PrefsStore& store_;
 };
 
 // The game's one store, reachable from anywhere. Before Open (or after Close) reads give the

@@ -1,6 +1,8 @@
-// FlatBuilder: collects flat faces for the mesh builders. Every face gets its own vertices and its
-// face normal, so the light shows each facet; winding is fixed from an outward hint, which keeps the
-// builders free of winding slips. Shared by the builder files only (not part of the engine's API).
+// The kit for writing shape builders (mesh_builder.h registers them by name): FlatBuilder collects
+// flat faces, every face with its own vertices and its face normal, so the light shows each facet;
+// winding is fixed from an outward hint, which keeps the builders free of winding slips. Beside it
+// the pieces shapes are made of (boxes, rings, prisms, struts, ico-spheres) and a seeded random
+// source that gives the same shape on every machine.
 #pragma once
 
 #include "engine/render/mesh.h"
@@ -10,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace engine::mesh_detail {
+namespace engine::shapes {
 
 constexpr float kPi = 3.14159265358979f;
 
@@ -92,7 +94,6 @@ struct FlatBuilder {
   }
 };
 
-
 // Small deterministic random numbers for seeded shapes: the same seed gives the same island on every
 // machine, which a library generator does not promise.
 class ShapeRandom {
@@ -126,21 +127,15 @@ void AddStrut(FlatBuilder& b, Vec3 a, Vec3 c, float r0, float r1, int sides);
 // A unit icosphere: `subdivisions` 0..3, shared corner list `v`, faces `f` wound outwards.
 void IcoSphere(int subdivisions, std::vector<Vec3>& v, std::vector<std::array<uint32_t, 3>>& f);
 
-// The scenery, prop and creature shapes (mesh_builder_nature.cpp, mesh_builder_props.cpp); their
-// sizes and sub-meshes are described in mesh_builder.h.
-void BuildIsland(FlatBuilder& b, Vec3 size, int segments, uint32_t seed);
-void BuildRock(FlatBuilder& b, Vec3 size, uint32_t seed);
-void BuildPalmTree(FlatBuilder& b, Vec3 size, int segments, uint32_t seed);
-void BuildBush(FlatBuilder& b, Vec3 size, uint32_t seed);
-void BuildTree(FlatBuilder& b, Vec3 size, uint32_t seed);
-void BuildQuay(FlatBuilder& b, Vec3 size, int segments, uint32_t seed);
-void BuildCrane(FlatBuilder& b, Vec3 size);
-void BuildShed(FlatBuilder& b, Vec3 size);
-void BuildCargoBox(FlatBuilder& b, Vec3 size);
-void BuildCoin(FlatBuilder& b, Vec3 size, int segments);
-void BuildCabin(FlatBuilder& b, Vec3 size);
-void BuildFunnel(FlatBuilder& b, Vec3 size, int segments);
-void BuildSharkBody(FlatBuilder& b, Vec3 size);
-void BuildSharkTail(FlatBuilder& b, Vec3 size);
+// Runs `faces` on a fresh builder and puts the result in `into`, with `subMeshes` sub-meshes present
+// even when a size leaves one of them empty (each gets its own material).
+template <class Faces>
+void BuildFlat(Mesh& into, int subMeshes, Faces&& faces) {
+  FlatBuilder b;
+  b.Use(subMeshes - 1);
+  b.Use(0);
+  faces(b);
+  b.Into(into);
+}
 
-}  // namespace engine::mesh_detail
+}  // namespace engine::shapes

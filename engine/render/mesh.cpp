@@ -44,7 +44,7 @@ void Mesh::Visit(FieldVisitor& v) {
 }
 
 void Mesh::OnLoaded() {
-  if (shape_ != MeshShape::None) {
+  if (!shape_.IsNone()) {
     MeshBuilder::Build(*this, shape_, size_, segments_, seed_);
     return;
   }

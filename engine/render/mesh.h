@@ -2,7 +2,7 @@
 // bounds and blend shapes. Plain CPU data; the renderer uploads it to GL when its version changes.
 // A mesh may be rebuilt every frame (the vision cone): mark it dynamic so uploads reuse buffers.
 // As a content asset ({"type": "Mesh", "shape": "Box", "size": [1, 1, 1]}) it is built by one of the
-// MeshBuilder shapes, or from its listed "positions"/"triangles".
+// registered shapes (mesh_builder.h), or from its listed "positions"/"triangles".
 #pragma once
 
 #include "engine/core/bounds.h"
@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -22,20 +24,23 @@ struct BlendShape {
   std::vector<Vec3> deltaNormals;    // one per vertex, or empty (normals then stay)
 };
 
-// The built-in shapes a Mesh asset can name (see mesh_builder.h for what each looks like).
-enum class MeshShape {
-  None, Box, Cylinder, Plane, ShipHull, Fin, Wave, Sphere,
-  Island, Rock, PalmTree, Bush, Tree, Quay, Crane, Shed, CargoBox, Coin, Cabin, Funnel, SharkBody, SharkTail
-};
-template <>
-struct EnumNames<MeshShape> {
-  static std::vector<std::string_view> Get() {
-    return {"None",  "Box",  "Cylinder", "Plane",    "ShipHull", "Fin",  "Wave",   "Sphere",
-            "Island", "Rock", "PalmTree", "Bush",    "Tree",     "Quay", "Crane",  "Shed",
-            "CargoBox", "Coin", "Cabin",  "Funnel",  "SharkBody", "SharkTail"};
-  }
-};
+// The name of a shape a Mesh asset or a ProceduralMesh builds ("Box", "Island"). The builders
+// behind the names are registered (MeshBuilder::Register in mesh_builder.h), so files may name any
+// registered shape; in files and dumps the field reads as one of those names.
+class MeshShape {
+ public:
+  MeshShape() = default;  // "None": no shape
+  MeshShape(const char* name) : name_(name) {}  // NOLINT: a shape is spelled by its name
+  explicit MeshShape(std::string name) : name_(std::move(name)) {}
+  const std::string& Name() const { return name_; }
+  bool IsNone() const { return name_ == "None"; }
+  bool operator==(const MeshShape&) const = default;
+  auto operator<=>(const MeshShape&) const = default;
+  void VisitAs(FieldVisitor& v, std::string_view field);  // an enum of MeshBuilder::Names()
 
+ private:
+  std::string name_ = "None";
+};
 
 class Mesh : public Asset {
  public:
@@ -118,7 +123,7 @@ class Mesh : public Asset {
   mutable Gpu gpu_;
 
   // Asset fields: the shape to build and its parameters.
-  MeshShape shape_ = MeshShape::None;
+  MeshShape shape_;
   Vec3 size_{1, 1, 1};
   int segments_ = 0;  // 0 = the shape's default
   uint32_t seed_ = 0;  // seeded shapes (islands, rocks, plants) vary with it

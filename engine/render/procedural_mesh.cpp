@@ -9,23 +9,24 @@
 
 #include <cmath>
 #include <map>
+#include <string>
 #include <tuple>
 
 namespace engine {
 
 namespace {
 
-using Key = std::tuple<int, float, float, float, int, uint32_t>;
+using Key = std::tuple<std::string, float, float, float, int, uint32_t>;
 
 std::map<Key, std::shared_ptr<Mesh>>& Cache() {
   static std::map<Key, std::shared_ptr<Mesh>> cache;
   return cache;
 }
 
-// Every axis positive, except a plane's height, which is its roughness and may be 0.
-bool SizeOk(MeshShape shape, Vec3 s) {
+// Every axis positive, except the height of a shape that reads it otherwise (a plane's roughness).
+bool SizeOk(const ShapeBuilder& shape, Vec3 s) {
   for (int k = 0; k < 3; ++k) {
-    bool mayBeZero = shape == MeshShape::Plane && k == 1;
+    bool mayBeZero = shape.zeroHeight && k == 1;
     if (!std::isfinite(s[k]) || s[k] < 0 || (s[k] == 0 && !mayBeZero)) return false;
   }
   return true;
@@ -43,6 +44,12 @@ void ProceduralMesh::Visit(FieldVisitor& v) {
 void ProceduralMesh::OnCreate() { Rebuild(); }
 
 std::shared_ptr<Mesh> ProceduralMesh::Rebuild() {
+  if (!MeshBuilder::Find(shape)) {
+    Log::Error(fmt::format("ProceduralMesh on '{}': no shape is registered as '{}'; no mesh built",
+                           HasGameObject() ? gameObject().Path() : std::string("?"), shape.Name()),
+               this);
+    return nullptr;
+  }
   std::shared_ptr<Mesh> mesh = Shared(shape, size, segments, seed);
   if (!mesh) {
     Log::Error(fmt::format("ProceduralMesh on '{}': size ({}, {}, {}) must be positive on every axis (a plane's y, its roughness, may be 0); no mesh built",
@@ -57,9 +64,10 @@ std::shared_ptr<Mesh> ProceduralMesh::Rebuild() {
   return mesh;
 }
 
-std::shared_ptr<Mesh> ProceduralMesh::Shared(MeshShape shape, Vec3 size, int segments, uint32_t seed) {
-  if (!SizeOk(shape, size)) return nullptr;
-  Key key{static_cast<int>(shape), size.x, size.y, size.z, std::max(0, segments), seed};
+std::shared_ptr<Mesh> ProceduralMesh::Shared(const MeshShape& shape, Vec3 size, int segments, uint32_t seed) {
+  const ShapeBuilder* builder = MeshBuilder::Find(shape);
+  if (!builder || !SizeOk(*builder, size)) return nullptr;
+  Key key{shape.Name(), size.x, size.y, size.z, std::max(0, segments), seed};
   auto& slot = Cache()[key];
   if (!slot) slot = MeshBuilder::Make(shape, size, std::max(0, segments), seed);
   return slot;

@@ -1,5 +1,5 @@
-// ProceduralMesh: an object's mesh built from one of the MeshBuilder shapes (an island, a crane, a
-// hull...). At creation it fills the MeshFilter of its object, adding one when there is none.
+// ProceduralMesh: an object's mesh built from one of the registered shapes (mesh_builder.h: a box, or
+// the game's islands, cranes, hulls...). At creation it fills the MeshFilter of its object, adding one when there is none.
 // Meshes with the same parameters are built once and shared by every object that asks for them, so
 // a layout may scatter a hundred palms of a few seeds at the cost of a few meshes.
 // Content: {"type": "ProceduralMesh", "shape": "Island", "size": [24, 3, 18], "segments": 0, "seed": 7}
@@ -21,12 +21,13 @@ class ProceduralMesh : public Component {
   void OnCreate() override;
 
   // Builds (or takes from the cache) the mesh for the current fields and puts it on the MeshFilter;
-  // a size that is not positive and finite on every axis (a plane's y may be 0) is refused with an error naming the
-  // object, and the filter keeps what it had. Returns the mesh, or null when refused.
+  // a shape nobody registered, or a size that is not positive and finite on every axis (a plane's y
+  // may be 0), is refused with an error naming the object, and the filter keeps what it had.
+  // Returns the mesh, or null when refused.
   std::shared_ptr<Mesh> Rebuild();
 
-  // The shared mesh for these parameters (built on first request). Null for a refused size.
-  static std::shared_ptr<Mesh> Shared(MeshShape shape, Vec3 size, int segments, uint32_t seed);
+  // The shared mesh for these parameters (built on first request). Null for a refused shape or size.
+  static std::shared_ptr<Mesh> Shared(const MeshShape& shape, Vec3 size, int segments, uint32_t seed);
   // Builds the meshes of every ProceduralMesh in a template's tree (inactive parts too) before any
   // copy of it exists. The cache keeps what it builds for the whole run, so a run that will show
   // several layouts and ship models builds them all while the first level loads: later levels add
@@ -36,7 +37,7 @@ class ProceduralMesh : public Component {
   static size_t CacheSize();
   static void ClearCache();  // tests, and a content reload
 
-  MeshShape shape = MeshShape::Box;
+  MeshShape shape = "Box";
   Vec3 size{1, 1, 1};
   int segments = 0;  // 0 = the shape's default
   uint32_t seed = 0;

@@ -9,6 +9,7 @@
 #include "engine/render/graphics.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh.h"
+#include "engine/render/mesh_builder.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/procedural_mesh.h"
 #include "engine/render/texture.h"
@@ -90,7 +91,8 @@ std::shared_ptr<Texture> WaterSurface::Bake() {
   Scene* scene = HasGameObject() ? gameObject().GetScene() : nullptr;
   if (scene) {
     for (ProceduralMesh* pm : scene->FindAll<ProceduralMesh>()) {
-      if (pm->shape != MeshShape::Island && pm->shape != MeshShape::Rock && pm->shape != MeshShape::Quay) continue;
+      const ShapeBuilder* shape = MeshBuilder::Find(pm->shape);
+      if (!shape || !shape->land) continue;
       const MeshFilter* f = pm->GetComponent<MeshFilter>();
       const Mesh* mesh = f ? f->SharedMesh() : nullptr;
       if (!mesh) continue;

@@ -1,7 +1,7 @@
 // WaterSurface: on the sea's object (a Plane with a material whose shader is Water). Before its
 // first frame it bakes the map of distance to the shore that the water shader reads for its
-// shallows, its foam ring and its calmer waves near land: the land is every island, rock and quay
-// built by a ProceduralMesh in the scene, cut at the water line. Headless it bakes nothing (no one
+// shallows, its foam ring and its calmer waves near land: the land is every ProceduralMesh in the
+// scene whose shape is registered as land (the game's islands, rocks and quays), cut at the water line. Headless it bakes nothing (no one
 // would see it). HeightAt gives the waves' height where the shader draws them, for anything that
 // should ride them.
 // It may also sit on an object of its own beside the sea, with the `size` of the square to map

@@ -103,6 +103,12 @@ bool ReadTextFile(const std::filesystem::path& file, const std::string& name, st
     errors.push_back({name, 0, "", "is a folder, not a file"});
     return false;
   }
+  // A FIFO would block the read for ever, a device never end it: neither is content.
+  if (!std::filesystem::is_regular_file(status)) {
+    errors.push_back({name, 0, "", std::filesystem::is_fifo(status) ? "is a FIFO, not a file; it is not read"
+                                                                     : "is a device or a socket, not a file; it is not read"});
+    return false;
+  }
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     errors.push_back({name, 0, "", fmt::format("cannot be read ({})", std::strerror(errno))});

@@ -1,6 +1,8 @@
 // Map: capacity and fields, loading into the deck grid, unloading for coins, losses.
 #include "game/cargo/cargo_container.h"
 
+#include "game/core/stored_levels.h"
+
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -23,7 +25,9 @@
 #include <cmath>
 #include <memory>
 
-ENGINE_REGISTER_COMPONENT(CargoContainer).Method("ChangeMaxCountCargo", &CargoContainer::ChangeMaxCountCargo);
+ENGINE_REGISTER_COMPONENT(CargoContainer)
+    .Method("ChangeMaxCountCargo", &CargoContainer::ChangeMaxCountCargo)
+    .Method("LoseBite", &CargoContainer::LoseBite);
 
 namespace {
 constexpr float kBoxFlight = 0.4f;      // s from the stack to the deck, or from the deck to the quay
@@ -52,9 +56,11 @@ const LevelData* CargoContainer::Data() const {
   return controller ? controller->levelInfo() : nullptr;
 }
 
-int32_t CargoContainer::GetLevel() {
-  const int32_t stored = _levelCargo.Value();
-  return stored < 0 ? 0 : stored;
+int32_t CargoContainer::GetLevel() { return SoundBoostLevel(_levelCargo.Value()); }
+
+int32_t CargoContainer::Capacity(const LevelData& data) {
+  const int64_t capacity = static_cast<int64_t>(data.baseCargoCapacity) + static_cast<int64_t>(data.upgradeCargoCapacityValue) * GetLevel();
+  return static_cast<int32_t>(std::clamp<int64_t>(capacity, 0, std::numeric_limits<int32_t>::max()));
 }
 
 void CargoContainer::OnCreate() {
@@ -68,16 +74,15 @@ void CargoContainer::OnCreate() {
     _maxAmountCargo = 0;
     return;
   }
-  if (_levelCargo.Value() < 0)
-    engine::Log::Warning(fmt::format("Stored \"{}\" is {}; the hold counts it as 0", kLevelKey, _levelCargo.Value()), this);
-  // Widened: a damaged store's huge level must give a huge hold, not a wrapped negative one.
-  const int64_t capacity = static_cast<int64_t>(data->baseCargoCapacity) + static_cast<int64_t>(data->upgradeCargoCapacityValue) * GetLevel();
-  _maxAmountCargo = static_cast<int32_t>(std::clamp<int64_t>(capacity, 0, std::numeric_limits<int32_t>::max()));
+  if (_levelCargo.Value() != GetLevel())
+    engine::Log::Warning(fmt::format("Stored \"{}\" is {}, outside 0-{}; the hold counts it as {}", kLevelKey,
+                                     _levelCargo.Value(), kMaxBoostLevel, GetLevel()), this);
+  _maxAmountCargo = Capacity(*data);
 }
 
 void CargoContainer::ChangeMaxCountCargo() {
-  _levelCargo.SetValue(GetLevel() + 1);
-  if (const LevelData* data = Data()) _maxAmountCargo += data->upgradeCargoCapacityValue;
+  _levelCargo.SetValue(std::min(GetLevel() + 1, kMaxBoostLevel));
+  if (const LevelData* data = Data()) _maxAmountCargo = Capacity(*data);
   OnChangeMaxCountCargo.Raise();
 }
 
@@ -224,10 +229,12 @@ void CargoContainer::LoseCargo(bool all) {
                                    static_cast<int>(Cargoes.size()));
   if (SpawnCargoWorldPool* debris = SpawnCargoWorldPool::Instance())
     debris->SpawnCoins(transform().Position(), lost, kDebrisPerLoss, kCoinSpreadMin, kCoinSpreadMax);
-  for (int i = 0; i < lost && !Cargoes.empty(); ++i) {
+  int taken = 0;
+  for (; taken < lost && !Cargoes.empty(); ++taken) {
     DestroyBox(Cargoes.front());  // the first loaded: the bottom of the grid
     Cargoes.erase(Cargoes.begin());
   }
+  if (taken > 0) BoxesLost.Raise(taken);
   if (Cargoes.empty()) {
     // A bite that empties the hold while it loads cancels the order; the load ends with it, or it
     // would go on to fill a hold that no order can deliver any more. What is left of the stack

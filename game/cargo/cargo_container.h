@@ -36,6 +36,7 @@ class CargoContainer : public engine::Component {
   float _timeLoadCreation = 2.f;                        // s for a whole load or unload
   engine::Ref<LevelController> levelController;
   PrefsValue<int32_t> _levelCargo{kLevelKey, 0};
+  int32_t Capacity(const LevelData& data);  // the hold's boxes at the stored level
   engine::CompositeDisposable _disposable;  // the running load
   int32_t _maxAmountCargo = 0;
   HoldState state = HoldState::Empty;  // files and dumps see it as "_isCargo" (Loaded) and "Loading"
@@ -44,6 +45,7 @@ class CargoContainer : public engine::Component {
   std::vector<engine::Ref<Cargo>> Cargoes;  // in loading order
   engine::Event<CargoContainer, engine::Transform*> CargoLost;  // an unload ended, at this point
   engine::Event<CargoContainer> CragoLose;                      // a loss emptied the hold
+  engine::Event<CargoContainer, int> BoxesLost;                 // a bite or a wave took this many boxes
 
   void Visit(engine::FieldVisitor& v) override;
   void OnCreate() override;
@@ -55,10 +57,11 @@ class CargoContainer : public engine::Component {
   void RemoveCargo(engine::Transform* targetPort, std::function<void()> cargoDelivered);
   // The whole cargo (all) or a bite of it: a share of the capacity, plus one box.
   void LoseCargo(bool all);
+  void LoseBite() { LoseCargo(false); }  // a bite's loss, for scenarios' calls (no arguments)
   // One hold upgrade: the stored level and the capacity grow; the ports rebuild their stacks.
   void ChangeMaxCountCargo();
 
-  int32_t GetLevel();
+  int32_t GetLevel();  // the stored "LEVEL_CARGO", sound (game/core/stored_levels.h)
   bool NotEmpty() const { return state == HoldState::Loaded; }
   bool Loading() const { return state == HoldState::Loading; }
   int32_t GetMaxAmountCargo() const { return _maxAmountCargo; }

@@ -10,6 +10,7 @@
 #include "game/hazards/shark.h"
 #include "game/hazards/shark_spawner.h"
 #include "game/hazards/cataclysm_settings.h"
+#include "game/hazards/waves_manager.h"
 
 #include <fmt/format.h>
 
@@ -32,10 +33,41 @@ void Walk(const engine::GameObject& g, const std::string& path, const std::funct
     Walk(child->gameObject(), path + "/" + child->gameObject().Name(), fn);
 }
 
+// Ceilings of the values whose size is work or memory every frame: past them a level hangs or fills
+// the memory (a cone of 3e38 degrees casts rays without end, 100000 sharks never finish spawning).
+constexpr int32_t kMaxSharks = 50;            // per spawner
+constexpr float kMaxViewRays = 2000;          // per cone: viewAngle x meshResolution
+constexpr float kMaxViewRadius = 1000;        // m; a level is a few hundred across
+constexpr float kMaxWaves = 20;               // alive at once
+
+// "is V; at most C (why)" when `value` is not within 0..ceiling (NaN is not either).
+template <class T>
+void Ceiling(const std::function<void(const std::string&, std::string)>& error, const std::string& where, T value, T ceiling,
+             std::string_view why) {
+  if (!(value >= T{} && value <= ceiling)) error(where, fmt::format("is {}; it must lie within 0-{} ({})", value, ceiling, why));
+}
+
+void CheckCeilings(const engine::GameObject& g, const std::function<void(const std::string&, std::string)>& error) {
+  if (const auto* s = g.GetComponent<SharkSpawner>())
+    Ceiling(error, "SharkSpawner.targetSharkCount", s->targetSharkCount, kMaxSharks, "sharks a cell keeps alive");
+  if (const auto* f = g.GetComponent<FieldOfView>()) {
+    Ceiling(error, "FieldOfView.viewAngle", f->viewAngle, 360.f, "degrees of a full turn");
+    Ceiling(error, "FieldOfView.viewRadius", f->viewRadius, kMaxViewRadius, "metres a shark sees");
+    if (f->viewAngle >= 0 && f->viewAngle <= 360 && !(f->meshResolution >= 0 && f->viewAngle * f->meshResolution <= kMaxViewRays))
+      error("FieldOfView.meshResolution", fmt::format("is {}; viewAngle {} x meshResolution must lie within 0-{} rays a frame",
+                                                      f->meshResolution, f->viewAngle, kMaxViewRays));
+  }
+  if (const auto* w = g.GetComponent<WavesManager>())
+    Ceiling(error, "WavesManager.waveTargertCount", w->waveTargertCount, kMaxWaves, "waves alive at once");
+  if (const auto* c = g.GetComponent<CataclysmSettings>(); c && c->waveTargetCount != -1)
+    Ceiling(error, "CataclysmSettings.waveTargetCount", c->waveTargetCount, kMaxWaves, "waves alive at once; -1 keeps the manager's");
+}
+
 void CheckObject(const std::string& file, const engine::GameObject& g, const std::string& path, std::vector<engine::ContentError>& errors) {
   auto error = [&](const std::string& where, std::string what) {
     errors.push_back({file, 0, "objects/" + path + "/" + where, std::move(what)});
   };
+  CheckCeilings(g, error);
   if (const auto* s = g.GetComponent<SharkSpawner>()) {
     if (s->targetSharkCount > 0) {
       if (!AnyAlive(s->spawnPoints)) error("SharkSpawner.spawnPoints", "no spawn points: the cell's sharks would stay idle");
@@ -50,7 +82,7 @@ void CheckObject(const std::string& file, const engine::GameObject& g, const std
       error("CataclysmSettings.sharksCell", "the shark cell is open but has no SharkSpawner");
   }
   if (const auto* f = g.GetComponent<FieldOfView>()) {
-    if (f->StepCount() < 1)
+    if (f->viewAngle >= 0 && f->viewAngle <= 360 && f->StepCount() < 1)
       error("FieldOfView.meshResolution", fmt::format("viewAngle {} x meshResolution {} is below half a ray: the cone is not drawn",
                                                       f->viewAngle, f->meshResolution));
   }
@@ -63,7 +95,7 @@ void CheckHazards(std::vector<engine::ContentError>& errors) {
     fs::path dir = root / folder;
     if (!fs::is_directory(dir, ec)) continue;
     for (const auto& entry : fs::recursive_directory_iterator(dir, ec)) {
-      if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
+      if (!entry.is_regular_file(ec) || entry.path().extension() != ".json") continue;
       std::string rel = fs::relative(entry.path(), root, ec).generic_string();
       std::vector<engine::ContentError> readErrors;  // the file's own errors are reported by the scene pass
       for (const auto& object : engine::SceneFile::Read(rel, readErrors))

@@ -3,6 +3,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/rx/observable.h"
@@ -16,7 +17,7 @@
 
 using namespace engine;
 
-ENGINE_REGISTER_COMPONENT(Shark);
+ENGINE_REGISTER_COMPONENT(Shark).Method("BiteShip", &Shark::BiteShip);
 
 void Shark::Visit(FieldVisitor& v) {
   Component::Visit(v);
@@ -94,8 +95,14 @@ void Shark::AttackShip(CargoContainer* container) {
   GameObject& ship = container->gameObject();
   MoveAndAttack(ship);
   Audio::Play("Shark");
+  Audio::Vibrate(kBiteVibrationMs);
   container->LoseCargo(false);
   if (PlayerMoveController* mover = ship.GetComponent<PlayerMoveController>()) mover->OscillateShip(kRockIncline);
+}
+
+void Shark::BiteShip() {
+  Scene* scene = gameObject().GetScene();
+  if (CargoContainer* hold = scene ? scene->FindFirst<CargoContainer>() : nullptr) AttackShip(hold);
 }
 
 void Shark::MoveAndAttack(GameObject& target) {

@@ -29,6 +29,7 @@ class Shark : public engine::Component {
   static constexpr float kStopAt = 1;           // units: the patrol ends within this (a single waypoint)
   static constexpr float kBiteAt = 2;           // units: the dash ends within this of the ship
   static constexpr int kRockIncline = 10;       // degrees of the ship's rocking after a bite
+  static constexpr int kBiteVibrationMs = 80;   // the phone's buzz at a bite
 
   void Visit(engine::FieldVisitor& v) override;
   void OnCreate() override;  // takes the FoVController of its object
@@ -38,6 +39,9 @@ class Shark : public engine::Component {
   void SetPointsForShark(const std::vector<engine::Ref<engine::Transform>>& targets) { _targets = targets; }
   // A cone has seen the ship: the bite (cargo and rocking) now, then the dash.
   void AttackShip(CargoContainer* container);
+  // A tester's hook (a scenario's `call`, like the G key's wave): bites the player's ship now, as
+  // if a cone had seen it. Nothing happens without an active ship.
+  void BiteShip();
 
   // Authoring errors leave a shark idle: an error naming it and `why`, no patrol, cones off.
   void StayIdle(const std::string& why);

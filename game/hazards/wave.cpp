@@ -117,6 +117,7 @@ void Wave::OnTriggerEnter(Collider& other) {
   withShip = true;
   if (auto* mover = ship->GetComponent<PlayerMoveController>()) mover->StartWaveSurfing(this);
   Audio::Play("Wave");
+  Audio::Vibrate(kHitVibrationMs);
   Ref<GameObject> carried = ship;
   surfTimer_ = rx::Timer(surfingTime).TakeUntilDisable(this).Subscribe([this, carried] {
     if (GameObject* s = carried.Get()) {

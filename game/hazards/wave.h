@@ -27,6 +27,7 @@ class Wave : public engine::Component {
   static constexpr float kTurnJitter = 20.f;      // degrees of random heading at each start
   static constexpr int kFlattenShape = 0;         // the blend shape that flattens the wave
   static constexpr int kRockIncline = 10;         // degrees the ship rocks when the wave lets it go
+  static constexpr int kHitVibrationMs = 120;     // the phone's buzz when the wave takes the ship
 
   void Visit(engine::FieldVisitor& v) override;
   void OnFrame() override;  // rolls along its forward axis, whatever its state

@@ -3,6 +3,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
 #include "engine/input/input.h"
@@ -12,6 +13,9 @@
 #include "game/hazards/wave.h"
 #include "game/levels/level_controller.h"
 #include "game/levels/level_manager.h"
+
+#include <cmath>
+#include <random>
 
 using namespace engine;
 
@@ -61,6 +65,8 @@ void WavesManager::RestoreLinks() {
 }
 
 void WavesManager::SpawnWaves() {
+  intervalStart_ = Time::Now();
+  intervalDelay_ = _waveSpawnDelay;
   rx::Interval(_waveSpawnDelay)
       .TakeUntilDisable(&_wavesSpawnerParent->gameObject())
       .TakeWhile([this] { return gameObject().ActiveInHierarchy(); })
@@ -96,3 +102,23 @@ void WavesManager::AddWave() {
 }
 
 void WavesManager::DespawnWave() { --currentWaves; }
+
+bool WavesManager::NextWave(Forecast& next) const {
+  // The interval's own conditions: it runs while this object is active and the spawn points' parent is.
+  if (intervalStart_ < 0 || !(intervalDelay_ > 0) || !gameObject().ActiveInHierarchy()) return false;
+  if (!_wavesSpawnerParent || !_wavesSpawnerParent->gameObject().ActiveInHierarchy()) return false;
+  if (!(waveTargertCount > static_cast<float>(currentWaves)) || !_waveTemplate) return false;
+  std::vector<Transform*> points;
+  for (const auto& p : _wavesSpawnPoints)
+    if (Transform* t = p.Get()) points.push_back(t);
+  if (points.empty()) return false;
+  // The interval ticks at delay, 2 delay, ... after its start.
+  const double since = Time::Now() - intervalStart_;
+  next.at = intervalStart_ + (std::floor(since / intervalDelay_) + 1) * intervalDelay_;
+  // AddWave's draw, made on a copy: the same mapping as Random::Range(0, n).
+  std::mt19937_64 peek = Random::Engine();
+  const Transform* point = points[static_cast<size_t>(peek() % static_cast<uint64_t>(points.size()))];
+  next.position = point->Position();
+  next.rotation = point->Rotation();
+  return true;
+}

@@ -38,4 +38,7 @@ class LevelData : public engine::Asset {
   // What the game cannot play with: a hold or a tank of no size, negative steps or prices, loss
   // bounds outside 0-100 or the wrong way round. One error per problem, naming `file` and the field.
   void Check(const std::string& file, std::vector<engine::ContentError>& errors) const;
+
+  static constexpr int64_t kMaxHoldBoxes = 1000;  // the hold at the last boost level, and so each stack
+  static constexpr int64_t kMaxTank = 1000000;     // fuel units at the last boost level
 };

@@ -6,7 +6,9 @@
 #include "engine/core/transform.h"
 #include "engine/serialize/scene_manager.h"
 #include "engine/core/type_registry.h"
+#include "engine/prefs/prefs.h"
 #include "engine/render/procedural_mesh.h"
+#include "game/core/stored_levels.h"
 
 #include <fmt/format.h>
 
@@ -19,10 +21,7 @@ void LevelManager::Visit(engine::FieldVisitor& v) {
   v.Field("currentLevel", currentLevel);
 }
 
-int32_t LevelManager::PlayedLevel() {
-  const int32_t stored = CurrentLevel.Value();
-  return stored < 0 ? 0 : stored;
-}
+int32_t LevelManager::PlayedLevel() { return SoundCurrentLevel(CurrentLevel.Value()); }
 
 void LevelManager::OnFirstFrame() {
   CreateLevel();
@@ -31,8 +30,8 @@ void LevelManager::OnFirstFrame() {
 
 void LevelManager::CreateLevel() {
   const int32_t stored = CurrentLevel.Value();
-  if (stored < 0)
-    engine::Log::Warning(fmt::format("Stored \"{}\" is {}; playing level 0", kCurrentLevelKey, stored), this);
+  if (stored != PlayedLevel())
+    engine::Log::Warning(fmt::format("Stored \"{}\" is {}; playing level {}", kCurrentLevelKey, stored, PlayedLevel()), this);
   const int index = LayoutIndexFor(PlayedLevel());
   if (levels.size() < 2)
     engine::Log::Error(fmt::format("LevelManager needs two level layouts (even, odd) and has {}", levels.size()), this);
@@ -52,8 +51,8 @@ void LevelManager::CreateLevel() {
 
 void LevelManager::EndLevel() {
   // From the stored number, not the one played: a second call in the same frame must add again.
-  const int32_t stored = CurrentLevel.Value();
-  CurrentLevel.SetValue((stored < 0 ? 0 : stored) + 1);
+  engine::PrefsTransaction levelEnd;  // with whatever the action that ended the level wrote
+  CurrentLevel.SetValue(NextCurrentLevel(CurrentLevel.Value()));
   // The mixer outlives the scene, so the fanfare carries over the reload into the next level.
   engine::Audio::Play("LevelUp");
   engine::SceneManager::LoadScene(0);

@@ -32,6 +32,8 @@
 
 namespace {
 
+constexpr int kMaxCircles = 100;  // a circle is an object of the HUD
+
 using Errors = std::vector<engine::ContentError>;
 
 std::string Where(const engine::Component& c, std::string_view type, std::string_view field) {
@@ -47,8 +49,9 @@ void CheckTemplates(engine::GameObject& root, const std::string& file, Errors& e
   for (const LevelBar* bar : root.GetComponentsInChildren<LevelBar>(true)) {
     if (!bar->circleTemplate || !bar->circleTemplate->Root() || !bar->circleTemplate->Root()->GetComponentInChildren<engine::UiImage>(true))
       errors.push_back({file, 0, Where(*bar, "LevelBar", "circleTemplate"), "is not a template with an Image for the circle"});
-    if (bar->startMaxValue < 1)
-      errors.push_back({file, 0, Where(*bar, "LevelBar", "startMaxValue"), fmt::format("is {}; the bar needs at least one circle", bar->startMaxValue)});
+    if (bar->startMaxValue < 1 || bar->startMaxValue > kMaxCircles)
+      errors.push_back({file, 0, Where(*bar, "LevelBar", "startMaxValue"),
+                        fmt::format("is {}; the bar needs 1-{} circles", bar->startMaxValue, kMaxCircles)});
   }
   for (const ProgressBar* bar : root.GetComponentsInChildren<ProgressBar>(true))
     if (bar->fillImage && !IsFilled(bar->fillImage.Get()))

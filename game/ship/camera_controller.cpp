@@ -8,6 +8,7 @@
 #include "game/ship/ship_motion_smoothing.h"
 
 #include <algorithm>
+#include <cmath>
 
 ENGINE_REGISTER_COMPONENT(CameraController).Method("SetPortOff", &CameraController::SetPortOff);
 
@@ -20,6 +21,7 @@ void CameraController::Visit(engine::FieldVisitor& v) {
   v.Field("offsetOn", offsetOn);
   v.Field("offsetOff", offsetOff);
   v.Field("currentOffsetWhileMoving", currentOffsetWhileMoving);
+  v.Field("lookAhead", lookAhead);
   v.Field("portEnter", portEnter);
 }
 
@@ -81,11 +83,53 @@ engine::Vec3 CameraController::FollowGoal() const {
   // A ship is drawn between its physics steps: aim where it is drawn, not where its body stepped.
   const ShipMotionSmoothing* smoothing = t->GetComponent<ShipMotionSmoothing>();
   const engine::Vec3 at = smoothing ? smoothing->SmoothedPosition() : t->Position();
-  return at + offset + engine::Vec3(0, 1, 0) * currentOffsetWhileMoving;
+  return at + offset + engine::Vec3(0, 1, 0) * currentOffsetWhileMoving + lead_;
+}
+
+void CameraController::Shake(float seconds, float amplitude) {
+  if (!(seconds > 0) || !(amplitude > 0)) return;
+  shakeLeft_ = shakeSeconds_ = seconds;
+  shakeAmplitude_ = amplitude;
+}
+
+void CameraController::UpdateLead(float dt) {
+  engine::Transform* t = target.Get();
+  const ShipMotionSmoothing* smoothing = t ? t->GetComponent<ShipMotionSmoothing>() : nullptr;
+  const engine::Vec3 at = smoothing ? smoothing->SmoothedPosition() : (t ? t->Position() : engine::Vec3(0));
+  if (haveLastAt_ && dt > 0 && lookAhead > 0) {
+    engine::Vec3 velocity = (at - lastAt_) / dt;
+    velocity.y = 0;
+    if (glm::length(velocity) < kTeleport) {
+      const engine::Vec3 want(velocity.x * lookAhead * kLeadAcross, 0, velocity.z * lookAhead);
+      lead_ += (want - lead_) * (1 - std::exp(-kLeadEase * dt));
+    }
+  }
+  lastAt_ = at;
+  haveLastAt_ = true;
+}
+
+// Two sines of unrelated rates in the water's plane, fading out: a jolt, not a wobble.
+engine::Vec3 CameraController::ShakeOffset(float dt) {
+  if (shakeLeft_ <= 0) return engine::Vec3(0);
+  shakeLeft_ = std::max(0.f, shakeLeft_ - dt);
+  shakeClock_ += dt;
+  const float fade = shakeLeft_ / shakeSeconds_;
+  const float a = shakeAmplitude_ * fade * fade;
+  return engine::Vec3(std::sin(shakeClock_ * 71.f) * a, 0, std::cos(shakeClock_ * 53.f) * a * 0.7f);
 }
 
 void CameraController::OnAfterFrame() {
-  if (!target || portEnter) return;
-  engine::Vec3 position = transform().Position();
-  transform().SetPosition(position + (FollowGoal() - position) * std::clamp(speed, 0.f, 1.f));
+  const float dt = engine::Time::DeltaTime();
+  if (!target || portEnter) {
+    // The tweens own the camera in port: no lead and no jolt to take back later.
+    lead_ = shake_ = engine::Vec3(0);
+    haveLastAt_ = false;
+    shakeLeft_ = 0;
+    return;
+  }
+  UpdateLead(dt);
+  engine::Vec3 position = transform().Position() - shake_;
+  position += (FollowGoal() - position) * std::clamp(speed, 0.f, 1.f);
+  shake_ = ShakeOffset(dt);
+  transform().SetPosition(position + shake_);
 }

@@ -5,6 +5,12 @@
 //
 // The follow is a fixed share of the remaining distance per frame (`speed`, clamped to 0-1), the same
 // at any frame rate; 1 and above sit the camera exactly on its goal.
+//
+// Two things of our own on top: the goal leads the ship by where it will be `lookAhead` seconds on
+// (eased in and out, so a turn swings the view rather than jumping it; across the screen, which is
+// narrower than it is tall, by a little over half as much), so more of the sea in front shows; and
+// Shake jolts the camera for a hit. Both are drawn from the ship's drawn motion and the frame clock,
+// never from the game's random numbers, so replays and the balance are untouched.
 #pragma once
 
 #include "engine/core/action.h"
@@ -33,6 +39,7 @@ class CameraController : public Singleton<CameraController> {
   float offsetOn = 10;                    // extra height gained per second while the stick is held
   float offsetOff = 20;                   // extra height lost per second while it is centred
   float currentOffsetWhileMoving = 0;
+  float lookAhead = 0;                    // s of the ship's travel the goal leads it by; 0 = centred
   bool portEnter = false;                 // in port: the camera holds the port's pose
   engine::Action<> ActiveFuel;            // raised when the turn back to the sailing pitch is done
 
@@ -50,15 +57,31 @@ class CameraController : public Singleton<CameraController> {
   // SetPort(false), for the leave-port button's call list (which calls methods without arguments).
   void SetPortOff() { SetPort(false); }
 
-  // Where the follow is heading this frame (target + offset + the moving height); the camera's own
-  // position without a target.
+  // A jolt of `amplitude` units that dies away over `seconds` (a hit); a new one replaces the last.
+  void Shake(float seconds, float amplitude);
+  bool Shaking() const { return shakeLeft_ > 0; }
+
+  // Where the follow is heading this frame (target + offset + the moving height + the lead); the
+  // camera's own position without a target.
   engine::Vec3 FollowGoal() const;
+  engine::Vec3 Lead() const { return lead_; }
 
  private:
+  static constexpr float kLeadEase = 1.6f;     // share of the way to the new lead per second (eased)
+  static constexpr float kLeadAcross = 0.55f;  // the lead across the screen against along it
+  static constexpr float kTeleport = 40.f;     // u/s: faster than any ship, the ship was put somewhere
+
+  void UpdateLead(float dt);
+  engine::Vec3 ShakeOffset(float dt);
+
   // A port docking the ship: the camera flies to the port's pose.
   void OnPortVisit(Port& port, engine::GameObject& ship, PortVisit what);
   void Listen(bool on);
 
   engine::Tween move_, turn_;
   bool listening_ = false;
+  engine::Vec3 lead_{0}, lastAt_{0};
+  bool haveLastAt_ = false;
+  float shakeLeft_ = 0, shakeSeconds_ = 0, shakeAmplitude_ = 0, shakeClock_ = 0;
+  engine::Vec3 shake_{0};  // the jolt added to the camera last frame
 };

@@ -1,5 +1,7 @@
 #include "game/ship/fuel.h"
 
+#include "game/core/stored_levels.h"
+
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
@@ -120,9 +122,11 @@ void Fuel::SubscribeCamera(bool on) {
 }
 
 int32_t Fuel::GetLevel() {
-  if (_levelFuel.Value() < 0) {
-    engine::Log::Warning(fmt::format("Fuel: stored \"{}\" is {}; using 0", kLevelKey, _levelFuel.Value()), this);
-    _levelFuel.SetValue(0);
+  const int32_t stored = _levelFuel.Value();
+  if (stored != SoundBoostLevel(stored)) {
+    engine::Log::Warning(fmt::format("Fuel: stored \"{}\" is {}, outside 0-{}; using {}", kLevelKey, stored, kMaxBoostLevel,
+                                     SoundBoostLevel(stored)), this);
+    _levelFuel.SetValue(SoundBoostLevel(stored));
   }
   return _levelFuel.Value();
 }
@@ -166,7 +170,19 @@ void Fuel::ChangeValueFuel() {
   if (onPort) return;
   _curretFuel -= _fuelForDriving;
   SetGauge(Share());
-  if (_curretFuel <= 0) EmptyStep();
+  // Settled after this step's triggers: a port the ship enters on the step that burns its last fuel
+  // refills the tank first, and the dry step never comes.
+  if (_curretFuel <= 0) dryPending_ = true;
+}
+
+void Fuel::OnPhysicsStep() { SettleDryTank(); }
+
+void Fuel::OnFrame() { SettleDryTank(); }
+
+void Fuel::SettleDryTank() {
+  if (!dryPending_) return;
+  dryPending_ = false;
+  if (_curretFuel <= 0 && !onPort) EmptyStep();
 }
 
 void Fuel::EmptyStep() {
@@ -188,14 +204,17 @@ void Fuel::RaiseEmpty() {
 }
 
 void Fuel::RestoreFuel() {
+  dryPending_ = false;
   _curretFuel = _maxFuelReserve;
   SetGauge(_maxFuelReserve > 0 ? 1.f : Share());
 }
 
 void Fuel::ChangeMaxFuelReserve() {
-  _levelFuel.SetValue(GetLevel() + 1);
+  _levelFuel.SetValue(std::min(GetLevel() + 1, kMaxBoostLevel));
   const LevelController* level = levelController.Get();
   const LevelData* data = level ? level->levelInfo() : nullptr;
-  if (data) _maxFuelReserve += static_cast<float>(data->upgradeFuelCapacityValue);
+  if (data)
+    _maxFuelReserve = static_cast<float>(data->baseFuelCapacity) +
+                      static_cast<float>(data->upgradeFuelCapacityValue) * static_cast<float>(GetLevel());
   RestoreFuel();
 }

@@ -6,7 +6,9 @@
 //
 // The reserve may go below zero, and every step taken while it is at or below zero repeats the empty
 // step (another share lost, another timer, the events again) until steering is switched off: the
-// events may come more than once for one dry tank, and their listeners are written for that. A tank
+// events may come more than once for one dry tank, and their listeners are written for that. A step
+// that empties the tank is settled after its triggers (at the next physics step or frame, whichever
+// comes first): a port entered on that very step refills the tank and no empty step comes. A tank
 // filled before a timer fires (a port received the ship in that quarter second) drops its events.
 //
 // A tank of no size (a level whose data gives zero or less) is reported once as an error; nothing
@@ -58,6 +60,8 @@ class Fuel : public engine::Component {
   void OnFirstFrame() override;
   void OnActivate() override;
   void OnDeactivate() override;
+  void OnPhysicsStep() override;  // settles the last step's dry tank, after its triggers
+  void OnFrame() override;        // the same, when the frame had no further step
 
   engine::GameObject* FuelPanel() const { return fuelPanel.Get(); }
   // Shows the panel when given an object, hides it when given none (the panel itself stays the same).
@@ -78,6 +82,8 @@ class Fuel : public engine::Component {
   void ChangeMaxFuelReserve();
 
  private:
+  void SettleDryTank();
+  bool dryPending_ = false;  // a step emptied the tank; its triggers may still refill it
   void ActiveFuel();  // shows the panel again (the camera has turned back to sailing)
   void SetGauge(float fill);
   float Share();  // reserve / tank size, 0 for a tank of no size

@@ -199,6 +199,10 @@ void PlayerMoveController::UpdateShip() {
 
 namespace {
 engine::Routine Rock(engine::Transform* ship, bool* oscillating, int incline) {
+  // Started inside a physics step, the first degree is written over by the body's pose when the step
+  // simulates; the swings are counted in steps, so the end puts the roll back to where it began
+  // rather than leaving the hull a degree over.
+  const float startRoll = ship->LocalEulerAngles().z;
   for (int i = 0; i < incline; ++i) {
     ship->Rotate(engine::Vec3(0, 0, 1));
     co_await engine::NextFrame{};
@@ -211,6 +215,9 @@ engine::Routine Rock(engine::Transform* ship, bool* oscillating, int incline) {
     ship->Rotate(engine::Vec3(0, 0, 1));
     co_await engine::NextFrame{};
   }
+  engine::Vec3 euler = ship->LocalEulerAngles();
+  euler.z = startRoll;
+  ship->SetLocalEulerAngles(euler);
   *oscillating = false;
 }
 }  // namespace

@@ -12,6 +12,7 @@
 #include "engine/core/object.h"
 #include "engine/serialize/scene_file.h"
 #include "game/core/prefs_value.h"
+#include "game/core/stored_levels.h"
 
 #include <cstdint>
 #include <vector>
@@ -42,8 +43,9 @@ class ShipModelController : public engine::Component {
   // Shows the model of the stored level.
   void SwitchModel();
 
-  int32_t ShipLevel() { return shipLevel.Value(); }
-  bool ShipIsMaximized() { return shipLevel.Value() >= static_cast<int32_t>(ships.size()) - 1; }
+  // The stored "ShipLevel", sound (game/core/stored_levels.h).
+  int32_t ShipLevel() { return SoundShipLevel(shipLevel.Value(), static_cast<int32_t>(ships.size())); }
+  bool ShipIsMaximized() { return ShipLevel() >= static_cast<int32_t>(ships.size()) - 1; }
 
  private:
   int32_t CheckedLevel();

@@ -88,6 +88,7 @@ void ImprovementBuyButton::BuyClick() {
   int32_t price = purchases->Price(isFirst).Value();
   if (price < 0 || coins->Balance() < price) return;
   engine::Audio::Play("Purchase");
+  engine::PrefsTransaction purchase;  // the level and the price as one commit
   purchases->Level(isFirst).SetValue(purchases->SoundLevel(isFirst) + 1);
   coins->SpendMoney(price);  // covered: checked above
 }

@@ -6,6 +6,7 @@
 #include "engine/serialize/scene_file.h"
 #include "engine/ui/ui_image.h"
 #include "game/cargo/cargo_container.h"
+#include "game/core/stored_levels.h"
 #include "game/levels/level_controller.h"
 #include "game/levels/level_data.h"
 #include "game/levels/level_manager.h"
@@ -48,8 +49,9 @@ void CheckView(const UpgradeShipView& view, const std::string& file, Errors& err
     if (!bar) errors.push_back({file, 0, Where(view, "UpgradeShipView", field), "is not set; it shows the boost's level"});
     else if (!IsFilled(bar)) errors.push_back({file, 0, Where(view, "UpgradeShipView", field), "must be a Filled image: the level shows as its fill"});
   }
-  if (view.maxUpgrade < 1)
-    errors.push_back({file, 0, Where(view, "UpgradeShipView", "maxUpgrade"), fmt::format("is {}; at least one boost level must be for sale", view.maxUpgrade)});
+  if (view.maxUpgrade < 1 || view.maxUpgrade > kMaxBoostLevel)
+    errors.push_back({file, 0, Where(view, "UpgradeShipView", "maxUpgrade"),
+                      fmt::format("is {}; 1-{} boost levels may be for sale (the stored levels stop there)", view.maxUpgrade, kMaxBoostLevel)});
 }
 
 void CheckShop(const UpgradeController& shop, int32_t maxUpgrade, const std::string& file, Errors& errors) {

@@ -4,6 +4,7 @@
 #include "engine/core/field_visitor.h"
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"
+#include "engine/prefs/prefs.h"
 #include "game/cargo/cargo_container.h"
 #include "game/economy/coins_manager.h"
 #include "game/shipyard/upgrade_ship_view.h"
@@ -60,6 +61,8 @@ void UpgradeController::OnDestroy() {
 bool UpgradeController::UpgradeShip(const std::function<void()>& upgrade, int32_t costUpgrade) {
   CoinsManager* coins = CoinsManager::Instance();
   if (!coins) return false;
+  // The price and what it buys are one commit: a kill between them keeps both or neither.
+  engine::PrefsTransaction purchase;
   bool paid = coins->SpendMoney(costUpgrade);
   engine::Audio::Play(paid ? "Purchase" : "Denied");
   if (paid && upgrade) upgrade();

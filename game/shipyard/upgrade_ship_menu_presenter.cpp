@@ -1,5 +1,6 @@
 #include "game/shipyard/upgrade_ship_menu_presenter.h"
 
+#include "engine/prefs/prefs.h"
 #include "game/shipyard/upgrade_ship_menu_model.h"
 #include "game/shipyard/upgrade_ship_view.h"
 #include "game/levels/level_manager.h"
@@ -41,6 +42,9 @@ void UpgradeShipMenuPresenter::OnClickBoostFuelButton() {
 
 void UpgradeShipMenuPresenter::OnClickUpgradeShip() {
   if (!_upgradeShipMenuModel || !OnTryUpgrade) return;
+  // The price, the ship and the level it opens are one commit: a kill in between must not leave a
+  // paid ship on the old level (the player would have to buy another to leave it).
+  engine::PrefsTransaction purchase;
   if (OnTryUpgrade([m = _upgradeShipMenuModel] { m->NewShip(); }, _upgradeShipMenuModel->GetNewShipCost()))
     if (LevelManager* levels = LevelManager::Instance()) levels->EndLevel();
 }

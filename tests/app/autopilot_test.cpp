@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
@@ -161,6 +162,16 @@ TEST_F(Autopilot, ReplayOfOtherContentOrABrokenFileIsRefused) {
       {"unknown event", [](json& r) { r["events"].push_back({r["frames"], "jump"}); }, "unknown event \"jump\""},
       {"frame past the end", [](json& r) { r["events"].push_back({r["frames"].get<int64_t>() + 5, "release"}); }, "past the end"},
       {"no seed", [](json& r) { r.erase("seed"); }, "malformed replay"},
+      // Held to ranges as a scenario is: these hung, played nothing with exit 0, wrapped or steered.
+      {"1e12 frames", [](json& r) { r["frames"] = 1e12; }, "frames 1000000000000.0 is not a whole number from 0 to 60000000"},
+      {"2^63-1 frames", [](json& r) { r["frames"] = std::numeric_limits<int64_t>::max(); }, "frames 9223372036854775807 is not"},
+      {"a seed of 1.8e20", [](json& r) { r["seed"] = 1.84467e20; }, "seed 1.84467e+20 is not a whole number"},
+      {"a stored 1e10", [](json& r) { r["prefs"].push_back({"CoinsCount", "int", 10000000000}); }, "10000000000 does not fit a 32-bit"},
+      {"a stick of 1e300 (an infinite float)", [](json& r) { r["events"].push_back({r["frames"], "stick", 1e300, 0}); },
+       "a stick direction is two numbers from -1 to 1"},
+      {"a stick past its rim", [](json& r) { r["events"].push_back({r["frames"], "stick", 3, 0}); }, "a stick direction"},
+      {"events beyond the frames", [](json& r) { r["frames"] = 0; r["events"] = json::array(); for (int i = 0; i < 17; ++i) r["events"].push_back({0, "release"}); },
+       "17 events for 0 frames"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -176,6 +187,10 @@ TEST_F(Autopilot, ReplayOfOtherContentOrABrokenFileIsRefused) {
     EXPECT_NE(out.find(c.says), std::string::npos) << out;
     EXPECT_NE(out.find(f.string()), std::string::npos) << "the message names the file: " << out;
   }
+
+  // A replay in a window stops at --seconds as a headless one does.
+  EXPECT_EQ(Run(fmt::format("--replay '{}' --seconds 0.5 --fast --data-dir '{}'", replay.string(), (dir_ / "d3").string()), out), 0) << out;
+  EXPECT_NE(out.find(": 30 frames, 0.5 s of game time"), std::string::npos) << out;
 }
 
 }  // namespace

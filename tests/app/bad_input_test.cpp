@@ -52,6 +52,16 @@ class BadInputTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
+  // A folder of only the sound scenes ({sound}): a start refuses the fixture's folder, which has problems.
+  fs::path SoundContent() const {
+    const fs::path sound = dir_ / "sound";
+    if (fs::exists(sound)) return sound;
+    fs::create_directories(sound / "Scenes");
+    for (const char* scene : {"Ok.json", "Chain.json"}) fs::copy_file(content_ / "Scenes" / scene, sound / "Scenes" / scene);
+    std::ofstream(sound / "scenes.json") << R"({"scenes": ["Scenes/Ok.json"]})";
+    return sound;
+  }
+
   Result Run(const std::vector<std::string>& args) { return exerun::Run(dir_, args); }
   // Fills in {content}, {list}, {scenarios} and {tmp}.
   std::string Expand(std::string s) const {
@@ -59,6 +69,7 @@ class BadInputTest : public ::testing::Test {
       for (size_t at; (at = s.find(key)) != std::string::npos;) s.replace(at, key.size(), value.string());
     };
     put("{content}", content_);
+    put("{sound}", SoundContent());
     put("{list}", kFixtures / "list_content");
     put("{scenarios}", kFixtures / "scenarios");
     put("{tmp}", dir_);
@@ -141,7 +152,7 @@ TEST_F(BadInputTest, EachFixtureExitsWithItsStatusAndNamesTheFileAndPlace) {
       {"dump onto a folder", {"--headless", "--content", "{content}", "--data-dir", data, "--dump", "{tmp}"}, 2, "harbor-run", "{tmp}",
        "is a folder"},
       {"screenshot that cannot be written",
-       {"--content", "{content}", "--seconds", "0.05", "--data-dir", data, "--screenshot", "/proc/harbor-run/shot.png"}, 2,
+       {"--content", "{sound}", "--seconds", "0.05", "--data-dir", data, "--screenshot", "/proc/harbor-run/shot.png"}, 2,
        "/proc/harbor-run/shot.png", "PNG", "cannot open", true},
   };
   for (const Row& row : rows) {
@@ -162,9 +173,9 @@ TEST_F(BadInputTest, EachFixtureExitsWithItsStatusAndNamesTheFileAndPlace) {
 // Texts the dump writes come from stored values, language files and log lines, none of which promise
 // UTF-8: the dump is valid JSON all the same, with what cannot be encoded replaced.
 TEST_F(BadInputTest, DumpIsValidJsonWhateverTheStoredTextsHold) {
-  fs::path data = dir_ / "data";
+  const fs::path content = SoundContent(), data = dir_ / "data";
   fs::create_directories(data);
-  Result first = Run({"--headless", "--content", content_.string(), "--scene", "Ok", "--seconds", "0", "--data-dir", data.string()});
+  Result first = Run({"--headless", "--content", content.string(), "--scene", "Ok", "--seconds", "0", "--data-dir", data.string()});
   ASSERT_EQ(first.status, 0) << first.err;
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open((data / "prefs.sqlite").c_str(), &db), SQLITE_OK);
@@ -173,7 +184,7 @@ TEST_F(BadInputTest, DumpIsValidJsonWhateverTheStoredTextsHold) {
   sqlite3_close(db);
 
   fs::path dump = dir_ / "dump.json";
-  Result r = Run({"--headless", "--content", content_.string(), "--scene", "Ok", "--seconds", "0", "--data-dir", data.string(), "--dump",
+  Result r = Run({"--headless", "--content", content.string(), "--scene", "Ok", "--seconds", "0", "--data-dir", data.string(), "--dump",
                   dump.string()});
   ASSERT_EQ(r.status, 0) << r.err;
   nlohmann::json j = nlohmann::json::parse(Slurp(dump), nullptr, false);
@@ -189,7 +200,7 @@ TEST_F(BadInputTest, DumpFiltersWithManyDoubleStarsFinish) {
   fs::path scenario = dir_ / "stars.json";
   std::ofstream(scenario) << nlohmann::json{{"until", 0}, {"objects", {stars + "Bottom", stars + "L/Nowhere"}}}.dump();
   fs::path dump = dir_ / "dump.json";
-  Result r = Run({"--headless", "--content", content_.string(), "--scene", "Scenes/Chain.json", "--scenario", scenario.string(),
+  Result r = Run({"--headless", "--content", SoundContent().string(), "--scene", "Scenes/Chain.json", "--scenario", scenario.string(),
                   "--data-dir", (dir_ / "data").string(), "--dump", dump.string()});
   ASSERT_EQ(r.status, 0) << r.err;
   nlohmann::json j = nlohmann::json::parse(Slurp(dump));

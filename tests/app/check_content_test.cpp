@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -73,16 +74,51 @@ TEST_F(CheckContentTest, ListsEachProblemWithFileWhereAndWhat) {
   EXPECT_THAT(err.str(), HasSubstr("6 problems"));
 }
 
-TEST_F(CheckContentTest, CleanContentPassesAndAMissingGameSceneIsANote) {
+TEST_F(CheckContentTest, CleanContentPasses) {
   engine::Application::SetContentDir(good_);
   ContentReport report = CheckContent();
   for (auto& p : report.problems) ADD_FAILURE() << p.ToString();
-  ASSERT_EQ(report.notes.size(), 1u);
-  EXPECT_THAT(report.notes[0], HasSubstr("Scenes/Missing.json (scene 0) does not exist yet"));
   EXPECT_EQ(report.filesChecked, 2);  // the scene and the template
   std::ostringstream out, err;
   EXPECT_EQ(RunCheckContent(out, err), 0);
   EXPECT_EQ(out.str(), "");
+}
+
+// What the game must not read is a problem named by its file, never an abort or a hang: a link
+// that loops (a language file, once the start's end: "terminate called ... filesystem_error"), a
+// FIFO where a scene should be (a read would block for ever), a device; and scene 0 is the game's,
+// so its absence is a problem too (the start no longer plays the next scene instead).
+TEST_F(CheckContentTest, FilesTheGameMustNotReadAndAMissingSceneZeroAreNamedProblems) {
+  fs::create_symlink("loop.txt", good_ / "Resources" / "Lang" / "loop.txt");
+  ASSERT_EQ(mkfifo((good_ / "Scenes" / "Pipe.json").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", good_ / "Scenes" / "Zero.json");
+  std::ofstream(good_ / "scenes.json") << R"({"scenes": ["Scenes/Missing.json", "Scenes/Small.json", "Scenes/Pipe.json"]})";
+  std::vector<std::string> lines = Lines(good_);
+  std::string all;
+  for (auto& l : lines) all += l + "\n";
+  EXPECT_THAT(lines, ::testing::UnorderedElementsAre(
+                         "Scenes/Missing.json: scenes.json scenes[0]: the scene file does not exist; scene 0 is the game, which a start "
+                         "without --scene plays",
+                         "Scenes/Pipe.json: scenes.json scenes[2]: is a FIFO, not a file; it is not read",
+                         "Scenes/Pipe.json: is a FIFO, not a file; it is not read",
+                         "Scenes/Zero.json: is a device, not a file; it is not read",
+                         "Resources/Lang/loop.txt: is a symbolic link that loops; it is not read"))
+      << all;
+
+  // A start says the same and stops, reading none of them.
+  AppOptions options;
+  options.headless = true;
+  options.contentDir = good_;
+  options.dataDir = fs::temp_directory_path() / ("harbor-start-test-" + std::to_string(getpid()));
+  RunPlan plan;
+  std::ostringstream err;
+  ASSERT_EQ(MakeRunPlan(options, plan, err), 0);
+  RunSession session(std::move(plan));
+  EXPECT_EQ(session.Start(err), 1);
+  EXPECT_THAT(err.str(), HasSubstr("Scenes/Missing.json: scenes.json scenes[0]: the scene file does not exist"));
+  EXPECT_THAT(err.str(), HasSubstr("Resources/Lang/loop.txt: is a symbolic link that loops"));
+  EXPECT_EQ(engine::Scene::Active().ObjectCount(), 0u);
+  fs::remove_all(options.dataDir);
 }
 
 TEST_F(CheckContentTest, ShippedContentHasNoProblems) {
@@ -137,7 +173,7 @@ TEST_F(BrokenStart, UnknownSceneIsAUsageError) {
   ASSERT_EQ(MakeRunPlan(options, plan, err), 0);
   RunSession session(std::move(plan));
   EXPECT_EQ(session.Start(err), 2);
-  EXPECT_THAT(err.str(), HasSubstr("there is no scene \"Atlantis\" (the scene list has Missing, Small)"));
+  EXPECT_THAT(err.str(), HasSubstr("there is no scene \"Atlantis\" (the scene list has Small)"));
   fs::remove_all(options.dataDir);
 }
 

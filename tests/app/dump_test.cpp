@@ -6,6 +6,7 @@
 #include "engine/prefs/prefs.h"
 #include "support/world.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
 #include <filesystem>
@@ -133,6 +134,31 @@ TEST_F(DumpSnapshot, HoldsPrefsLogAndObjectsWithTheirFields) {
   scene().DestroyImmediate(&hull);
   recorder.Snapshot("after", 2, 120, {"Ship"});
   EXPECT_TRUE(recorder.Result()["snapshots"][1]["objects"][0]["components"][0]["fields"]["target"].is_null());
+}
+
+// A run's dump goes to its file snapshot by snapshot: the recorder keeps none of them (600 dumps of
+// every object took 2.3 GB when it kept them all), and the file it leaves holds them all in order.
+TEST_F(DumpSnapshot, AStreamedDumpKeepsNoSnapshotAndWritesEachAsItIsTaken) {
+  DumpRecorder recorder;
+  for (int i = 0; i < 50; ++i) scene().CreateGameObject(fmt::format("Crate{}", i));
+  const fs::path file = dir_ / "stream.json", tmp = dir_ / "stream.json.tmp";
+  std::string error;
+  ASSERT_TRUE(recorder.StreamTo(file, error)) << error;
+  uintmax_t size = fs::file_size(tmp);
+  for (int i = 0; i < 5; ++i) {
+    recorder.Snapshot(fmt::format("s{}", i), i, i * 60, {});
+    EXPECT_TRUE(recorder.Result()["snapshots"].empty()) << "a streamed snapshot is not kept";
+    EXPECT_GT(fs::file_size(tmp), size + 50 * 20) << "snapshot " << i << " is not on the disk yet";
+    size = fs::file_size(tmp);
+  }
+  EXPECT_FALSE(fs::exists(file)) << "the dump is in place only when it is whole";
+  ASSERT_TRUE(recorder.Write(file, error)) << error;
+  EXPECT_FALSE(fs::exists(tmp));
+  std::ifstream in(file);
+  const nlohmann::json j = nlohmann::json::parse(in);
+  ASSERT_EQ(j["snapshots"].size(), 5u);
+  EXPECT_EQ(j["snapshots"][4]["name"], "s4");
+  EXPECT_EQ(j["snapshots"][4]["objects"].size(), 50u);
 }
 
 TEST_F(DumpSnapshot, WriteLeavesTheFileThatWasSnapshotted) {

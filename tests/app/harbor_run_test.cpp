@@ -198,14 +198,59 @@ TEST_F(HarborRun, StoredValuesCarryOverToTheNextRun) {
   EXPECT_TRUE(fs::exists(dir_ / "data" / "prefs.sqlite"));
 }
 
-TEST_F(HarborRun, DefaultSceneFallsBackToTheSandboxWhileTheGameSceneIsMissing) {
-  if (fs::exists(fs::path(HARBOR_SOURCE_CONTENT) / "Scenes" / "Game.json"))
-    GTEST_SKIP() << "the game scene exists now: scene 0 starts as it should";
-  Result r = Run({"--headless", "--seconds", "0.1", "--data-dir", (dir_ / "data").string(), "--dump", (dir_ / "dump.json").string()});
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_THAT(r.out, HasSubstr("headless Sandbox: 6 frames"));
-  EXPECT_TRUE(Logged(Snapshot(Dump(dir_ / "dump.json"), "final"),
-                     "Scenes/Game.json (scene 0) does not exist yet; starting Scenes/Sandbox.json instead"));
+// Content that --check-content faults stops a normal start the same way, each problem once: a
+// layout of one port used to start, exit 0 and log its error every frame; a hold of a million boxes
+// never finished loading.
+TEST_F(HarborRun, ContentWithProblemsStopsANormalStartWithEachProblemOnce) {
+  const fs::path content = dir_ / "content";
+  fs::copy(HARBOR_SOURCE_CONTENT, content, fs::copy_options::recursive);
+  json layout = json::parse(Slurp(content / "Game" / "LevelOdd.json"));
+  for (json& group : layout["objects"][0]["children"])
+    if (group["name"] == "Ports") group["children"] = json::array({group["children"][0]});
+  std::ofstream(content / "Game" / "LevelOdd.json") << layout.dump();
+  json balance = json::parse(Slurp(content / "Game" / "LevelDataEven.json"));
+  balance["baseCargoCapacity"] = 1000000;
+  std::ofstream(content / "Game" / "LevelDataEven.json") << balance.dump();
+
+  Result check = Run({"--check-content", "--content", content.string()});
+  Result start = Run({"--headless", "--seconds", "2", "--content", content.string(), "--data-dir", (dir_ / "data").string()});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(start.status, 1) << start.out;
+  for (const std::string line : {"Game/LevelOdd.json: OddLevel: has 1 port; an order needs a departure and another port",
+                                 "Game/LevelDataEven.json: LevelData.baseCargoCapacity: is 1000000; it must lie within 1-1000 boxes"}) {
+    EXPECT_THAT(check.out, HasSubstr(line));
+    const size_t at = start.err.find(line);
+    EXPECT_NE(at, std::string::npos) << start.err;
+    EXPECT_EQ(start.err.find(line, at + 1), std::string::npos) << "listed twice:\n" << start.err;
+  }
+  EXPECT_THAT(start.out, ::testing::Not(HasSubstr("frames")));
+}
+
+// A scenario's values and a replay's reset of the store go into a scratch store of the run's own
+// when no --data-dir is given: the player's progress (here under XDG_DATA_HOME) stays as it was,
+// and the scratch folder goes when the run ends.
+TEST_F(HarborRun, ScenariosAndReplaysWithoutADataDirNeverTouchThePlayersStore) {
+  const fs::path player = dir_ / "xdg" / "harbor-run", tmp = dir_ / "tmp";
+  fs::create_directories(tmp);
+  const std::string record = (dir_ / "rec.json").string();
+  ASSERT_EQ(Run({"--headless", "--scene", "Sandbox", "--seconds", "0.3", "--record", record, "--data-dir",
+                 (dir_ / "recorded").string()}).status, 0);
+  ASSERT_EQ(Run({"--headless", "--scene", "Sandbox", "--seconds", "1.5", "--data-dir", player.string()}).status, 0);
+  const std::string before = Slurp(player / "prefs.sqlite");
+  ASSERT_FALSE(before.empty());
+  setenv("XDG_DATA_HOME", (dir_ / "xdg").c_str(), 1);
+  setenv("TMPDIR", tmp.c_str(), 1);
+  Result scenario = Run({"--headless", "--scene", "Sandbox", "--scenario", (kFixtures / "sandbox_run.json").string(),
+                         "--dump", (dir_ / "dump.json").string()});
+  Result replay = Run({"--headless", "--replay", record});
+  unsetenv("XDG_DATA_HOME");
+  unsetenv("TMPDIR");
+  ASSERT_EQ(scenario.status, 0) << scenario.err;
+  ASSERT_EQ(replay.status, 0) << replay.err;
+  EXPECT_EQ(Snapshot(Dump(dir_ / "dump.json"), "final")["prefs"]["CoinsCount"], 500) << "the scenario's values were used";
+  EXPECT_EQ(Slurp(player / "prefs.sqlite"), before) << "the player's store was written";
+  EXPECT_FALSE(fs::exists(player / "prefs.sqlite-wal") && fs::file_size(player / "prefs.sqlite-wal") > 0);
+  EXPECT_TRUE(fs::is_empty(tmp)) << "the scratch store was left behind";
 }
 
 TEST_F(HarborRun, BadScenariosExitWithStatusTwoAndSayWhy) {

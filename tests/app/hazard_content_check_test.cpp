@@ -60,6 +60,27 @@ TEST_F(HazardContentCheckTest, NamesEveryCellThatWouldLeaveItsSharksIdle) {
   EXPECT_EQ(lines.size(), 5u) << all;
 }
 
+// Values that pass the loader but hang a level or fill the memory, each named with its ceiling.
+TEST_F(HazardContentCheckTest, ValuesPastTheirCeilingsAreNamedWithTheCeiling) {
+  dir_ = fs::temp_directory_path() / ("hazard-ceiling-" + std::to_string(getpid()));
+  fs::create_directories(dir_ / "Game");
+  std::ofstream(dir_ / "Game" / "Layout.json") << R"({"objects": [
+    {"name": "Layout", "components": [{"type": "WavesManager", "waveTargertCount": 1e9}],
+     "children": [
+      {"name": "Cell", "components": [{"type": "SharkSpawner", "targetSharkCount": 100000}]},
+      {"name": "Wide", "components": [{"type": "FieldOfView", "viewAngle": 3e38}]},
+      {"name": "Fine", "components": [{"type": "FieldOfView", "viewAngle": 90, "meshResolution": 1e6, "viewRadius": 1e30}]}]}]})";
+  std::vector<std::string> lines = Run(dir_);
+  std::string all;
+  for (auto& l : lines) all += l + "\n";
+  for (const char* e : {"objects/Layout/Cell/SharkSpawner.targetSharkCount: is 100000; it must lie within 0-50",
+                        "objects/Layout/Wide/FieldOfView.viewAngle: is 3e+38; it must lie within 0-360",
+                        "objects/Layout/Fine/FieldOfView.meshResolution: is 1000000; viewAngle 90 x meshResolution must lie within 0-2000",
+                        "objects/Layout/Fine/FieldOfView.viewRadius: is 1e+30; it must lie within 0-1000",
+                        "objects/Layout/WavesManager.waveTargertCount: is 1000000000; it must lie within 0-20"})
+    EXPECT_THAT(all, HasSubstr(e));
+}
+
 TEST_F(HazardContentCheckTest, ShippedContentHasNone) {
   std::vector<std::string> lines = Run(HARBOR_SOURCE_CONTENT);
   EXPECT_TRUE(lines.empty()) << lines.front();

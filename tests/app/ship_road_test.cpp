@@ -82,8 +82,14 @@ TEST_F(ShipRoad, SailsUnderTheStickAndPaysFuelOnlyWhileItIsPushed) {
   const json camera = c1.Fields("Main Camera", "CameraController");
   const engine::Vec3 offset = gamerun::Vec(camera["offset"]);
   EXPECT_NEAR(camera["currentOffsetWhileMoving"].get<float>(), 0, 1e-4) << "at rest the camera is down again";
-  EXPECT_NEAR(glm::distance(c1.Position("Main Camera"), c1.Position(kShip) + offset), 0, 0.05f) << "the camera trails the ship";
-  EXPECT_GT(p1.Fields("Main Camera", "CameraController")["currentOffsetWhileMoving"].get<float>(), 4.9f) << "and rose while it sailed";
+  // At rest the camera comes back over the ship as the lead it took ahead of the bow dies away.
+  const float away0 = glm::distance(c0.Position("Main Camera"), c0.Position(kShip) + offset);
+  const float away1 = glm::distance(c1.Position("Main Camera"), c1.Position(kShip) + offset);
+  EXPECT_GT(away0, 1) << "sailing, the camera looked ahead of the ship";
+  EXPECT_LT(away1, away0 * 0.4f) << "the camera trails the ship again";
+  EXPECT_GT(p1.Fields("Main Camera", "CameraController")["currentOffsetWhileMoving"].get<float>(),
+            camera["maxOffsetWhileMoving"].get<float>() - 0.1f)
+      << "and rose while it sailed";
 }
 
 TEST_F(ShipRoad, APortDocksTheShipAndTheLeavePortButtonGivesTheSteeringBack) {

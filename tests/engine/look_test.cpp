@@ -168,7 +168,7 @@ class LookPixelTest : public testing::OffscreenTest {
   WaterSurface& Sea(float size = 60) {
     GameObject& g = scene().CreateGameObject("Sea");
     auto& pm = g.AddComponent<ProceduralMesh>();
-    pm.shape = MeshShape::Plane;
+    pm.shape = "Plane";
     pm.size = Vec3(size, 0, size);
     pm.segments = 30;
     pm.Rebuild();
@@ -190,8 +190,12 @@ TEST_F(LookPixelTest, TheSeaIsLighterInTheShallowsAndFoamsAtTheBeach) {
   sea.shoreRange = 10;
   GameObject& isle = scene().CreateGameObject("Isle");
   isle.transform().SetPosition(Vec3(-12, 0, 0));
+  // Land is whatever shape registers itself as land (the game's islands): here a drum.
+  MeshBuilder::Register({"TestIsland",
+                         [](Mesh& m, Vec3 size, int, uint32_t) { MeshBuilder::Build(m, "Cylinder", size, 24); },
+                         /*zeroHeight=*/false, /*land=*/true});
   auto& pm = isle.AddComponent<ProceduralMesh>();
-  pm.shape = MeshShape::Island;
+  pm.shape = "TestIsland";
   pm.size = Vec3(10, 2, 10);
   pm.Rebuild();
   isle.AddComponent<MeshRenderer>().SetSharedMaterials({Material::Make(Color(0.9f, 0.8f, 0.5f))});

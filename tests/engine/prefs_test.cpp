@@ -696,6 +696,109 @@ TEST_F(PrefsTest, AStoredDoubleBeyondAFloatReadsAsNoFloat) {
   EXPECT_EQ(all[0].key, "Volume");
 }
 
+// ---- one player action, one commit -------------------------------------------------------------
+
+// What another connection (the next run of the game) finds in the file for `key`, or "" when absent.
+std::string FileValue(const fs::path& file, const std::string& key) {
+  sqlite3* db = nullptr;
+  std::string out;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &stmt, nullptr);
+    sqlite3_bind_text(stmt, 1, key.c_str(), -1, SQLITE_STATIC);
+    if (sqlite3_step(stmt) == SQLITE_ROW) out = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+TEST_F(PrefsTest, ATransactionsWritesReachTheFileTogetherWhenItsOutermostScopeEnds) {
+  PrefsStore store;
+  ASSERT_TRUE(store.Open(dir_));
+  ASSERT_TRUE(store.SetInt("CoinsCount", 1000));
+  ASSERT_TRUE(store.SetString("Gone", "x"));
+  const uint64_t before = store.Revision();
+  {
+    engine::PrefsTransaction purchase(store);
+    EXPECT_TRUE(store.SetInt("CoinsCount", 200));
+    {
+      engine::PrefsTransaction inner(store);  // a nested action: commits with the outer one
+      EXPECT_TRUE(store.SetInt("ShipLevel", 1));
+      EXPECT_TRUE(store.DeleteKey("Gone"));
+    }
+    EXPECT_TRUE(store.SetInt("CurrentLevel", 1));
+    // The scope reads its own writes; the file and the revision have none of them yet.
+    EXPECT_EQ(store.GetInt("CoinsCount"), 200);
+    EXPECT_EQ(store.GetInt("ShipLevel"), 1);
+    EXPECT_FALSE(store.HasKey("Gone"));
+    EXPECT_EQ(store.All().size(), 3u);
+    EXPECT_EQ(FileValue(File(), "CoinsCount"), "1000");
+    EXPECT_EQ(FileValue(File(), "ShipLevel"), "");
+    EXPECT_EQ(FileValue(File(), "Gone"), "x");
+    EXPECT_EQ(store.Revision(), before) << "the browser must not copy a store with half an action in it";
+  }
+  EXPECT_EQ(store.Revision(), before + 1) << "one action, one revision";
+  EXPECT_EQ(FileValue(File(), "CoinsCount"), "200");
+  EXPECT_EQ(FileValue(File(), "ShipLevel"), "1");
+  EXPECT_EQ(FileValue(File(), "CurrentLevel"), "1");
+  EXPECT_EQ(FileValue(File(), "Gone"), "");
+  // An empty scope commits nothing.
+  { engine::PrefsTransaction nothing(store); }
+  EXPECT_EQ(store.Revision(), before + 1);
+}
+
+TEST_F(PrefsTest, ATransactionRefusedByAHeldLockWaitsWholeAndIsWrittenWhole) {
+  PrefsStore store;
+  ASSERT_TRUE(store.Open(dir_));
+  ASSERT_TRUE(store.SetInt("CoinsCount", 1000));
+  {
+    LockHolder other(File());
+    LogCapture log;
+    {
+      engine::PrefsTransaction purchase(store);
+      store.SetInt("CoinsCount", 880);
+      store.SetInt("LEVEL_CARGO", 1);
+    }
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+    EXPECT_TRUE(log.Contains("\"CoinsCount\", \"LEVEL_CARGO\""));
+    EXPECT_EQ(store.UnsavedCount(), 2u);
+    EXPECT_EQ(store.GetInt("LEVEL_CARGO"), 1);
+  }
+  EXPECT_EQ(FileValue(File(), "CoinsCount"), "1000");
+  EXPECT_EQ(FileValue(File(), "LEVEL_CARGO"), "");
+  {
+    engine::PrefsTransaction next(store);  // the next action's commit takes the waiting one along
+    store.SetInt("LEVEL_FUEL", 1);
+  }
+  EXPECT_EQ(store.UnsavedCount(), 0u);
+  EXPECT_EQ(FileValue(File(), "CoinsCount"), "880");
+  EXPECT_EQ(FileValue(File(), "LEVEL_CARGO"), "1");
+  EXPECT_EQ(FileValue(File(), "LEVEL_FUEL"), "1");
+}
+
+TEST_F(PrefsTest, AStoreClosedInsideATransactionCommitsItsWrites) {
+  {
+    PrefsStore store;
+    ASSERT_TRUE(store.Open(dir_));
+    engine::PrefsTransaction open(store);
+    store.SetInt("CoinsCount", 5);
+    store.Close();
+    EXPECT_FALSE(store.InBatch());
+  }
+  EXPECT_EQ(FileValue(File(), "CoinsCount"), "5");
+  PrefsStore memory;
+  ASSERT_TRUE(memory.OpenInMemory());
+  {
+    engine::PrefsTransaction t(memory);
+    memory.SetInt("A", 1);
+    memory.DeleteAll();
+    memory.SetInt("B", 2);
+  }
+  EXPECT_FALSE(memory.HasKey("A"));
+  EXPECT_EQ(memory.GetInt("B"), 2);
+}
+
 // ---- a kill between two writes -----------------------------------------------------------------
 
 // The child writes three keys per step and tells the parent each step it has finished, after the

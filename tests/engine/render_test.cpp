@@ -37,6 +37,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <functional>
 
@@ -102,24 +103,38 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"Cylinder", [] { return MeshBuilder::Cylinder(0.5f, 2, 16); }, Vec3(1, 2, 1), true, 2},
         ShapeCase{"Plane", [] { return MeshBuilder::Plane(Vec2(4, 6), 3); }, Vec3(4, 0, 6), false, 1},
         ShapeCase{"Sphere", [] { return MeshBuilder::Sphere(1, 2); }, Vec3(2, 2, 2), true, 1},
-        ShapeCase{"ShipHull", [] { return MeshBuilder::ShipHull(3, 1.2f, 0.6f); }, Vec3(1.2f, 0.6f, 3), true, 3},
-        ShapeCase{"Fin", [] { return MeshBuilder::Fin(0.8f, 0.7f, 0.08f); }, Vec3(0.08f, 0.7f, 0.8f), false, 1},
-        ShapeCase{"Wave", [] { return MeshBuilder::Wave(4, 2, 1, 8); }, Vec3(4, 1, 2), false, 2}),
+        // By name, as files build them: the same shapes through the registry.
+        ShapeCase{"NamedCylinder", [] { return MeshBuilder::Make("Cylinder", Vec3(1, 2, 1), 16); }, Vec3(1, 2, 1), true, 2},
+        ShapeCase{"NamedPlane", [] { return MeshBuilder::Make("Plane", Vec3(4, 0, 6), 3); }, Vec3(4, 0, 6), false, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(MeshTest, PlaneAndHullFacesPointWhereTheyShould) {
+TEST(MeshTest, PlaneFacesPointUp) {
   auto plane = MeshBuilder::Plane(Vec2(2), 2);
   for (const Vec3& n : plane->Normals()) EXPECT_NEAR(n.y, 1, 1e-5f);
-  // The deck faces up, and the bow is the pointed end: the hull is widest behind the middle.
-  auto hull = MeshBuilder::ShipHull(3, 1.2f, 0.6f);
-  for (uint32_t i : hull->Triangles(1)) EXPECT_NEAR(hull->Normals()[i].y, 1, 1e-5f);
-  float bowWidth = 0, sternWidth = 0;
-  for (const Vec3& p : hull->Vertices()) {
-    if (p.z > 1.45f) bowWidth = std::max(bowWidth, std::abs(p.x));
-    if (p.z < -1.4f) sternWidth = std::max(sternWidth, std::abs(p.x));
-  }
-  EXPECT_LT(bowWidth, 0.1f);
-  EXPECT_GT(sternWidth, 0.4f);
+}
+
+// Shapes beyond the engine's own come from whoever registers them; an unknown name builds nothing
+// and says which name it was.
+TEST(MeshTest, RegisteredShapesBuildByNameAndAnUnknownNameIsAnError) {
+  MeshBuilder::Register({"TestSlab", [](Mesh& m, Vec3 size, int segments, uint32_t seed) {
+                           auto box = MeshBuilder::Box(Vec3(size.x, size.y * static_cast<float>(segments + 1), size.z + seed));
+                           m.SetVertices(box->Vertices());
+                           m.SetTriangles(box->Triangles());
+                           m.RecalculateBounds();
+                         }});
+  auto slab = MeshBuilder::Make("TestSlab", Vec3(2, 1, 3), 1, 2);
+  EXPECT_NEAR(slab->LocalBounds().Size().y, 2, 1e-5f) << "segments reach the builder";
+  EXPECT_NEAR(slab->LocalBounds().Size().z, 5, 1e-5f) << "the seed reaches the builder";
+  std::vector<std::string_view> names = MeshBuilder::Names();
+  EXPECT_EQ(names.front(), "None");
+  EXPECT_NE(std::find(names.begin(), names.end(), "TestSlab"), names.end());
+  EXPECT_TRUE(std::is_sorted(names.begin() + 1, names.end())) << "the list does not depend on who registered first";
+
+  LogCapture log;
+  auto none = MeshBuilder::Make("NoSuchShape", Vec3(1));
+  EXPECT_EQ(none->VertexCount(), 0);
+  EXPECT_TRUE(log.Contains("'NoSuchShape'"));
+  EXPECT_EQ(MeshBuilder::Make(MeshShape(), Vec3(1))->VertexCount(), 0) << "None builds an empty mesh";
 }
 
 TEST(MeshTest, RecalculateNormalsAveragesSharedVerticesAndKeepsSplitOnesFlat) {
@@ -203,8 +218,21 @@ TEST(MeshTest, BoundsFollowVerticesAndTransforms) {
 
 class RenderWorldTest : public testing::WorldTest {};
 
-TEST_F(RenderWorldTest, WaveFlattensWithItsBlendShapeWeight) {
-  auto wave = MeshBuilder::Wave(4, 2, 1, 8);
+// A ramp rising to y = 1 with a blend shape that lays it flat, as the game's wave does.
+std::shared_ptr<Mesh> FlatteningRamp() {
+  auto m = std::make_shared<Mesh>();
+  m->SetVertices({Vec3(0, 0, 0), Vec3(4, 0, 0), Vec3(4, 1, 2), Vec3(0, 1, 2)});
+  m->SetTriangles({0, 2, 1, 0, 3, 2});
+  m->RecalculateNormals();
+  BlendShape flatten;
+  flatten.name = "Flatten";
+  for (const Vec3& p : m->Vertices()) flatten.deltaPositions.push_back(Vec3(0, -p.y, 0));
+  m->AddBlendShape(std::move(flatten));
+  return m;
+}
+
+TEST_F(RenderWorldTest, ABlendShapeWeightMovesTheBakedMeshOnly) {
+  auto wave = FlatteningRamp();
   ASSERT_EQ(wave->BlendShapeIndex("Flatten"), 0);
   auto& r = scene().CreateGameObject("Wave").AddComponent<SkinnedMeshRenderer>();
   r.SetSharedMesh(wave);
@@ -273,7 +301,7 @@ TEST_F(RenderWorldTest, MaterialAndMeshAssetsLoadFromContent) {
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "glass.json") << R"({"type": "Material", "lit": false, "color": [0.2, 0.4, 0.6, 0.5],
                                           "transparent": true, "doubleSided": true})";
-  std::ofstream(dir / "hull.json") << R"({"type": "Mesh", "shape": "ShipHull", "size": [1, 0.5, 2]})";
+  std::ofstream(dir / "drum.json") << R"({"type": "Mesh", "shape": "Cylinder", "size": [1, 0.5, 1], "segments": 6})";
   std::ofstream(dir / "tri.json") << R"({"type": "Mesh", "positions": [[0,0,0],[1,0,0],[0,1,0]], "subMeshes": [[0, 1, 5]]})";
   Application::SetContentDir(dir);
   auto glass = Assets::Load<Material>("glass.json");
@@ -282,10 +310,10 @@ TEST_F(RenderWorldTest, MaterialAndMeshAssetsLoadFromContent) {
   EXPECT_TRUE(glass->transparent);
   EXPECT_TRUE(glass->doubleSided);
   EXPECT_FLOAT_EQ(glass->color.a, 0.5f);
-  auto hull = Assets::Load<Mesh>("hull.json");
-  ASSERT_TRUE(hull);
-  EXPECT_EQ(hull->SubMeshCount(), 3);
-  EXPECT_NEAR(hull->LocalBounds().Size().z, 2, 1e-4f);
+  auto drum = Assets::Load<Mesh>("drum.json");
+  ASSERT_TRUE(drum);
+  EXPECT_EQ(drum->SubMeshCount(), 2);
+  EXPECT_NEAR(drum->LocalBounds().Size().y, 0.5f, 1e-4f);
   LogCapture log;
   auto tri = Assets::Load<Mesh>("tri.json");
   ASSERT_TRUE(tri);
@@ -301,7 +329,11 @@ TEST_F(RenderWorldTest, TheDrawListCullsAndSortsWithoutGl) {
   auto& cam = eye.AddComponent<Camera>();
   auto red = Material::Make(Color(1, 0, 0)), blue = Material::Make(Color(0, 0, 1));
   auto glass = Material::Make(Color(1, 1, 1, 0.5f), false, true);
-  auto box = MeshBuilder::Box(), hull = MeshBuilder::ShipHull();
+  auto box = MeshBuilder::Box(), hull = MeshBuilder::Box(Vec3(1, 0.5f, 3));
+  // A hull of three colour parts: the box's faces dealt out to three sub-meshes.
+  std::vector<uint32_t> all = hull->Triangles();
+  hull->SetSubMeshCount(3);
+  for (int s = 0; s < 3; ++s) hull->SetTriangles(std::vector<uint32_t>(all.begin() + s * 12, all.begin() + s * 12 + 12), s);
   auto add = [&](const char* name, std::shared_ptr<Mesh> mesh, std::vector<std::shared_ptr<Material>> mats, Vec3 at,
                  int layer = 0) -> GameObject& {
     GameObject& g = scene().CreateGameObject(name);

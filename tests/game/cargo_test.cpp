@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -432,7 +434,8 @@ TEST_F(HarborTest, ATankThatRunsDryAsTheShipReachesAPortCostsNoOrder) {
     fuel->SetOnPort(false);        // out at sea, as the first port's trigger has seen it go
     fuel->_fuelForDriving = 1;
     fuel->_curretFuel = 0.5f;
-    fuel->ChangeValueFuel();  // the dry step: a share of the cargo goes at once
+    fuel->ChangeValueFuel();  // the last fuel burnt: the dry step follows, and a share of the cargo goes
+    Frames(1);
     ASSERT_EQ(hold->Cargoes.size(), c.aboard);
     const int before = coins->CoinsCount.Value();
     Port* next = c.aboard ? arrival : ports[static_cast<size_t>(3 - Index(arrival))];  // neither the first port nor the arrival
@@ -617,7 +620,10 @@ TEST_F(HarborTest, CapacityIsTheBasePlusTheStoredUpgrades) {
     int capacity;
     bool warned;
   };
-  for (Case c : {Case{-1000, 10, false}, Case{0, 10, false}, Case{2, 20, false}, Case{-3, 10, true}}) {
+  // Past the shop's last level (10) the hold counts the last level, as the shop prices it: a huge
+  // stored number built a hold and stacks of two billion boxes.
+  for (Case c : {Case{-1000, 10, false}, Case{0, 10, false}, Case{2, 20, false}, Case{-3, 10, true}, Case{10, 60, false},
+                 Case{11, 60, true}, Case{100000, 60, true}, Case{std::numeric_limits<int32_t>::max(), 60, true}}) {
     SCOPED_TRACE(c.stored);
     engine::testing::ResetWorld();
     ports.clear();

@@ -2,6 +2,8 @@
 // opening the shark cell, and the waves manager keeping its count from the layout's spawn points.
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/physics/box_collider.h"
 #include "engine/pool/pools.h"
@@ -13,6 +15,7 @@
 #include "game/hazards/shark.h"
 #include "game/hazards/shark_spawner.h"
 #include "game/hazards/wave.h"
+#include "game/hazards/wave_marks.h"
 #include "game/hazards/waves_manager.h"
 #include "game/hazards/cataclysm_settings.h"
 #include "game/levels/level_controller.h"
@@ -138,6 +141,80 @@ TEST_F(CataclysmTest, TheManagerKeepsItsCountOneWaveATick) {
   // The development key adds one whatever the count.
   waves->AddWave();
   EXPECT_EQ(waves->currentWaves, 3);
+}
+
+// Every rise of a wave: when, and at which spawn point.
+struct Rise {
+  double at;
+  Vec3 where;
+};
+
+class WaveMarksTest : public CataclysmTest {
+ protected:
+  // Runs 12 s of a layout with two spawn points, a wave every 2 s, with or without the marks; the
+  // rises seen, and for each the time the mark had stood at its place when it rose.
+  std::vector<Rise> Play(bool marks, std::vector<double>* markedFor = nullptr) {
+    engine::Random::Seed(7);
+    Start(Layout(false, true), 2.f);
+    WaveMarks* m = marks ? &waves->gameObject().AddComponent<WaveMarks>() : nullptr;
+    std::vector<Rise> rises;
+    std::vector<Wave*> seen;
+    double markedSince = -1;
+    Vec3 markedAt(0);
+    for (int frame = 0; frame < 12 * 60; ++frame) {
+      RunFrames(1);
+      const double now = engine::Time::Now();
+      // The pool hands the same waves out again: one counts as new from its first standing frame.
+      seen.erase(std::remove_if(seen.begin(), seen.end(),
+                                [](Wave* w) { return w->waveDestroed || !w->gameObject().ActiveInHierarchy(); }),
+                 seen.end());
+      for (Wave* w : scene().FindAll<Wave>()) {
+        if (w->waveDestroed || std::find(seen.begin(), seen.end(), w) != seen.end()) continue;
+        seen.push_back(w);
+        // It has rolled a frame or so since it rose: near enough, with the points 200 apart.
+        const Vec3 where = w->transform().Position();
+        rises.push_back({now, where});
+        if (markedFor) {
+          const bool here = markedSince >= 0 && glm::length(Vec2(markedAt.x - where.x, markedAt.z - where.z)) < 1.f;
+          markedFor->push_back(here ? now - markedSince : 0);
+        }
+      }
+      if (m) {
+        // How long the mark has stood, unmoved, where it is now.
+        const Vec3 at = m->MarkPosition();
+        if (!m->Showing()) markedSince = -1;
+        else if (markedSince < 0 || glm::length(Vec2(at.x - markedAt.x, at.z - markedAt.z)) > 0.05f) markedSince = now;
+        markedAt = at;
+      }
+    }
+    return rises;
+  }
+};
+
+TEST_F(WaveMarksTest, TheMarkStandsWhereAWaveRisesASecondBeforeItRises) {
+  std::vector<double> markedFor;
+  std::vector<Rise> rises = Play(true, &markedFor);
+  ASSERT_GE(rises.size(), 4u) << "a wave every other second";
+  bool bothPoints = false;
+  for (size_t i = 0; i < rises.size(); ++i) {
+    EXPECT_GE(markedFor[i], 1.0) << "wave " << i << " at (" << rises[i].where.x << ", " << rises[i].where.z << "), "
+                                 << rises[i].at << " s";
+    bothPoints = bothPoints || std::abs(rises[i].where.x - rises[0].where.x) > 100;
+  }
+  EXPECT_TRUE(bothPoints) << "the run should show rises at both points, or the mark could sit still and pass";
+}
+
+// The marks only look: the same seed raises the same waves at the same times and places without them.
+TEST_F(WaveMarksTest, MarkingChangesNeitherWhenNorWhereWavesRise) {
+  std::vector<Rise> marked = Play(true);
+  TearDown();
+  SetUp();
+  std::vector<Rise> plain = Play(false);
+  ASSERT_EQ(marked.size(), plain.size());
+  for (size_t i = 0; i < plain.size(); ++i) {
+    EXPECT_NEAR(marked[i].at, plain[i].at, 1e-9) << "wave " << i;
+    EXPECT_NEAR(glm::distance(marked[i].where, plain[i].where), 0, 1e-4) << "wave " << i;
+  }
 }
 
 TEST_F(CataclysmTest, FlagsChooseWavesAndSharksPerLayout) {

@@ -50,6 +50,8 @@ TEST_F(ShipTest, TheDryStepRaisesItsEventsInOrderAQuarterSecondLaterAndRepeatsOn
   mover->ChangeMoveStatus(false);  // nothing steers: only the calls below use fuel
   fuel->_curretFuel = 0.5f;
   fuel->ChangeValueFuel();
+  EXPECT_EQ(hold->Cargoes.size(), 5u) << "settled after the step's triggers, not inside the step";
+  Frames(1);
   EXPECT_EQ(hold->Cargoes.size(), 3u) << "the dry step costs a share of the cargo at once (10 % of 10, plus one)";
   EXPECT_TRUE(mover->Oscillating());
   Frames(12);
@@ -57,12 +59,33 @@ TEST_F(ShipTest, TheDryStepRaisesItsEventsInOrderAQuarterSecondLaterAndRepeatsOn
   Frames(1);
   EXPECT_THAT(heard, ::testing::ElementsAre("unavailable", "empty", "all"));
   heard.clear();
-  fuel->ChangeValueFuel();  // below zero: the dry step again
+  fuel->ChangeValueFuel();  // below zero: the dry step again, at each step
+  Frames(1);
   fuel->ChangeValueFuel();
+  Frames(1);
   EXPECT_FLOAT_EQ(fuel->CurrentFuel(), -1);
   EXPECT_EQ(hold->Cargoes.size(), 0u) << "each repeat costs another share";
   Seconds(0.3);
   EXPECT_EQ(heard.size(), 6u) << "each dry step raises the three events again";
+}
+
+// The step that burns the last fuel may carry the ship into a port: the port's reception refills the
+// tank in that step's triggers, and that wins. The ship used to dock full, then run dry 0.26 s later
+// and lose its cargo.
+TEST_F(ShipTest, APortEnteredOnTheStepThatBurnsTheLastFuelRefillsItFirst) {
+  Build();
+  Load(10);
+  int emptied = 0;
+  fuel->OnEmptyFuelTank.Subscribe(engine::Callback<>([&] { ++emptied; }));
+  fuel->_curretFuel = 0.5f;
+  fuel->ChangeValueFuel();  // the mover's consumption, early in the step
+  fuel->RestoreFuel();      // the port's reception, in the same step's trigger hooks
+  fuel->SetOnPort(true);
+  Seconds(0.5);
+  EXPECT_EQ(emptied, 0);
+  EXPECT_EQ(hold->Cargoes.size(), 10u) << "no share of the cargo lost";
+  EXPECT_FALSE(mover->Oscillating());
+  EXPECT_FLOAT_EQ(fuel->CurrentFuel(), fuel->MaxFuelReserve());
 }
 
 TEST_F(ShipTest, InPortNothingIsUsedAndEveryRefillOrUpgradeFillsTheTank) {
@@ -105,6 +128,8 @@ TEST_F(ShipTest, TheTankIsSizedFromTheLevelAndTheStoredUpgrades) {
       {0, 20, 0, 0, 0, true},
       {-50, 20, 1, -30, 0, true},
       {100, 20, -2, 100, 1, false, true},  // a damaged store: no upgrades, with a warning
+      {100, 20, 10, 300, 1, false},         // the shop's last level
+      {100, 20, 2147483647, 300, 1, false, true},  // beyond it: the last level, as the shop prices it
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.base);
@@ -121,7 +146,7 @@ TEST_F(ShipTest, TheTankIsSizedFromTheLevelAndTheStoredUpgrades) {
     EXPECT_FLOAT_EQ(gauge->FillAmount(), c.fill);
     EXPECT_EQ(log.Contains("tank size"), c.error);
     EXPECT_EQ(log.Count(engine::LogLevel::Warning) > 0, c.warning);
-    EXPECT_EQ(engine::Prefs::GetInt(Fuel::kLevelKey, -100), std::max(c.stored, 0)) << "stored back as 0, other levels kept";
+    EXPECT_EQ(engine::Prefs::GetInt(Fuel::kLevelKey, -100), std::clamp(c.stored, 0, 10)) << "stored back mended, sound levels kept";
     engine::testing::ResetWorld();
     engine::Prefs::Close();
     ASSERT_TRUE(engine::Prefs::Store().OpenInMemory());

@@ -1,6 +1,7 @@
 // What the hazards cost a loaded ship in a small harbour: a shark's bite (cargo overboard at the
 // sighting, the rocking, the dash, the vanishing and the respawn) and a wave's ride (carried, let go
 // with a rock and a loss, the wave sinking twice as fast, even long after its own life has passed).
+#include "engine/audio/audio.h"
 #include "engine/core/game_object.h"
 #include "engine/core/random.h"
 #include "engine/core/transform.h"
@@ -15,6 +16,8 @@
 #include "harbor_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -35,43 +38,48 @@ class HazardHitsTest : public harbortest::HarborTest {
     ship->transform().SetPosition(Vec3(0, 0.5f, 20));
     Frames(1);
   }
+  // A shark 5 behind the ship's stern, looking at it, patrolling away past it: it bites at once.
+  Shark& SharkBehindTheShip() {
+    auto root = std::make_unique<GameObject>("Shark");
+    Shark& proto = root->AddComponent<Shark>();
+    proto.moveSpeed = 3;
+    proto.attackMoveSpeed = 12;
+    FoVController& controller = root->AddComponent<FoVController>();
+    auto coneObject = std::make_unique<GameObject>("Cone");
+    FieldOfView& fov = coneObject->AddComponent<FieldOfView>();
+    fov.viewRadius = 8;
+    fov.viewAngle = 40;
+    fov.targetMask = LayerMask::Of({kShipLayer});
+    fov.obstacleMask = LayerMask(0);
+    fov.shark = &proto;
+    fov.viewMeshFilter = &coneObject->AddComponent<MeshFilter>();
+    controller._fieldOfViews.push_back(&fov);
+    root->AddChild(std::move(coneObject));
+    auto prefab = std::make_shared<Template>();
+    prefab->SetRoot(std::move(root));
+
+    GameObject& cell = scene().CreateGameObject("SharkCell");
+    SharkSpawner& spawner = cell.AddComponent<SharkSpawner>();
+    spawner.targetSharkCount = 1;
+    spawner.sharkTemplate = prefab;
+    GameObject& spawn = scene().CreateGameObject("Spawn");
+    spawn.transform().SetPosition(Vec3(0, 0, 15));
+    spawner.spawnPoints.push_back(&spawn.transform());
+    GameObject& far = scene().CreateGameObject("Waypoint");
+    far.transform().SetPosition(Vec3(0, 0, 80));
+    spawner.sharkWaypoints.push_back(&far.transform());
+    spawner.Init();
+    return *spawner.sharks.at(0)->GetComponent<Shark>();
+  }
 };
 
 TEST_F(HazardHitsTest, ASharksBiteCostsCargoAndRocksTheShipAtTheSighting) {
   LoadedShip();
-  // A shark 5 behind the ship's stern, looking at it, patrolling away past it.
-  auto root = std::make_unique<GameObject>("Shark");
-  Shark& proto = root->AddComponent<Shark>();
-  proto.moveSpeed = 3;
-  proto.attackMoveSpeed = 12;
-  FoVController& controller = root->AddComponent<FoVController>();
-  auto coneObject = std::make_unique<GameObject>("Cone");
-  FieldOfView& fov = coneObject->AddComponent<FieldOfView>();
-  fov.viewRadius = 8;
-  fov.viewAngle = 40;
-  fov.targetMask = LayerMask::Of({kShipLayer});
-  fov.obstacleMask = LayerMask(0);
-  fov.shark = &proto;
-  fov.viewMeshFilter = &coneObject->AddComponent<MeshFilter>();
-  controller._fieldOfViews.push_back(&fov);
-  root->AddChild(std::move(coneObject));
-  auto prefab = std::make_shared<Template>();
-  prefab->SetRoot(std::move(root));
-
-  GameObject& cell = scene().CreateGameObject("SharkCell");
-  SharkSpawner& spawner = cell.AddComponent<SharkSpawner>();
-  spawner.targetSharkCount = 1;
-  spawner.sharkTemplate = prefab;
-  GameObject& spawn = scene().CreateGameObject("Spawn");
-  spawn.transform().SetPosition(Vec3(0, 0, 15));
-  spawner.spawnPoints.push_back(&spawn.transform());
-  GameObject& far = scene().CreateGameObject("Waypoint");
-  far.transform().SetPosition(Vec3(0, 0, 80));
-  spawner.sharkWaypoints.push_back(&far.transform());
-  spawner.Init();
-  Shark& shark = *spawner.sharks.at(0)->GetComponent<Shark>();
+  const int buzzes = Audio::Vibrations();
+  Shark& shark = SharkBehindTheShip();
 
   Frames(2);
+  EXPECT_EQ(Audio::Vibrations(), buzzes + 1) << "the bite buzzes the phone once";
   // 10 % of a capacity of 10, plus one: 2 boxes, at the sighting, before the shark has reached the ship.
   EXPECT_EQ(hold->Cargoes.size(), 8u);
   EXPECT_TRUE(hold->NotEmpty());
@@ -103,6 +111,7 @@ TEST_F(HazardHitsTest, AWaveCarriesTheShipThenDropsItWithARockAndALoss) {
   Pool* pool = Pools::Create("Waves", nullptr, nullptr);
   pool->AddTemplate(prefab);
 
+  const int buzzes = Audio::Vibrations();
   // Straight at the ship from 8 units off its side, too wide to miss.
   GameObject* g = pool->Spawn(Vec3(-8, 0, 20), EulerToQuat(Vec3(0, 90, 0)));
   Wave& wave = *g->GetComponent<Wave>();
@@ -116,6 +125,7 @@ TEST_F(HazardHitsTest, AWaveCarriesTheShipThenDropsItWithARockAndALoss) {
     ++frames;
   }
   ASSERT_TRUE(mover->OnWave()) << "the wave never reached the ship";
+  EXPECT_EQ(Audio::Vibrations(), buzzes + 1) << "the wave's hit buzzes the phone once";
   EXPECT_TRUE(wave.withShip);
   EXPECT_FALSE(mover->IsCanMove());
   // Carried along, past the wave's own 1.7 s life.
@@ -135,6 +145,25 @@ TEST_F(HazardHitsTest, AWaveCarriesTheShipThenDropsItWithARockAndALoss) {
   Seconds(0.6);  // twice the speed: flat within half a second
   EXPECT_FALSE(wave.gameObject().ActiveSelf());
   Pools::RemoveOwnedBy(nullptr);
+}
+
+// The buzz is part of the game's sound: the speaker button's mute silences it too, and what the
+// platform's vibrator is asked is the game's own length.
+TEST_F(HazardHitsTest, AMutedGameNeverVibrates) {
+  std::vector<int> asked;
+  Audio::SetVibrator([&](int ms) { asked.push_back(ms); });
+  LoadedShip();
+  Audio::SetMuted(true);
+  const int buzzes = Audio::Vibrations();
+  SharkBehindTheShip();
+  Frames(2);
+  EXPECT_EQ(hold->Cargoes.size(), 8u) << "the bite happened";
+  EXPECT_EQ(Audio::Vibrations(), buzzes);
+  EXPECT_TRUE(asked.empty());
+  Audio::SetMuted(false);
+  Audio::Vibrate(Shark::kBiteVibrationMs);
+  EXPECT_EQ(asked, std::vector<int>{Shark::kBiteVibrationMs});
+  Audio::SetVibrator(nullptr);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,19 @@ TEST_F(LevelFlowTest, EndLevelStoresTheNextNumberAndReloadsSceneZero) {
   engine::testing::RunFrames(1);
   EXPECT_EQ(Built(), "OddLayout");
   EXPECT_EQ(scene().FindAll<LevelController>().size(), 1u) << "the old layout went with the old scene";
+}
+
+// The largest level number stays the largest: one more would wrap to a negative level.
+TEST_F(LevelFlowTest, ALevelEndAtTheLargestLevelNumberStaysThere) {
+  for (int32_t stored : {std::numeric_limits<int32_t>::max() - 1, std::numeric_limits<int32_t>::max()}) {
+    SCOPED_TRACE(stored);
+    Prefs::SetInt(LevelManager::kCurrentLevelKey, stored);
+    Start();
+    EXPECT_EQ(LevelManager::Instance()->PlayedLevel(), std::numeric_limits<int32_t>::max() - 1);
+    LevelManager::Instance()->EndLevel();
+    EXPECT_EQ(Prefs::GetInt(LevelManager::kCurrentLevelKey, 0), std::numeric_limits<int32_t>::max() - 1);
+    engine::testing::RunFrames(2);
+  }
 }
 
 TEST_F(LevelFlowTest, TwoEndLevelCallsBeforeTheReloadSkipALevel) {
@@ -217,6 +231,10 @@ TEST(LevelDataCheck, NamesEveryFieldThatCannotBePlayed) {
        "LevelData.percentToLostCargoAfterAttack.minPercentaAfterAttack"},
       {"negative price", [](LevelData& d) { d.shipPrices[1] = -200; }, "LevelData.shipPrices[1]"},
       {"negative step", [](LevelData& d) { d.upgradeCargoCapacityValue = -1; }, "LevelData.upgradeCargoCapacityValue"},
+      // Past their ceilings (said in the message): a hold and stacks of a million boxes never load.
+      {"a million boxes", [](LevelData& d) { d.baseCargoCapacity = 1000000; }, "LevelData.baseCargoCapacity"},
+      {"hold step 1e9", [](LevelData& d) { d.upgradeCargoCapacityValue = 1000000000; }, "LevelData.upgradeCargoCapacityValue"},
+      {"tank of 2e9", [](LevelData& d) { d.upgradeFuelCapacityValue = 200000000; }, "LevelData.upgradeFuelCapacityValue"},
   };
   for (const Case& c : cases) {
     LevelData d = good();

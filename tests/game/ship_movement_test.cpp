@@ -83,6 +83,36 @@ TEST_F(ShipTest, RockingSwingsTenThenBackFifteenThenFiveAndDropsASecondHit) {
   EXPECT_NEAR(RollDegrees(ship->transform()), 0, 1e-2);
 }
 
+// A hit that rocks the ship from inside a physics step (a bite, a wave's drop), as a test stands in.
+class HitInTheStep : public engine::Component {
+ public:
+  PlayerMoveController* mover = nullptr;
+  void OnPhysicsStep() override {
+    if (mover) mover->OscillateShip(PlayerMoveController::kHitIncline);
+    mover = nullptr;
+  }
+};
+
+// Rocked from inside a physics step, the first degree is written over by the body's pose: the hull
+// used to end the rocking a degree over to the side, after a dry tank or a bite.
+TEST_F(ShipTest, TheRockingAfterADryTankOrAHitEndsLevel) {
+  for (bool dryTank : {true, false}) {
+    SCOPED_TRACE(dryTank ? "dry tank" : "hit");
+    Build();
+    Stick(Vec2(0, 1));
+    if (dryTank) fuel->_curretFuel = 0.5f;
+    else ship->AddComponent<HitInTheStep>().mover = mover;
+    for (int i = 0; i < 8 && !mover->Oscillating(); ++i) Frames(1);
+    ASSERT_TRUE(mover->Oscillating());
+    Stick(Vec2(0));
+    Seconds(1);
+    EXPECT_FALSE(mover->Oscillating());
+    EXPECT_NEAR(RollDegrees(ship->transform()), 0, 1e-2) << "no tilt is left";
+    engine::testing::ResetWorld();
+    ASSERT_TRUE(engine::Prefs::Store().OpenInMemory());
+  }
+}
+
 TEST_F(ShipTest, RockingShowsWhileThePlayerSteers) {
   Build();
   Stick(Vec2(1, 0));

@@ -260,7 +260,7 @@ TEST_F(ShopTest, UnsoundStoredLevelsArePricedAsTheNearestSoundOnes) {
     EXPECT_EQ(view->_capacity->Text(), c.cargoPrice);
     EXPECT_EQ(view->_fuelSupply->Text(), c.fuelPrice);
     if (c.fuel > 10) {
-      EXPECT_TRUE(log.Contains("stored \"LEVEL_FUEL\" is 2147483647, outside 0-10; priced as 10"));
+      EXPECT_TRUE(log.Contains("stored \"LEVEL_FUEL\" is 2147483647, outside 0-10"));
     }
     view->ShowUpgradeShipMenu();
     TankButton().Press();  // at the top after mending: nothing bought, nothing broken
@@ -268,6 +268,19 @@ TEST_F(ShopTest, UnsoundStoredLevelsArePricedAsTheNearestSoundOnes) {
     engine::testing::ResetWorld();
     Prefs::Store().OpenInMemory();
   }
+}
+
+// A stored ship level past the models reads as the last model everywhere: the shop sells nothing
+// more and the ship shows its last hull.
+TEST_F(ShopTest, AHugeStoredShipLevelIsTheLastShip) {
+  Prefs::SetInt("ShipLevel", std::numeric_limits<int32_t>::max());
+  Prefs::SetInt("CoinsCount", 100000);
+  Build();
+  EXPECT_EQ(ships->ShipLevel(), static_cast<int32_t>(ships->ships.size()) - 1);
+  EXPECT_TRUE(ships->ShipIsMaximized());
+  view->ShowUpgradeShipMenu();
+  ShipButton().Press();
+  EXPECT_EQ(Balance(), 100000);
 }
 
 TEST_F(ShopTest, AShipLevelPastThePriceListIsNotSold) {

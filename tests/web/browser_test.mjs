@@ -41,6 +41,21 @@ async function load(address = url, on = page) {
   assert.equal(state, 'running', `the page says: ${JSON.stringify(await on.eval('harbor.error'))}`);
 }
 
+// The drawing buffer of a canvas box of w x h CSS pixels at `ratio`: the screen's pixels, or the
+// governor's height at the box's shape once a slow first few seconds stored "LowRes" (headless
+// Chromium draws with the CPU: on a busy machine the governor may well decide so).
+async function bufferOf(w, h, ratio = phone.deviceScaleFactor) {
+  const full = [Math.round(w * ratio), Math.round(h * ratio)];
+  if (!(await dump()).prefs.LowRes || full[1] <= 1280) return full;
+  return [Math.ceil(full[0] * 1280 / full[1]), 1280];
+}
+
+// The governor measures the first three seconds of a page: checks of the canvas's pixels wait
+// until it has decided.
+async function governed(on = page) {
+  await on.waitFor('performance.now() - harbor.firstFrameAt > 3500', 'the governor to decide', 20000);
+}
+
 async function dump() {
   const text = await page.eval('harbor.dump()');
   assert.ok(text, 'harbor.dump() gave nothing');
@@ -107,10 +122,11 @@ describe('the site on a phone', { timeout: 240000 }, () => {
 
   it('loads from a sub-path and fills the viewport at the device pixel ratio', async () => {
     await load();
+    await governed();
     const size = await page.eval(`(() => { const c = document.getElementById('canvas'), r = c.getBoundingClientRect();
       return { w: c.width, h: c.height, cssW: r.width, cssH: r.height, scrollH: document.documentElement.scrollHeight }; })()`);
     assert.deepEqual([size.cssW, size.cssH], [phone.width, phone.height]);
-    assert.deepEqual([size.w, size.h], [phone.width * 2, phone.height * 2]);
+    assert.deepEqual([size.w, size.h], await bufferOf(phone.width, phone.height));
     assert.ok(size.scrollH <= phone.height, `the page scrolls (${size.scrollH} px tall)`);
     await advances(5, 'the game to draw its frames');
   });
@@ -229,6 +245,7 @@ describe('the site on a phone', { timeout: 240000 }, () => {
   });
 
   it('shows the portrait game centred on a phone held on its side', async () => {
+    await governed();
     await page.send('Emulation.setDeviceMetricsOverride', { ...phone, width: phone.height, height: phone.width,
       screenOrientation: { type: 'landscapePrimary', angle: 90 } });
     const want = Math.round(phone.width * 9 / 16);
@@ -237,13 +254,14 @@ describe('the site on a phone', { timeout: 240000 }, () => {
       return { left: r.left, w: r.width, h: r.height, px: c.width }; })()`);
     assert.equal(box.h, phone.width);
     assert.ok(Math.abs(box.left + box.w / 2 - phone.height / 2) <= 1, `the column is not centred (left ${box.left})`);
-    assert.equal(box.px, want * 2, 'the column has the device pixels of its size');
+    assert.equal(box.px, (await bufferOf(want, phone.width))[0], 'the column has the device pixels of its size');
     await advances(3, 'the game to draw on its side');
     await page.send('Emulation.setDeviceMetricsOverride', phone);
   });
 
   it('keeps the HUD clear of a notch and a home bar', async () => {
     await load();
+    await governed();
     let snap = await dump();
     if (objectAt(snap, 'Dialogs/StartGameMenu')?.activeInHierarchy) {
       await tap(cssOf(snap, 'Dialogs/StartGameMenu/TapHint'));
@@ -265,7 +283,8 @@ describe('the site on a phone', { timeout: 240000 }, () => {
     await page.send('Emulation.setSafeAreaInsetsOverride', { insets: inset });
     try {
       const height = phone.height - inset.top - inset.bottom;
-      await page.waitFor(`document.getElementById('canvas').height === ${height * 2}`, 'the canvas to fit the safe area', 10000);
+      const fitted = await bufferOf(phone.width, height);
+      await page.waitFor(`document.getElementById('canvas').height === ${fitted[1]}`, 'the canvas to fit the safe area', 10000);
       const clear = await hud();
       assert.deepEqual(clear.box, { left: 0, top: inset.top, width: phone.width, height });
       // The HUD keeps its place on the canvas, so it moves with the canvas edges it is held to.
@@ -274,7 +293,8 @@ describe('the site on a phone', { timeout: 240000 }, () => {
     } finally {
       await page.send('Emulation.setSafeAreaInsetsOverride', { insets: {} });
     }
-    await page.waitFor(`document.getElementById('canvas').height === ${phone.height * 2}`, 'the canvas to fill the screen again', 10000);
+    const filled = await bufferOf(phone.width, phone.height);
+    await page.waitFor(`document.getElementById('canvas').height === ${filled[1]}`, 'the canvas to fill the screen again', 10000);
     const after = await hud();
     assert.deepEqual(after.box, before.box);
     near(after.coins, before.coins, 'the coin counter with no insets');
@@ -318,12 +338,14 @@ function copySite() {
   return dir;
 }
 
-// Where the packed content keeps one file: the loader in harbor-run.js lists each file's bytes.
+// Where the packed content keeps one file: harbor-run.data starts with its listing
+// (web/pack_content.py); offsets into the whole file.
 function packedFile(dir, name) {
-  const js = readFileSync(join(dir, 'harbor-run.js'), 'utf8');
-  const m = js.match(new RegExp(`"filename":\\s*"/content/${name.replace(/[.]/g, '\\.')}",\\s*"start":\\s*(\\d+),\\s*"end":\\s*(\\d+)`));
-  assert.ok(m, `harbor-run.js lists no /content/${name}`);
-  return { start: Number(m[1]), end: Number(m[2]) };
+  const data = readFileSync(join(dir, 'harbor-run.data'));
+  const head = data.readUInt32LE(0);
+  const entry = JSON.parse(data.subarray(4, 4 + head).toString('utf8')).find((f) => f.path === name);
+  assert.ok(entry, `harbor-run.data lists no ${name}`);
+  return { start: 4 + head + entry.start, end: 4 + head + entry.end };
 }
 
 describe('the site as a host changes it', { timeout: 240000 }, () => {
@@ -395,7 +417,7 @@ describe('the site as a host changes it', { timeout: 240000 }, () => {
         const marker = `<!-- build ${i + 2} -->`;
         const page = join(sources, 'index.html');
         writeFileSync(page, readFileSync(page, 'utf8').replace('</body>', marker + '\n</body>'));
-        const stamp = spawnSync(process.execPath, [join(root, 'web', 'stamp_site.mjs'), sources, dir], { encoding: 'utf8' });
+        const stamp = spawnSync(process.execPath, [join(root, 'web', 'stamp_site.mjs'), sources, dir, '--no-compressed'], { encoding: 'utf8' });
         assert.equal(stamp.status, 0, stamp.stderr);
         const next = buildOf();
         assert.notEqual(next, old, 'the changed page did not change the digest');

@@ -17,7 +17,7 @@ const prefix = '/' + prefixText.replace(/^\/+|\/+$/g, '') + (prefixText ? '/' : 
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.mjs': 'text/javascript', '.wasm': 'application/wasm',
   '.json': 'application/json', '.webmanifest': 'application/manifest+json', '.png': 'image/png',
-  '.data': 'application/octet-stream', '.txt': 'text/plain; charset=utf-8',
+  '.data': 'application/octet-stream', '.txt': 'text/plain; charset=utf-8', '.css': 'text/css',
 };
 const root = normalize(dir);
 

@@ -1,12 +1,17 @@
 // The archipelago's natural shapes: islands, rocks, palms, bushes and round trees. Each is seeded,
 // so a layout can scatter many different-looking ones from one template, and the same seed always
 // gives the same shape.
+#include "game/art/art_shapes.h"
+
 #include "engine/render/flat_builder.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace engine::mesh_detail {
+namespace art {
+
+using namespace engine;
+using namespace engine::shapes;
 
 namespace {
 
@@ -219,4 +224,4 @@ void BuildTree(FlatBuilder& b, Vec3 size, uint32_t seed) {
   AddLeafBall(b, rnd, Vec3(std::sin(a) * r.x * 0.55f, H - r.y * 1.25f, std::cos(a) * r.z * 0.55f), r2, H * 0.3f);
 }
 
-}  // namespace engine::mesh_detail
+}  // namespace art

@@ -1,12 +1,17 @@
 // Man-made and animal shapes: quays, cranes, sheds, cargo boxes, coins, a ship's cabin and funnel,
 // and the shark's body and tail. Sub-meshes split each shape by colour so one template can give
 // each part its palette material.
+#include "game/art/art_shapes.h"
+
 #include "engine/render/flat_builder.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace engine::mesh_detail {
+namespace art {
+
+using namespace engine;
+using namespace engine::shapes;
 
 // A deck of planks (sub-mesh 0) on posts (sub-mesh 1) with bollards along the seaward edge
 // (+z, sub-mesh 2). The deck's top is at y = size.y; posts reach 1.6 below the water line.
@@ -274,4 +279,4 @@ void BuildSharkTail(FlatBuilder& b, Vec3 size) {
   }
 }
 
-}  // namespace engine::mesh_detail
+}  // namespace art
