@@ -1,6 +1,7 @@
 // The command line of harbor-run:
 //   harbor-run [--headless] [--scene NAME] [--content DIR] [--data-dir DIR] [--seed N] [--fps N]
 //              [--scenario FILE] [--fast] [--seconds S] [--dump FILE] [--screenshot FILE] [--check-content]
+//              [--language CODE] [--size WxH]
 //              [--autoplay [--autoplay-levels N] [--policy careful|careless] [--autoplay-report FILE]]
 //              [--record FILE] [--replay FILE] [--balance RUNS [--balance-out DIR] [--jobs N] [--balance-levels N]]
 #pragma once
@@ -11,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct AppOptions {
   bool headless = false;                 // no window and no GL; fixed frame time
@@ -37,6 +39,8 @@ struct AppOptions {
   std::filesystem::path balanceOut;      // where the report and plots go
   int jobs = 0;                          // balance: processes at once; 0 = the cores, at most 6
   int balanceLevels = 1;                 // balance: levels each run plays from a fresh store
+  std::string language;                  // a language code (Resources/Lang); empty = the locale's
+  int width = 0, height = 0;             // window: drawable size in pixels; 0 = 9:16 fitted to the display
 };
 
 // What parsing decided: run with `options`, or exit at once with `exitStatus` (--help: 0; a usage
@@ -79,3 +83,10 @@ class ScratchDataDir {
 std::filesystem::path ExecutableDir(const char* argv0);
 // The content folder used when --content is not given.
 std::filesystem::path DefaultContentDir(const std::filesystem::path& exeDir);
+
+inline constexpr int kMinWindowSide = 64, kMaxWindowSide = 8192;  // pixels, for --size
+// "WIDTHxHEIGHT" (or "WIDTHXHEIGHT") in whole pixels, each side from kMinWindowSide to kMaxWindowSide.
+bool ParseWindowSize(std::string_view text, int& width, int& height);
+// The codes of the language files in contentDir/Resources/Lang (the second field of each header),
+// sorted.
+std::vector<std::string> LanguageCodes(const std::filesystem::path& contentDir);

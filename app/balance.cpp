@@ -27,7 +27,7 @@ using nlohmann::json;
 
 namespace {
 
-struct Run {
+struct Run {  // NOLINT(bugprone-exception-escape): its implicit members throw only where the json's do, on lost memory
   int index = 0;
   int layout = 0;  // 0 even, 1 odd: the stored level the run starts from
   uint64_t seed = 1;
@@ -65,6 +65,7 @@ pid_t Spawn(const fs::path& exe, const AppOptions& o, const Run& r) {
                                    "--autoplay-report",
                                    (r.dir / "report.json").string()};
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;

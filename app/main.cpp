@@ -22,6 +22,8 @@ int RunWindow(RunPlan plan) {
   window.fps = p.fpsGiven ? p.fps : 0;
   window.seconds = static_cast<float>(p.seconds);
   window.screenshot = p.options.screenshot.string();
+  window.width = p.options.width;
+  window.height = p.options.height;
   // A scenario's steps are timed in game time: give it the same fixed frames as a headless run, shown
   // at that rate in real time (so a person can watch it) unless --fast asks for them as they come.
   if (p.scenario || p.replay || p.options.autoplay) {

@@ -1,6 +1,7 @@
 #include "app/run_session.h"
 
 #include "app/check_content.h"
+#include "app/content_verdict.h"
 
 #include "engine/core/application.h"
 #include "engine/core/log.h"
@@ -8,12 +9,15 @@
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
+#include "engine/nav/nav_mesh_builder.h"
 #include "engine/prefs/prefs.h"
 #include "engine/core/scene.h"
 #include "engine/serialize/asset.h"
 #include "engine/serialize/json_text.h"
 #include "engine/serialize/content_checks.h"
 #include "engine/serialize/scene_manager.h"
+#include "game/levels/level_end_note.h"
+#include "game/localization/language_manager.h"
 
 #include <fmt/format.h>
 
@@ -97,6 +101,8 @@ int RunSession::Start(std::ostream& err) {
   using namespace engine;
   const AppOptions& o = plan_.options;
   Application::SetContentDir(o.contentDir);
+  // The layouts' navigation meshes ship baked (a start then reads instead of baking, see docs).
+  NavMeshBuilder::SetBakedFolder((o.contentDir / "Nav").string());
   Application::SetDataDir(o.dataDir);
   Application::SetHeadless(o.headless);
   // A run starts from nothing, also when a test or benchmark runs several in one process.
@@ -106,6 +112,8 @@ int RunSession::Start(std::ostream& err) {
   PlayerLoop::Reset();
   Input::Reset();
   Random::Seed(plan_.seed);
+  LanguageManager::SetChosenCode(o.language);
+  LevelEndNote::Get().Clear();
 
   // The store first: the scenario's values and every creation hook read it.
   Prefs::Open(o.dataDir);
@@ -159,7 +167,13 @@ int RunSession::Start(std::ostream& err) {
 
   // The whole content, as --check-content sees it: a layout that can never be won (one port, a
   // hold of a million boxes) stops the start with its lines instead of logging its error every frame.
-  errors = CheckContent(/*keepAssets=*/true).problems;  // sound content stays loaded for the scene
+  // Skipped while the content and the executable are as they were at the last clean check
+  // (app/content_verdict.h).
+  const std::string fingerprint = ContentFingerprint(o.contentDir);
+  if (!ContentKnownClean(o.dataDir, fingerprint)) {
+    errors = CheckContent(/*keepAssets=*/true).problems;  // sound content stays loaded for the scene
+    if (errors.empty()) RememberContentClean(o.dataDir, fingerprint);
+  }
   if (!errors.empty() || !SceneManager::LoadSceneNow(path, errors)) {  // the load runs the scene checks
     PrintContentErrors(errors, err);
     return 1;

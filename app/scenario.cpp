@@ -104,6 +104,76 @@ bool SplitCall(const std::string& text, std::string& path, std::string& type, st
   return !type.empty();
 }
 
+// {"pointer": [x, y], "phase": "Began"}, or the long form {"pointer": {"pixels": [x, y], "phase": ...}}.
+bool ParsePointerStep(const Json& j, const Json& v, const std::string& where, const std::string& aw, ScenarioStep& step,
+                      Problems& p) {
+  step.kind = StepKind::Pointer;
+  const Json* pixels = &v;
+  const Json* phase = j.contains("phase") ? &j["phase"] : nullptr;
+  if (v.is_object()) {
+    // The long form {"pixels": [x, y], "phase": "Began"} is accepted too.
+    for (auto& [k, e] : v.items())
+      if (k != "pixels" && k != "phase") return p.Fail(aw, fmt::format("unknown key \"{}\" (expects \"pixels\" and \"phase\")", k));
+    if (!v.contains("pixels")) return p.Fail(aw, "needs \"pixels\": [x, y]");
+    pixels = &v["pixels"];
+    if (v.contains("phase")) phase = &v["phase"];
+  }
+  if (!ReadVec2(*pixels, step.vector)) return p.Fail(aw, fmt::format("expects pixels [x, y] from the bottom-left corner, got {}", pixels->dump()));
+  if (!phase) return p.Fail(where, "a pointer step needs a \"phase\" (Began, Moved, Stationary, Ended or Canceled)");
+  bool known = false;
+  if (phase->is_string()) {
+    for (int i = 0; i < 5; ++i)
+      if (phase->get_ref<const std::string&>() == kPhases[i]) {
+        step.phase = static_cast<engine::TouchPhase>(i);
+        known = true;
+      }
+  }
+  if (!known) return p.Fail(where + ".phase", fmt::format("expects Began, Moved, Stationary, Ended or Canceled, got {}", phase->dump()));
+  return true;
+}
+
+bool ParseKeyStep(const Json& v, const std::string& aw, ScenarioStep& step, Problems& p) {
+  step.kind = StepKind::Key;
+  if (!v.is_string() || v.get_ref<const std::string&>().empty())
+    return p.Fail(aw, fmt::format("expects a key name (\"G\", \"Escape\", \"Space\"), got {}", KindOf(v)));
+  // Keys go by the names the window gives them, so a step presses exactly what a player's key does;
+  // a misspelt name would otherwise press a key no code ever asks for.
+  SDL_Keycode code = SDL_GetKeyFromName(v.get_ref<const std::string&>().c_str());
+  if (code == SDLK_UNKNOWN)
+    return p.Fail(aw, fmt::format("unknown key {} (keys are named as on the keyboard: \"G\", \"Escape\", \"Space\", \"Left\", \"F1\")", v.dump()));
+  step.key = SDL_GetKeyName(code);  // "g" and "G" both press "G"
+  return true;
+}
+
+bool ParseCallStep(const Json& v, const std::string& aw, ScenarioStep& step, Problems& p) {
+  step.kind = StepKind::Call;
+  if (!v.is_string()) return p.Fail(aw, fmt::format("expects \"Type.Method\" or \"Path:Type.Method\", got {}", KindOf(v)));
+  const std::string& text = v.get_ref<const std::string&>();
+  if (!SplitCall(text, step.target, step.type, step.method))
+    return p.Fail(aw, fmt::format("\"{}\" is not \"Type.Method\" or \"Path:Type.Method\"", text));
+  const engine::TypeInfo* info = engine::Types::Find(step.type);
+  if (!info || info->isAsset) return p.Fail(aw, fmt::format("unknown component type \"{}\"", step.type));
+  if (!info->methods.count(step.method)) {
+    std::string names;
+    for (auto& [name, fn] : info->methods) names += (names.empty() ? "" : ", ") + name;
+    return p.Fail(aw, fmt::format("{} has no registered method \"{}\" ({})", step.type, step.method,
+                                  names.empty() ? "it registers none" : "it has " + names));
+  }
+  return true;
+}
+
+bool ParseDumpStep(const Json& j, const Json& v, const std::string& where, const std::string& aw, ScenarioStep& step,
+                   Problems& p) {
+  step.kind = StepKind::Dump;
+  if (!v.is_string() || v.get_ref<const std::string&>().empty())
+    return p.Fail(aw, fmt::format("expects the snapshot's name, got {}", KindOf(v)));
+  step.name = v.get<std::string>();
+  if (step.name == "final") return p.Fail(aw, "\"final\" is the name of the snapshot taken at the end: choose another");
+  if (j.contains("objects") && !ReadPatterns(j["objects"], step.objects))
+    return p.Fail(where + ".objects", "expects a list of object path patterns (\"**/Ship\")");
+  return true;
+}
+
 bool ParseStep(const Json& j, size_t index, ScenarioStep& step, Problems& p) {
   const std::string where = fmt::format("steps[{}]", index);
   if (!j.is_object()) return p.Fail(where, fmt::format("a step is an object like {{\"at\": 1, \"tap\": \"Path\"}}, got {}", KindOf(j)));
@@ -138,28 +208,7 @@ bool ParseStep(const Json& j, size_t index, ScenarioStep& step, Problems& p) {
     step.target = v.get<std::string>();
     allowed.push_back("finger");
   } else if (a == "pointer") {
-    step.kind = StepKind::Pointer;
-    const Json* pixels = &v;
-    const Json* phase = j.contains("phase") ? &j["phase"] : nullptr;
-    if (v.is_object()) {
-      // The long form {"pixels": [x, y], "phase": "Began"} is accepted too.
-      for (auto& [k, e] : v.items())
-        if (k != "pixels" && k != "phase") return p.Fail(aw, fmt::format("unknown key \"{}\" (expects \"pixels\" and \"phase\")", k));
-      if (!v.contains("pixels")) return p.Fail(aw, "needs \"pixels\": [x, y]");
-      pixels = &v["pixels"];
-      if (v.contains("phase")) phase = &v["phase"];
-    }
-    if (!ReadVec2(*pixels, step.vector)) return p.Fail(aw, fmt::format("expects pixels [x, y] from the bottom-left corner, got {}", pixels->dump()));
-    if (!phase) return p.Fail(where, "a pointer step needs a \"phase\" (Began, Moved, Stationary, Ended or Canceled)");
-    bool known = false;
-    if (phase->is_string()) {
-      for (int i = 0; i < 5; ++i)
-        if (phase->get_ref<const std::string&>() == kPhases[i]) {
-          step.phase = static_cast<engine::TouchPhase>(i);
-          known = true;
-        }
-    }
-    if (!known) return p.Fail(where + ".phase", fmt::format("expects Began, Moved, Stationary, Ended or Canceled, got {}", phase->dump()));
+    if (!ParsePointerStep(j, v, where, aw, step, p)) return false;
     allowed.push_back("phase");
     allowed.push_back("finger");
   } else if (a == "stick") {
@@ -167,37 +216,11 @@ bool ParseStep(const Json& j, size_t index, ScenarioStep& step, Problems& p) {
     if (v.is_null()) step.release = true;
     else if (!ReadVec2(v, step.vector)) return p.Fail(aw, fmt::format("expects a direction [x, y] (or null to let go), got {}", v.dump()));
   } else if (a == "key") {
-    step.kind = StepKind::Key;
-    if (!v.is_string() || v.get_ref<const std::string&>().empty())
-      return p.Fail(aw, fmt::format("expects a key name (\"G\", \"Escape\", \"Space\"), got {}", KindOf(v)));
-    // Keys go by the names the window gives them, so a step presses exactly what a player's key does;
-    // a misspelt name would otherwise press a key no code ever asks for.
-    SDL_Keycode code = SDL_GetKeyFromName(v.get_ref<const std::string&>().c_str());
-    if (code == SDLK_UNKNOWN)
-      return p.Fail(aw, fmt::format("unknown key {} (keys are named as on the keyboard: \"G\", \"Escape\", \"Space\", \"Left\", \"F1\")", v.dump()));
-    step.key = SDL_GetKeyName(code);  // "g" and "G" both press "G"
+    if (!ParseKeyStep(v, aw, step, p)) return false;
   } else if (a == "call") {
-    step.kind = StepKind::Call;
-    if (!v.is_string()) return p.Fail(aw, fmt::format("expects \"Type.Method\" or \"Path:Type.Method\", got {}", KindOf(v)));
-    const std::string& text = v.get_ref<const std::string&>();
-    if (!SplitCall(text, step.target, step.type, step.method))
-      return p.Fail(aw, fmt::format("\"{}\" is not \"Type.Method\" or \"Path:Type.Method\"", text));
-    const engine::TypeInfo* info = engine::Types::Find(step.type);
-    if (!info || info->isAsset) return p.Fail(aw, fmt::format("unknown component type \"{}\"", step.type));
-    if (!info->methods.count(step.method)) {
-      std::string names;
-      for (auto& [name, fn] : info->methods) names += (names.empty() ? "" : ", ") + name;
-      return p.Fail(aw, fmt::format("{} has no registered method \"{}\" ({})", step.type, step.method,
-                                    names.empty() ? "it registers none" : "it has " + names));
-    }
+    if (!ParseCallStep(v, aw, step, p)) return false;
   } else {  // dump
-    step.kind = StepKind::Dump;
-    if (!v.is_string() || v.get_ref<const std::string&>().empty())
-      return p.Fail(aw, fmt::format("expects the snapshot's name, got {}", KindOf(v)));
-    step.name = v.get<std::string>();
-    if (step.name == "final") return p.Fail(aw, "\"final\" is the name of the snapshot taken at the end: choose another");
-    if (j.contains("objects") && !ReadPatterns(j["objects"], step.objects))
-      return p.Fail(where + ".objects", "expects a list of object path patterns (\"**/Ship\")");
+    if (!ParseDumpStep(j, v, where, aw, step, p)) return false;
     allowed.push_back("objects");
   }
 
@@ -342,7 +365,7 @@ engine::Rect ComputedScreenRect(const engine::RectTransform& rt) {
 
 engine::Component* FindComponentOfType(engine::GameObject& g, const engine::TypeInfo& info) {
   for (auto& c : g.Components())
-    if (std::type_index(typeid(*c)) == info.type) return c.get();
+    if (engine::Component* component = c.get(); std::type_index(typeid(*component)) == info.type) return component;
   return nullptr;
 }
 

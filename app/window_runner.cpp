@@ -1,6 +1,6 @@
 // The windowed run (see window_runner.h).
 // Sections: the leak checker and the GL driver · starting video (Mesa's GL thread) · window
-// sizes (fit to the display, keep 9:16) · RunWindowed: window and context, the event pump, the frame,
+// sizes (fit 9:16 to the display, keep a phone's shape) · RunWindowed: window and context, the event pump, the frame,
 // the cap, the screenshot.
 #include "app/window_runner.h"
 
@@ -128,29 +128,67 @@ WindowSize FitPortrait(WindowSize usable, int borderWidth, int borderHeight) {
   return {width, height};
 }
 
-WindowSize KeepPortraitAspect(WindowSize resized, WindowSize before, WindowSize usable) {
+WindowSize KeepPhoneShape(WindowSize resized, WindowSize before, WindowSize usable) {
   if (resized.width <= 0 || resized.height <= 0) return resized;
-  if (std::abs(resized.width * 16 - resized.height * 9) <= 16) return resized;  // within a pixel
+  // Phones run from 9:16 to 9:20 and taller; within a pixel of that range the size stays as it is.
+  const bool tooWide = resized.width * 16 - resized.height * 9 > 16;
+  const bool tooTall = resized.height * 9 - resized.width * 20 > 20;
+  if (!tooWide && !tooTall) return resized;
+  const double across = 9, down = tooWide ? 16 : 20;  // the shape to come back to
   const double dw = before.width > 0 ? std::abs(resized.width - before.width) / static_cast<double>(before.width) : 1;
   const double dh = before.height > 0 ? std::abs(resized.height - before.height) / static_cast<double>(before.height) : 0;
   WindowSize out = resized;
-  if (dw > dh) out.height = static_cast<int>(std::lround(resized.width * 16 / 9.0));
-  else out.width = static_cast<int>(std::lround(resized.height * 9 / 16.0));
+  if (dw > dh) out.height = static_cast<int>(std::lround(resized.width * down / across));
+  else out.width = static_cast<int>(std::lround(resized.height * across / down));
   if (usable.height > 0 && out.height > usable.height) {
     out.height = usable.height;
-    out.width = static_cast<int>(std::lround(out.height * 9 / 16.0));
+    out.width = static_cast<int>(std::lround(out.height * across / down));
   }
   if (usable.width > 0 && out.width > usable.width) {
     out.width = usable.width;
-    out.height = static_cast<int>(std::lround(out.width * 16 / 9.0));
+    out.height = static_cast<int>(std::lround(out.width * down / across));
   }
   return out;
 }
 
-int RunWindowed(const WindowOptions& options, std::function<void()> perFrameHook, WindowStats* stats) {
-  // From the video subsystem to a serving context, allocations are the system's (see above).
-  std::optional<SystemAllocations> systemAllocations(std::in_place);
-  if (!InitVideo()) return 1;
+namespace {
+
+// The window, its GL context and the renderer, torn down in the reverse order of their making by
+// whichever way the run leaves: each step that succeeded is undone once, when the guard goes or
+// when Close is called (the screenshot is encoded after the window is gone).
+class WindowGuard {
+ public:
+  WindowGuard() = default;
+  WindowGuard(const WindowGuard&) = delete;
+  WindowGuard& operator=(const WindowGuard&) = delete;
+  ~WindowGuard() { Close(); }
+
+  bool StartVideo() { return video_ = InitVideo(); }
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  bool graphics = false;
+
+  void Close() {
+    if (graphics) {
+      PlatformWindow::Set(nullptr, nullptr);
+      Graphics::Shutdown();
+    }
+    if (context) SDL_GL_DeleteContext(context);
+    if (window) SDL_DestroyWindow(window);
+    if (video_) SDL_Quit();
+    graphics = video_ = false;
+    context = nullptr;
+    window = nullptr;
+  }
+
+ private:
+  bool video_ = false;
+};
+
+// Video, the window at its size (fitted to the display's frame when none is asked), the context and
+// the renderer. False, with a log error, when any of them cannot be had.
+bool OpenWindow(const WindowOptions& options, WindowSize usable, WindowGuard& guard, WindowSize& size) {
+  if (!guard.StartVideo()) return false;
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive once, as touches
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -161,38 +199,36 @@ int RunWindowed(const WindowOptions& options, std::function<void()> perFrameHook
 
   // Created hidden at the fitted size, then fitted again once the frame's borders are known.
   const bool fit = options.width <= 0 || options.height <= 0;
-  const WindowSize usable = UsableArea();
-  WindowSize size = fit ? FitPortrait(usable, 0, 0) : WindowSize{options.width, options.height};
+  size = fit ? FitPortrait(usable, 0, 0) : WindowSize{options.width, options.height};
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
-  SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        size.width, size.height, flags);
-  if (!window) {
+  guard.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height, flags);
+  if (!guard.window) {
     Log::Error(fmt::format("Window: cannot create a {}x{} window: {}", size.width, size.height, SDL_GetError()));
-    SDL_Quit();
-    return 1;
+    return false;
   }
-  if (!options.hidden) SDL_ShowWindow(window);  // shown first: a window manager gives borders to mapped windows
-  if (fit) {
-    int top = 0, left = 0, bottom = 0, right = 0;
-    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0) {
-      WindowSize framed = FitPortrait(usable, left + right, top + bottom);
-      if (!(framed == size)) {
-        size = framed;
-        SDL_SetWindowSize(window, size.width, size.height);
-        SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-      }
+  if (!options.hidden) SDL_ShowWindow(guard.window);  // shown first: a window manager gives borders to mapped windows
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (fit && SDL_GetWindowBordersSize(guard.window, &top, &left, &bottom, &right) == 0) {
+    WindowSize framed = FitPortrait(usable, left + right, top + bottom);
+    if (!(framed == size)) {
+      size = framed;
+      SDL_SetWindowSize(guard.window, size.width, size.height);
+      SDL_SetWindowPosition(guard.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
   }
-  SDL_GLContext context = SDL_GL_CreateContext(window);
-  if (!context) {
+  guard.context = SDL_GL_CreateContext(guard.window);
+  if (!guard.context) {
     Log::Error(fmt::format("Window: cannot create an OpenGL ES 3.0 context: {}", SDL_GetError()));
-    SDL_DestroyWindow(window);
-    SDL_Quit();
-    return 1;
+    return false;
   }
-  SDL_GL_MakeCurrent(window, context);
-  // Without vsync nothing paces the frames: cap them, or the loop burns every core it can get. The
-  // offscreen driver accepts a swap interval but has no display to wait for.
+  SDL_GL_MakeCurrent(guard.window, guard.context);
+  return true;
+}
+
+// Without vsync nothing paces the frames: the cap (frames per second; 0 = none) keeps the loop from
+// burning every core it can get. The offscreen driver accepts a swap interval but has no display to
+// wait for.
+float FrameCap(const WindowOptions& options) {
   const bool wantVsync = options.vsync && !options.uncapped;
   bool vsync = SDL_GL_SetSwapInterval(wantVsync ? 1 : 0) == 0 && wantVsync && SDL_GL_GetSwapInterval() == 1 &&
                std::string_view(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "") != "offscreen";
@@ -205,25 +241,98 @@ int RunWindowed(const WindowOptions& options, std::function<void()> perFrameHook
                     : vsync && refresh > 0 ? refresh
                                            : kDefaultWindowFps;
   if (wantVsync && !vsync) Log::Info(fmt::format("Window: no vsync here; frames are capped at {:g} fps", cap));
-  if (!Graphics::Init()) {
-    SDL_GL_DeleteContext(context);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
-    return 1;
-  }
-  systemAllocations.reset();
+  return cap;
+}
+
+// The renderer installed on the window's context, and the screen's size and density.
+void StartGraphics(WindowGuard& guard) {
   KeepGlDriverLoaded();
   Log::Info(fmt::format("Window: {} on '{}' ({})", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                         reinterpret_cast<const char*>(glGetString(GL_RENDERER)), SDL_GetCurrentVideoDriver()));
-  PlatformWindow::Set(window, context);
+  PlatformWindow::Set(guard.window, guard.context);
   Graphics::SetMultisample(4);  // low-poly edges are long and straight: jaggies show at once
   Graphics::Install();
   float ddpi = 0;
   if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) != 0 || ddpi <= 0) ddpi = 160;
   Screen::SetSize(Screen::Size(), ddpi);
-  ReportSize(window);
+  ReportSize(guard.window);
+}
 
-  SdlInputFeed input(window, SdlInputFeed::Fingers::AfterTheMouse);
+// The window's events of one frame; false once the run is to end (Escape, the close button).
+class EventPump {
+ public:
+  EventPump(SDL_Window* window, WindowSize shown, WindowSize usable)
+      : window_(window), input_(window, SdlInputFeed::Fingers::AfterTheMouse), shown_(shown), usable_(usable) {}
+
+  bool Pump() {
+    SDL_Event e;
+    bool running = true;
+    while (SDL_PollEvent(&e)) {
+      if (PlatformWindow::Dispatch(e)) continue;
+      switch (e.type) {
+        case SDL_QUIT: running = false; break;
+        case SDL_WINDOWEVENT: running = OnWindowEvent(e.window) && running; break;
+        case SDL_KEYDOWN:
+          // Escape quits like the close button: the session then stores and closes.
+          if (e.key.keysym.sym == SDLK_ESCAPE && !e.key.repeat) running = false;
+          else input_.Feed(e);
+          break;
+        default: input_.Feed(e); break;
+      }
+    }
+    return running;
+  }
+
+ private:
+  bool OnWindowEvent(const SDL_WindowEvent& w) {
+    if (w.event == SDL_WINDOWEVENT_RESIZED) {
+      // A resize by the user: bring it back to a phone's shape (the next resize event then matches
+      // and stays). A window manager that insists on its own size (tiling) gets it: the answer to
+      // our request is accepted as it is, so the two never argue.
+      WindowSize resized{w.data1, w.data2};
+      WindowSize kept = answering_ ? resized : KeepPhoneShape(resized, shown_, usable_);
+      answering_ = !(kept == resized);
+      if (answering_) SDL_SetWindowSize(window_, kept.width, kept.height);
+      shown_ = kept;
+    }
+    if (w.event == SDL_WINDOWEVENT_SIZE_CHANGED || w.event == SDL_WINDOWEVENT_RESIZED) ReportSize(window_);
+    if (w.event == SDL_WINDOWEVENT_FOCUS_LOST) input_.ReleaseHeld();
+    return w.event != SDL_WINDOWEVENT_CLOSE;
+  }
+
+  SDL_Window* window_;
+  SdlInputFeed input_;
+  WindowSize shown_;         // the size last set or accepted, for keeping the shape on a resize
+  WindowSize usable_;
+  bool answering_ = false;   // we asked for a size: the next resize is the window manager's answer
+};
+
+// Writes the picture read back before the teardown; the status the run ends with.
+int WriteShot(const Image& shot, const std::string& path, int status) {
+  if (shot.Empty()) {
+    Log::Error(fmt::format("Window: nothing was rendered, no screenshot written to {}", path));
+    return 1;
+  }
+  if (!shot.WritePNG(path)) return 2;  // the file the command line named cannot be written: a usage problem
+  Log::Info(fmt::format("Window: screenshot {}x{} written to {}", shot.width, shot.height, path));
+  return status;
+}
+
+}  // namespace
+
+int RunWindowed(const WindowOptions& options, const std::function<void()>& perFrameHook, WindowStats* stats) {
+  WindowGuard guard;
+  const WindowSize usable = UsableArea();
+  WindowSize size;
+  // From the video subsystem to a serving context, allocations are the system's (see above).
+  std::optional<SystemAllocations> systemAllocations(std::in_place);
+  if (!OpenWindow(options, usable, guard, size)) return 1;
+  const float cap = FrameCap(options);
+  if (!(guard.graphics = Graphics::Init())) return 1;
+  systemAllocations.reset();
+  StartGraphics(guard);
+
+  EventPump events(guard.window, size, usable);
   bool running = true;
   bool timedOut = false;
   double gameTime = 0;
@@ -232,76 +341,29 @@ int RunWindowed(const WindowOptions& options, std::function<void()> perFrameHook
   auto nextFrame = last;
   const auto started = last;
   int64_t frames = 0;
-  WindowSize shown = size;  // the size last set or accepted, for keeping the shape on a resize
-  bool answering = false;   // we asked for a size: the next resize is the window manager's answer
-
-  while (running) {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-      if (PlatformWindow::Dispatch(e)) continue;
-      switch (e.type) {
-        case SDL_QUIT: running = false; break;
-        case SDL_WINDOWEVENT:
-          if (e.window.event == SDL_WINDOWEVENT_CLOSE) running = false;
-          if (e.window.event == SDL_WINDOWEVENT_RESIZED) {
-            // A resize by the user: bring it back to the phone's shape (the next resize event then
-            // matches and stays).
-            // A window manager that insists on its own size (tiling) gets it: the answer to our
-            // request is accepted as it is, so the two never argue.
-            WindowSize resized{e.window.data1, e.window.data2};
-            WindowSize kept = answering ? resized : KeepPortraitAspect(resized, shown, usable);
-            answering = !(kept == resized);
-            if (answering) SDL_SetWindowSize(window, kept.width, kept.height);
-            shown = kept;
-          }
-          if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
-            ReportSize(window);
-          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.ReleaseHeld();
-          break;
-        case SDL_KEYDOWN:
-          if (e.key.keysym.sym == SDLK_ESCAPE && !e.key.repeat) {
-            running = false;  // quits like the close button: the session then stores and closes
-            break;
-          }
-          input.Feed(e);
-          break;
-        default:
-          input.Feed(e);
-          break;
-      }
-    }
-    if (!running) break;
-
+  while (running && events.Pump()) {
     auto now = Clock::now();
-    float dt = options.fixedDeltaTime > 0 ? options.fixedDeltaTime
-                                          : std::chrono::duration<float>(now - last).count();
+    float dt = options.fixedDeltaTime > 0 ? options.fixedDeltaTime : std::chrono::duration<float>(now - last).count();
     last = now;
-    // A stall (a debugger, a dragged window) must not turn into one giant step.
-    dt = std::clamp(dt, 1e-4f, 0.1f);
+    dt = std::clamp(dt, 1e-4f, 0.1f);  // a stall (a debugger, a dragged window) must not turn into one giant step
 
     if (perFrameHook) perFrameHook();
     Input::BeginFrame();
     PlayerLoop::Frame(dt);
     gameTime += dt;
     ++frames;
-
     int dw = 0, dh = 0;
-    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    SDL_GL_GetDrawableSize(guard.window, &dw, &dh);
     Graphics::Present(dw, dh);
-    SDL_GL_SwapWindow(window);
+    SDL_GL_SwapWindow(guard.window);
 
     if (Application::QuitRequested()) running = false;
-    if (options.seconds > 0 && gameTime + 1e-6 >= options.seconds) {
-      running = false;
-      timedOut = true;
-    }
+    if (options.seconds > 0 && gameTime + 1e-6 >= options.seconds) running = !(timedOut = true);
     if (cap > 0 && running) {
       nextFrame += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / cap));
       auto after = Clock::now();
-      if (nextFrame > after)
-        std::this_thread::sleep_until(nextFrame);
-      else
-        nextFrame = after;  // behind: do not try to catch up with a burst
+      if (nextFrame > after) std::this_thread::sleep_until(nextFrame);
+      else nextFrame = after;  // behind: do not try to catch up with a burst
     }
   }
 
@@ -315,26 +377,9 @@ int RunWindowed(const WindowOptions& options, std::function<void()> perFrameHook
   // instead of adding to the run's peak memory.
   Image shot;
   if (!options.screenshot.empty()) {
-    if (!timedOut)
-      Log::Warning("Window: the run ended before --seconds; the screenshot shows the last frame");
+    if (!timedOut) Log::Warning("Window: the run ended before --seconds; the screenshot shows the last frame");
     shot = Graphics::ReadScreen();
   }
-
-  PlatformWindow::Set(nullptr, nullptr);
-  Graphics::Shutdown();
-  SDL_GL_DeleteContext(context);
-  SDL_DestroyWindow(window);
-  SDL_Quit();
-
-  if (!options.screenshot.empty()) {
-    if (shot.Empty()) {
-      Log::Error(fmt::format("Window: nothing was rendered, no screenshot written to {}", options.screenshot));
-      status = 1;
-    } else if (!shot.WritePNG(options.screenshot)) {
-      status = 2;  // the file the command line named cannot be written: a usage problem, not the content's
-    } else {
-      Log::Info(fmt::format("Window: screenshot {}x{} written to {}", shot.width, shot.height, options.screenshot));
-    }
-  }
-  return status;
+  guard.Close();
+  return options.screenshot.empty() ? status : WriteShot(shot, options.screenshot, status);
 }

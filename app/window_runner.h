@@ -1,7 +1,8 @@
 // The windowed runner: an SDL window in a phone's shape with a GL ES 3.0 context, the event pump that
 // feeds engine Input (the mouse as finger 0, real touches as fingers 1..n, keys by SDL key names),
 // and the frame loop with vsync, a frame cap, an end time and a screenshot. The window opens in the
-// phone's 9:16 shape, as tall as the display's usable area allows, and keeps that shape when resized.
+// phone's 9:16 shape, as tall as the display's usable area allows (or at the size asked), and keeps
+// a phone's shape, 9:16 to 9:20, when resized.
 // Escape and the window's close button end the run cleanly (status 0).
 // With no display (no DISPLAY / WAYLAND_DISPLAY) it uses SDL's offscreen video driver, so
 // `--seconds 1 --screenshot out.png` works on a machine without X.
@@ -37,7 +38,7 @@ struct WindowStats {
   double wallSeconds = 0;  // real time from the first frame to the end of the last
   double Fps() const { return wallSeconds > 0 ? static_cast<double>(frames) / wallSeconds : 0; }
 };
-int RunWindowed(const WindowOptions& options, std::function<void()> perFrameHook, WindowStats* stats = nullptr);
+int RunWindowed(const WindowOptions& options, const std::function<void()>& perFrameHook, WindowStats* stats = nullptr);
 
 // Window sizes in the phone's shape, 9:16 (pure, so that the rules can be tested without a display).
 struct WindowSize {
@@ -47,6 +48,7 @@ struct WindowSize {
 // The largest 9:16 window whose frame (the borders around the drawable area) fits the usable area;
 // the default 540 x 960 when the usable area is unknown (zero).
 WindowSize FitPortrait(WindowSize usable, int borderWidth, int borderHeight);
-// The 9:16 size nearest to what a resize gave: the side the user dragged more leads, and the result
-// stays within `usable` (when known). A size already within a pixel of 9:16 is kept as it is.
-WindowSize KeepPortraitAspect(WindowSize resized, WindowSize before, WindowSize usable);
+// A phone's shape nearest to what a resize gave: a size from 9:16 to 9:20 (within a pixel) is kept as
+// it is; a wider one comes back to 9:16, a taller one to 9:20, led by the side the user dragged more,
+// within `usable` (when known).
+WindowSize KeepPhoneShape(WindowSize resized, WindowSize before, WindowSize usable);

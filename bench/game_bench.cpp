@@ -1,5 +1,5 @@
-// The Game scene headless, in process: a start to the end of its first frame (navigation bake
-// included), and one simulated frame while the ship sails circles under the stick with every game
+// The Game scene headless, in process: a start to the end of its first frame (the navigation mesh
+// read from the content's shipped bake, or baked where none matches), and one simulated frame while the ship sails circles under the stick with every game
 // component running and no hazards (shark cells and the waves manager are switched off).
 #include "app/app_options.h"
 #include "app/headless_runner.h"

@@ -21,6 +21,7 @@ OBSTACLE = 9  # the obstacle layer (Settings/Physics.json)
 SHIP = 8      # the ship's layer: what the sharks' cones look for
 HALF = 100    # the sea runs from -100 to 100 on x and z
 GATE_HALF = 8  # half the gap in the north wall
+GENERATED = "by scripts/make_layouts.py; edit the script, not this file"
 
 
 def r(v):
@@ -208,7 +209,7 @@ def layout(style, root_name, ports, islands, rocks, ship_at, shark_loops, shark_
 def write(name, data):
     path = os.path.join(ROOT, name)
     with open(path, "w") as f:
-        f.write("{\"objects\": [\n")
+        f.write("{\"_generated\": \"%s\",\n\"objects\": [\n" % GENERATED)
         root = data["objects"][0]
         head = {k: v for k, v in root.items() if k != "children"}
         f.write(json.dumps(head)[:-1] + ",\n \"children\": [\n")

@@ -20,6 +20,8 @@ UI_LAYER = 5
 FONT = "Fonts/DejaVuSansFlags.json"
 WHITE, INK, SHADOW = "#FFFFFF", "#1B2B3A", "#0D2236AA"
 PRESSED = "#C9C9C9"
+GENERATED = "by scripts/make_menus.py; edit the script, not this file"
+COIN = "#FFD23F"
 
 
 
@@ -55,10 +57,13 @@ def image(sprite=None, color=None, sliced=False, raycast=False, **extra):
     return c
 
 
-def label(text, size, color=WHITE, align="Center", valign="Middle", localize=True, bold=True, fit=True):
+def label(text, size, color=WHITE, align="Center", valign="Middle", localize=True, bold=True, fit=True, group=None):
     c = {"type": "TextLabel", "text": ("<b>[%s]</b>" % text if bold else "[%s]" % text) if localize else text,
          "fontSize": size, "alignment": align, "verticalAlignment": valign, "color": color, "font": FONT}
-    extra = [{"type": "FitText", "minFontSize": max(12, size // 2)}] if fit else []
+    fitter = {"type": "FitText", "minFontSize": max(12, size // 2)}
+    if group:
+        fitter["group"] = group  # the labels of one group share the size the longest of them needs
+    extra = [fitter] if fit else []
     return ([c, {"type": "LocalizeText"}] if localize else [c]) + extra
 
 
@@ -81,7 +86,7 @@ def write(path, obj):
     full = os.path.join(ROOT, path)
     os.makedirs(os.path.dirname(full), exist_ok=True)
     with open(full, "w") as f:
-        json.dump({"objects": [obj]}, f, indent=1, ensure_ascii=False)
+        json.dump({"_generated": GENERATED, "objects": [obj]}, f, indent=1, ensure_ascii=False)
         f.write("\n")
     print("wrote content/" + path)
 
@@ -99,20 +104,45 @@ def small_templates():
 
 
 # ---- the menus --------------------------------------------------------------------------------------
+# The start screen: the drawn logo (or, after a level end, what the level brought), the stage's level
+# dots with the current one numbered, and the tap hint. The HUD and the stick behind its veil hide
+# while it is open.
+START_HIDES = ["Canvas/MissionLabel", "Canvas/FuelPanel", "Canvas/Joystick"]
+
+
+def celebration():
+    m = "#StartGameMenu/Celebration"
+    return node("Celebration", rect((0, 1), (1, 1), (0, -120), (-40, 340), (0.5, 1)),
+                [image("UI/PanelDeepSliced.json", color="#1E4E79EE", sliced=True)], [
+        node("Flare", rect((0.5, 1), (0.5, 1), (0, 20), (150, 150), (0.5, 0.5)), [image("UI/Star.png")]),
+        text("Complete", "", 44, rect((0, 1), (1, 1), (0, -92), (-40, 60), (0.5, 1)), localize=False),
+        # The coin and the count side by side, the pair centred: the count starts right after the coin.
+        node("Coins", rect((0.5, 1), (0.5, 1), (0, -160), (200, 60), (0.5, 1)), [], [
+            node("Icon", rect((0, 0.5), (0, 0.5), (27, 0), (54, 54)), [image("UI/Coin.png")]),
+            node("Count", rect((0, 0), (1, 1), (35, 0), (-70, 0)), label("+0", 40, COIN, align="Left", localize=False))]),
+        # The new ship: its picture over its name.
+        node("Ship", rect((0, 1), (1, 1), (0, -222), (-40, 96), (0.5, 1)), [], [
+            node("Icon", rect((0.5, 1), (0.5, 1), (0, 0), (64, 56), (0.5, 1)), [image("UI/Ship.png", preserveAspect=True)]),
+            node("Name", rect((0, 0), (1, 0), (0, 0), (-20, 40), (0.5, 0)), label("", 28, WHITE, localize=False))], active=False),
+    ], active=False)
+
+
 def start_menu():
-    return stretch("StartGameMenu", [{"type": "StartGameMenu"}], [
-        stretch("TapToStart", [image(color="#0D22368C", raycast=True), {"type": "TapToStartButton", "onPointerDown": True}]),
-        node("Title", rect((0, 1), (1, 1), (0, -330), (-40, 150), (0.5, 1)), [image("UI/PanelDeepSliced.json", color="#1E4E79E6", sliced=True)], [
-            node("Ship", rect((0.5, 1), (0.5, 1), (0, 44), (120, 120), (0.5, 0.5)), [image("UI/Ship.png")]),
-            text("Name", "<b>Harbor Run</b>", 58, rect((0, 0), (1, 1), (0, -14), (-20, -28)), localize=False, shadow=True),
-        ]),
-        node("Stages", rect((0.5, 1), (0.5, 1), (0, -530), (500, 64)),
+    m = "#StartGameMenu/Celebration"
+    return stretch("StartGameMenu", [{"type": "StartGameMenu", "hideWhileOpen": START_HIDES, "title": "#StartGameMenu/Title",
+                                      "celebration": m, "completeText": m + "/Complete:TextLabel",
+                                      "coinsText": m + "/Coins/Count:TextLabel", "shipText": m + "/Ship/Name:TextLabel",
+                                      "shipRow": m + "/Ship"}], [
+        stretch("TapToStart", [image(color="#0D2236A6", raycast=True), {"type": "TapToStartButton", "onPointerDown": True}]),
+        node("Title", rect((0.5, 1), (0.5, 1), (0, -110), (480, 300), (0.5, 1)), [image("UI/Logo.png", preserveAspect=True)]),
+        celebration(),
+        node("Stages", rect((0.5, 1), (0.5, 1), (0, -520), (500, 80)),
              [{"type": "LevelBar", "circleTemplate": "UI/LevelDot.json", "onSprite": "UI/DotOn.png", "offSprite": "UI/DotOff.png",
-               "startMaxValue": 5}]),
+               "currentSprite": "UI/DotNow.png", "startMaxValue": 5}]),
         node("TapHint", rect((0.5, 0), (0.5, 0), (0, 230), (420, 96)),
              [image("UI/ButtonOrangeSliced.json", sliced=True),
               {"type": "BreathAnimationUI", "curve": {"keys": [{"time": 0, "value": 1}, {"time": 0.7, "value": 1.06}, {"time": 1.4, "value": 1}]}}],
-             [text("Text", "ui.tap_to_start", 34, rect((0, 0), (1, 1), size=(-24, 0))),
+             [text("Text", "ui.tap_to_start", 34, rect((0, 0), (1, 1), size=(-40, 0))),
               node("Flare", rect((0.5, 0.5), (0.5, 0.5), (-180, 0), (36, 80)), [image("UI/Flare.png", color="#FFFFFF88"),
                    {"type": "FlareAnimation", "startPosX": -180, "endPosX": 180, "animationTime": 0.6, "animationDelayTime": 1.8}])]),
     ])
@@ -121,32 +151,31 @@ def start_menu():
 def gameplay_menu():
     hud = "#GameplayMenu"
     return stretch("GameplayMenu", [{"type": "GameplayMenu"}], [
-        node("Arrows", rect((0, 0), (0, 0), size=(0, 0), pivot=(0, 0)),
-             [{"type": "EnemyArrow", "arrowTemplate": "UI/ArrowMarker.json", "borderX": 60, "borderY": 150},
-              {"type": "ArrivalPortMarker"}]),
-        node("Coins", rect((1, 1), (1, 1), (-14, -14), (152, 60), (1, 1)), [image("UI/PanelDeepSliced.json", color="#1E4E79E6", sliced=True)], [
-            node("Icon", rect((0, 0.5), (0, 0.5), (32, 0), (50, 50)), [image("UI/Coin.png")]),
-            node("Count", rect((0, 0), (1, 1), (30, 0), (-70, 0)),
-                 [*label("0", 30, WHITE, align="Left", localize=False), {"type": "MoneyText"}]),
+        # The top band: sound, level and coins in one row of 56 units; the scene's mission label lies
+        # under it, and the whole band stays within the top 12 % of the screen (115 of 960 units).
+        node("Coins", rect((1, 1), (1, 1), (-10, -8), (140, 52), (1, 1)), [image("UI/PanelDeepSliced.json", color="#1E4E79E6", sliced=True)], [
+            node("Icon", rect((0, 0.5), (0, 0.5), (28, 0), (44, 44)), [image("UI/Coin.png")]),
+            node("Count", rect((0, 0), (1, 1), (28, 0), (-66, 0)),
+                 [*label("0", 28, WHITE, align="Left", localize=False), {"type": "MoneyText"}]),
         ]),
-        node("Level", rect((0.5, 1), (0.5, 1), (0, -4), (200, 78), (0.5, 1)), [], [
-            node("Caption", rect((0, 1), (1, 1), (0, 0), (0, 36), (0.5, 1)),
-                 [*label("[ui.level] 1", 28, WHITE, localize=False), {"type": "LevelText"}],
-                 [node("Shadow", rect((0, 0), (1, 1), (2, -2)), label("", 28, SHADOW, localize=False))]),
-            node("Progress", rect((0, 0), (1, 0), (0, 20), (-56, 16)),
+        node("Level", rect((0.5, 1), (0.5, 1), (0, -4), (200, 60), (0.5, 1)), [], [
+            node("Caption", rect((0, 1), (1, 1), (0, 0), (0, 30), (0.5, 1)),
+                 [*label("[ui.level] 1", 24, WHITE, localize=False), {"type": "LevelText"}],
+                 [node("Shadow", rect((0, 0), (1, 1), (2, -2)), label("", 24, SHADOW, localize=False))]),
+            node("Progress", rect((0, 0), (1, 0), (0, 14), (-56, 14)),
                  [image("UI/BarBackSliced.json", color="#1B2B3A99", sliced=True),
                   {"type": "ProgressBar", "fillImage": hud + "/Level/Progress/Fill:Image",
                    "currentLevelText": hud + "/Level/Progress/Current/Number:TextLabel",
                    "nextLevelText": hud + "/Level/Progress/Next/Number:TextLabel"}], [
                 node("Fill", rect((0, 0), (1, 1), size=(-6, -6)),
                      [image("UI/BarFill.png", imageType="Filled", fillMethod="Horizontal", fillAmount=0.0)]),
-                node("Current", rect((0, 0.5), (0, 0.5), (-4, 0), (38, 38)), [image("UI/DotOn.png")],
-                     [node("Number", rect((0, 0), (1, 1)), label("0", 20, INK, localize=False))]),
-                node("Next", rect((1, 0.5), (1, 0.5), (4, 0), (38, 38)), [image("UI/DotOff.png")],
-                     [node("Number", rect((0, 0), (1, 1)), label("1", 20, INK, localize=False))]),
+                node("Current", rect((0, 0.5), (0, 0.5), (-4, 0), (32, 32)), [image("UI/DotOn.png")],
+                     [node("Number", rect((0, 0), (1, 1)), label("0", 18, INK, localize=False))]),
+                node("Next", rect((1, 0.5), (1, 0.5), (4, 0), (32, 32)), [image("UI/DotOff.png")],
+                     [node("Number", rect((0, 0), (1, 1)), label("1", 18, INK, localize=False))]),
             ]),
         ]),
-        node("Sound", rect((0, 1), (0, 1), (70, -14), (60, 60), (0, 1)),
+        node("Sound", rect((0, 1), (0, 1), (80, -8), (52, 52), (0, 1)),  # clear of the log console's button, which grows with the screen
              [image("UI/SoundOn.png", raycast=True),
               {"type": "MuteToggle", "soundOnSprite": "UI/SoundOn.png", "soundOffSprite": "UI/SoundOff.png"},
               {"type": "Button", "pressedColor": PRESSED, "onClick": [{"target": hud + "/Sound:MuteToggle", "method": "Toggle"}]}]),
@@ -163,24 +192,41 @@ def gameplay_menu():
 # docked ship and the boxes and coins flying between them stay in sight above it, framed there by
 # the port's camera pose. Its rows are the height of a thumb; the scene adds the leave-port button
 # in the strip kept free at its foot (SHOP_FOOT).
-SHOP_HEIGHT, SHOP_FOOT, ROW_HEIGHT, ROW_STEP = 410, 98, 78, 84
+SHOP_HEIGHT, SHOP_FOOT, ROW_HEIGHT, ROW_STEP = 440, 98, 86, 92
+TEXT_RECT = (-34, -252)  # the rows' texts: x offset and width less the row's, between the icon and the price
 
 
-def shop_row(name, y, icon, key, bar, price_button, page):
-    kids = [node("Icon", rect((0, 0.5), (0, 0.5), (42, 0), (56, 56)), [image(icon)]),
-            node("Name", rect((0, 0.5), (1, 0.5), (-34, 13 if bar else 0), (-252, 38)), label(key, 25, INK, align="Left"))]
-    if bar:
-        kids.append(node("Bar", rect((0, 0.5), (1, 0.5), (-34, -17), (-252, 14)), [image("UI/BarBackSliced.json", color="#1B2B3A40", sliced=True)],
-                         [node("Fill", rect((0, 0), (1, 1), size=(-4, -4)), [image("UI/BarFill.png", imageType="Filled", fillMethod="Horizontal", fillAmount=0.0)])]))
+def row_text(name, key, y, h, size, group, localize=True, color=INK, width=0, bold=True):
+    return node(name, rect((0, 0.5), (1, 0.5), (TEXT_RECT[0] - width / 2, y), (TEXT_RECT[1] - width, h)),
+                label(key, size, color, align="Left", localize=localize, group=group, bold=bold))
+
+
+def shop_row(name, y, icon, key, lines, price_button):
+    """A row: its icon, its name, and below the name up to two lines (a text, a ten-segment bar)."""
+    kids = [node("Icon", rect((0, 0.5), (0, 0.5), (42, 0), (58, 58)), [image(icon, preserveAspect=True)])]
+    narrow = 40 if price_button["children"][-1]["name"] == "Lock" else 0  # room for the padlock beside the price
+    kids.append(row_text("Name", key, 20 if lines else 0, 30, 24, "shop.names", width=narrow))
+    for line in lines:
+        kids.append(line)
     kids.append(price_button)
     return node(name, rect((0, 1), (1, 1), (0, y), (-24, ROW_HEIGHT), (0.5, 1)), [image("UI/PanelLightSliced.json", color="#EAF4FA", sliced=True)], kids)
 
 
+def gain_line():
+    return row_text("Gain", "", -6, 24, 19, "shop.lines", localize=False, color="#3D5568")
+
+
+def segment_bar():
+    return node("Bar", rect((0, 0.5), (1, 0.5), (TEXT_RECT[0], -28), (TEXT_RECT[1], 12)), [image("UI/SegmentsBack.png")],
+                [node("Fill", rect((0, 0), (1, 1)), [image("UI/SegmentsFill.png", imageType="Filled", fillMethod="Horizontal", fillAmount=0.0)])])
+
+
 def price_button(path, calls, extra=(), lock=False):
     kids = [node("Coin", rect((0, 0.5), (0, 0.5), (26, 2), (34, 34)), [image("UI/Coin.png")]),
-            node("Price", rect((0, 0), (1, 1), (20, 2), (-48, 0)), label("0", 26, WHITE, localize=False))]
+            node("Price", rect((0, 0), (1, 1), (20, 2), (-56, 0)), label("0", 26, WHITE, localize=False, group="shop.prices"))]
     if lock:
-        kids.append(node("Lock", rect((1, 1), (1, 1), (6, 6), (34, 34), (1, 1)), [image("UI/Lock.png")]))
+        # Beside the price, outside the button: a padlock over the price would hide what it costs.
+        kids.append(node("Lock", rect((0, 0.5), (0, 0.5), (-6, 2), (34, 34), (1, 0.5)), [image("UI/Lock.png")]))
     return button("Buy", rect((1, 0.5), (1, 0.5), (-8, 0), (146, 62), (1, 0.5)), "UI/ButtonOrangeSliced.json", calls, kids, extra)
 
 
@@ -192,13 +238,15 @@ def shop_panel():
     # The pages fill the sheet between its header (66 units) and its foot.
     pages = rect((0, 0), (1, 1), (0, (SHOP_FOOT - 66) / 2), (0, -(SHOP_FOOT + 66)))
     return node("ShopPanel", rect((0, 0), (1, 0), (0, 8), (-16, SHOP_HEIGHT), (0.5, 0)), [
-        image("UI/PanelLightSliced.json", color="#FFFFFFF0", sliced=True, raycast=True),
+        # Opaque: the world (the compass by the docked ship) must not show through the sheet.
+        image("UI/PanelSolidSliced.json", color="#F4F8FB", sliced=True, raycast=True),
         {"type": "UpgradeShipView",
          "_boostCapacityButton": s + ship_page + "/Hold/Buy:Button", "_boostFuelCostButton": s + ship_page + "/Tank/Buy:Button",
          "_buyNewShip": s + ship_page + "/NextShip/Buy:Button",
          "_capacity": s + ship_page + "/Hold/Buy/Price:TextLabel", "_fuelSupply": s + ship_page + "/Tank/Buy/Price:TextLabel",
          "_newShip": s + ship_page + "/NextShip/Buy/Price:TextLabel",
          "capacity": s + ship_page + "/Hold/Bar/Fill:Image", "fuelSupply": s + ship_page + "/Tank/Bar/Fill:Image",
+         "capacityGain": s + ship_page + "/Hold/Gain:TextLabel", "fuelGain": s + ship_page + "/Tank/Gain:TextLabel",
          "maxUpgrade": 10, "outOfReachSprite": "UI/ButtonGreySliced.json", "shipLock": s + ship_page + "/NextShip/Buy/Lock"},
         {"type": "TabPanel", "tabButtonsParent": s + "/Tabs", "tabPagesParent": s + "/Pages"},
         # The chosen tab green like the other actions, the other one in the HUD's deep blue: two green
@@ -209,32 +257,36 @@ def shop_panel():
         text("Title", "shop.title", 30, rect((0, 1), (0.42, 1), (16, -10), (-20, 48), (0, 1)), color=INK),
         node("Tabs", rect((0.42, 1), (1, 1), (-12, -10), (-12, 48), (1, 1)), [], [
             button("ShipTab", rect((0, 0), (0.5, 1), (0, 0), (-6, 0), (0, 0.5)), "UI/ButtonGreenSliced.json", [],
-                   [text("Text", "shop.tab_ship", 23, rect((0, 0), (1, 1), size=(-16, 0)))]),
+                   [text("Text", "shop.tab_ship", 23, rect((0, 0), (1, 1), size=(-24, 0)), group="shop.tabs")]),
             button("ExtrasTab", rect((0.5, 0), (1, 1), (0, 0), (-6, 0), (1, 0.5)), "UI/ButtonGreenSliced.json", [],
-                   [text("Text", "shop.tab_extras", 23, rect((0, 0), (1, 1), size=(-16, 0)))]),
+                   [text("Text", "shop.tab_extras", 23, rect((0, 0), (1, 1), size=(-24, 0)), group="shop.tabs")]),
         ]),
         node("Pages", pages, [], [
             stretch("Ship", [], [
-                shop_row("Hold", rows[0], "UI/Hold.png", "shop.cargo", True, price_button(s + ship_page + "/Hold", []), ship_page),
-                shop_row("Tank", rows[1], "UI/Fuel.png", "shop.fuel", True, price_button(s + ship_page + "/Tank", []), ship_page),
-                shop_row("NextShip", rows[2], "UI/Ship.png", "shop.ship", False, price_button(s + ship_page + "/NextShip", [], lock=True), ship_page),
+                shop_row("Hold", rows[0], "UI/Hold.png", "shop.cargo", [gain_line(), segment_bar()], price_button(s + ship_page + "/Hold", [])),
+                shop_row("Tank", rows[1], "UI/Fuel.png", "shop.fuel", [gain_line(), segment_bar()], price_button(s + ship_page + "/Tank", [])),
+                shop_row("NextShip", rows[2], "UI/Ship.png", "shop.ship", [row_text("About", "shop.ship_about", -12, 24, 19, "shop.lines", color="#3D5568", width=40, bold=False)],
+                         price_button(s + ship_page + "/NextShip", [], lock=True)),
             ]),
             stretch("Extras", [], [improvement_row(0, rows[0], extras), improvement_row(1, rows[1], extras)], active=False),
         ]),
     ])
 
 
+IMPROVEMENT_ICONS = ["UI/Bell.png", "UI/Flag.png"]
+
+
 def improvement_row(index, y, page):
     path = "#ShopPanel" + page + "/Improvement%d" % index
     first = index == 0
-    row = shop_row("Improvement%d" % index, y, "UI/EmojiHappy%d.png" % index, "improvement.%d" % index, False,
+    level = node("Level", rect((0, 0.5), (1, 0.5), (TEXT_RECT[0], -28), (TEXT_RECT[1], 20)),
+                 [*label("[improvement.level] 1", 17, "#3D5568", align="Left", localize=False, group="shop.levels"),
+                  {"type": "ImprovementLevelText", "isFirst": first}])
+    about = row_text("About", "improvement.%d.about" % index, -6, 24, 19, "shop.lines", color="#3D5568", bold=False)
+    row = shop_row("Improvement%d" % index, y, IMPROVEMENT_ICONS[index], "improvement.%d" % index, [about, level],
                    price_button(path, [(path + "/Buy:ImprovementBuyButton", "BuyClick")],
-                                [{"type": "ImprovementBuyButton", "isFirst": first, "notActiveSprite": "UI/ButtonGreySliced.json"}]), page)
-    row["children"][1]["rect"]["anchoredPosition"][1] = 13
-    row["children"].append(node("Level", rect((0, 0.5), (1, 0.5), (-34, -17), (-252, 26)),
-                                [*label("[improvement.level] 1", 20, INK, align="Left", localize=False),
-                                 {"type": "ImprovementLevelText", "isFirst": first}]))
-    price = row["children"][2]["children"][1]
+                                [{"type": "ImprovementBuyButton", "isFirst": first, "notActiveSprite": "UI/ButtonGreySliced.json"}]))
+    price = row["children"][-1]["children"][1]
     price["components"].append({"type": "ImprovementPriceText", "isFirst": first})
     return row
 
@@ -261,11 +313,11 @@ def win_menu():
         node("From", rect((0.5, 1), (0.5, 1), (0, 20), (10, 10))),
         button("Double", rect((0, 1), (1, 1), (0, -14), (0, 84), (0.5, 1)), "UI/ButtonOrangeSliced.json", [(m + panel + ":NextLevelPanel", "DoubleClick")],
                [node("Coin", rect((0, 0.5), (0, 0.5), (40, 2), (44, 44)), [image("UI/Coin.png")]),
-                text("Text", "ui.double_reward", 28, rect((0, 0), (1, 1), (24, 0), (-96, 0)))]),
+                text("Text", "ui.double_reward", 28, rect((0, 0), (1, 1), (24, 0), (-104, 0)), group="win.buttons")]),
         button("NoThanks", rect((0, 0), (1, 0), (0, 10), (-120, 60), (0.5, 0)), "UI/ButtonGreySliced.json", [(m + panel + ":NextLevelPanel", "NoClick")],
-               [text("Text", "ui.no_thanks", 24, rect((0, 0), (1, 1), size=(-16, 0)))]),
+               [text("Text", "ui.no_thanks", 28, rect((0, 0), (1, 1), size=(-32, 0)), group="win.buttons")]),
         button("Continue", rect((0, 0.5), (1, 0.5), (0, 0), (0, 88)), "UI/ButtonGreenSliced.json", [(m + panel + ":NextLevelPanel", "ContinueClick")],
-               [text("Text", "ui.continue", 30, rect((0, 0), (1, 1), size=(-16, 0)))]),
+               [text("Text", "ui.continue", 28, rect((0, 0), (1, 1), size=(-32, 0)), group="win.buttons")]),
     ])
     next_panel["children"][3]["active"] = False
     return dialog("EndGameWinMenu", "EndGameWinMenu", "ui.win_title", body, [next_panel],
@@ -275,7 +327,7 @@ def win_menu():
 def lose_menu():
     return dialog("EndGameLoseMenu", "EndGameLoseMenu", "ui.lose_title", [], [
         button("TryAgain", rect((0, 0), (1, 0), (0, 40), (-80, 90), (0.5, 0)), "UI/ButtonGreenSliced.json",
-               [("#EndGameLoseMenu:EndGameLoseMenu", "NextClick")], [text("Text", "ui.try_again", 30, rect((0, 0), (1, 1), size=(-16, 0)))])],
+               [("#EndGameLoseMenu:EndGameLoseMenu", "NextClick")], [text("Text", "ui.try_again", 30, rect((0, 0), (1, 1), size=(-32, 0)))])],
         emoji=False)
 
 
@@ -289,9 +341,9 @@ def revive_menu():
     ])
     return dialog("ReviveMenu", "ReviveMenu", "ui.revive", [timer], [
         button("Revive", rect((0, 0), (1, 0), (0, 120), (-80, 90), (0.5, 0)), "UI/ButtonGreenSliced.json",
-               [("#ReviveMenu:ReviveMenu", "CloseClick")], [text("Text", "ui.revive", 30, rect((0, 0), (1, 1), size=(-16, 0)))]),
+               [("#ReviveMenu:ReviveMenu", "CloseClick")], [text("Text", "ui.revive", 28, rect((0, 0), (1, 1), size=(-32, 0)), group="revive.buttons")]),
         button("NoThanks", rect((0, 0), (1, 0), (0, 34), (-160, 64), (0.5, 0)), "UI/ButtonGreySliced.json",
-               [("#ReviveMenu:ReviveMenu", "CloseClick")], [text("Text", "ui.no_thanks", 24, rect((0, 0), (1, 1), size=(-16, 0)))]),
+               [("#ReviveMenu:ReviveMenu", "CloseClick")], [text("Text", "ui.no_thanks", 28, rect((0, 0), (1, 1), size=(-32, 0)), group="revive.buttons")]),
     ], {"reviveTimer": "#ReviveMenu/Panel/Timer:ReviveTimer"})
 
 
@@ -404,7 +456,7 @@ def preview_scene(scene_path):
     ]
     canvas = {"name": "Canvas", "layer": UI_LAYER, "rect": rect((0, 0), (0, 0), size=(540, 960), pivot=(0, 0)),
               "components": [{"type": "Canvas"}, {"type": "CanvasScaler", "referenceResolution": [540, 960]}]}
-    text = '{"objects": [\n' + "".join("  " + json.dumps(o) + ",\n" for o in objects)
+    text = '{"_generated": "%s",\n"objects": [\n' % GENERATED + "".join("  " + json.dumps(o) + ",\n" for o in objects)
     text += "  " + json.dumps(canvas)[:-1] + ',\n   "children": [\n     {"name": "Spacer", "layer": 5, "rect": {}}]}\n]}\n'
     full = os.path.join(ROOT, scene_path)
     with open(full, "w") as f:

@@ -94,12 +94,15 @@ class Canvas:
         self.w, self.h = w, h
         self.px = [[0.0, 0.0, 0.0, 0.0] for _ in range(w * h)]
 
-    def fill(self, sdf, color, grow=0.0):
+    def fill(self, sdf, color, grow=0.0, box=None):
+        """Covers the shape; `box` (x0, y0, x1, y1), when given, bounds the pixels looked at."""
         r, g, b, a = color
-        for j in range(self.h):
+        x0, y0, x1, y1 = (0, 0, self.w, self.h) if box is None else (max(0, int(box[0])), max(0, int(box[1])),
+                                                                    min(self.w, int(box[2]) + 1), min(self.h, int(box[3]) + 1))
+        for j in range(y0, y1):
             y = j + 0.5
             row = j * self.w
-            for i in range(self.w):
+            for i in range(x0, x1):
                 d = sdf(i + 0.5, y) - grow
                 cover = 0.5 - d
                 if cover <= 0:
@@ -157,8 +160,9 @@ def fuel(size=128):
     handle = cut(rbox(m + 16, size * 0.30, size * 0.14, size * 0.08, size * 0.05),
                  rbox(m + 16, size * 0.30, size * 0.08, size * 0.03, size * 0.02))
     c.fill(handle, rgba(WHITE, 0.9))
-    c.fill(segment(m - 18, m + 4, m + 22, m + 40, 8), rgba(WHITE, 0.35))                       # the pressed X
-    c.fill(segment(m + 22, m + 4, m - 18, m + 40, 8), rgba(WHITE, 0.35))
+    # A fuel drop on the can's face: a cross there read as "forbidden".
+    drop = union(circle(m + 2, m + 28, size * 0.13), polygon([(m + 2 - size * 0.12, m + 22), (m + 2, m - 4), (m + 2 + size * 0.12, m + 22)]))
+    c.fill(drop, rgba(WHITE, 0.92))
     return c
 
 
@@ -197,6 +201,121 @@ def lock(size=128):
     return c
 
 
+def bell(size=128):
+    c = Canvas(size, size)
+    m = size / 2
+    body = union(polygon([(m - 34, size * 0.74), (m - 24, size * 0.34), (m + 24, size * 0.34), (m + 34, size * 0.74)]),
+                 circle(m, size * 0.36, 24), rbox(m, size * 0.74, 42, 7, 6))
+    c.fill(body, rgba(WOOD_DARK), grow=3)
+    c.fill(body, rgba(COIN_RIM))
+    c.fill(polygon([(m - 26, size * 0.70), (m - 18, size * 0.38), (m - 8, size * 0.36), (m - 14, size * 0.70)]), rgba(COIN_LIGHT, 0.9))
+    c.fill(ring(m, size * 0.14, 8, 6), rgba(WOOD_DARK))                                       # the hanging loop
+    c.fill(circle(m, size * 0.86, 9), rgba(WOOD_DARK))                                        # the clapper
+    return c
+
+
+def flag(size=128):
+    c = Canvas(size, size)
+    m = size / 2
+    c.fill(segment(size * 0.22, size * 0.10, size * 0.22, size * 0.92, 8), rgba(WOOD_DARK))  # the staff
+    cloth = polygon([(size * 0.26, size * 0.14), (size * 0.88, size * 0.22), (size * 0.80, size * 0.38), (size * 0.88, size * 0.54),
+                     (size * 0.26, size * 0.58)])
+    c.fill(cloth, rgba(RED_DARK), grow=2)
+    c.fill(cloth, rgba(RED))
+    c.fill(circle(size * 0.48, size * 0.36, 11), rgba(WHITE))                                 # the captain's star
+    c.fill(circle(size * 0.22, size * 0.09, 7), rgba(COIN))
+    return c
+
+
+def star(size=128):
+    c = Canvas(size, size)
+    m = size / 2
+    pts = []
+    for k in range(10):
+        r = size * (0.46 if k % 2 == 0 else 0.20)
+        a = -math.pi / 2 + k * math.pi / 5
+        pts.append((m + r * math.cos(a), m + 4 + r * math.sin(a)))
+    shape = polygon(pts)
+    c.fill(shape, rgba(COIN_RIM), grow=4)
+    c.fill(shape, rgba(COIN))
+    c.fill(circle(m - 10, m - 6, 7), rgba(COIN_LIGHT, 0.9))
+    return c
+
+
+def segments(name, color, alpha, w=496, h=24, count=10, gap=8):
+    """Ten cells in a row, the gap after each one: a fill cut at k/10 of the width shows k whole cells."""
+    c = Canvas(w, h)
+    cell = w / count
+    for k in range(count):
+        x0 = k * cell
+        c.fill(rbox(x0 + (cell - gap) / 2, h / 2, (cell - gap) / 2, h / 2 - 1, h / 2 - 2), rgba(color, alpha),
+               box=(x0 - 1, 0, x0 + cell, h))
+    c.save(name)
+
+
+# ---- the logo: rounded block letters, strokes of signed distance ---------------------------------
+def stroke_letter(ch, x, y, s, w):
+    """The shape of one capital at (x, y) (top left), `s` high and `w` wide, as a list of SDFs."""
+    def seg(ax, ay, bx, by):
+        return segment(x + ax * w, y + ay * s, x + bx * w, y + by * s, s * 0.22)
+
+    def half_ring(cx, cy, r, right=True, lower=False):
+        base = ring(x + cx * w, y + cy * s, r * s, s * 0.22)
+        if lower:
+            return lambda px, py: max(base(px, py), (y + cy * s) - py)
+        return lambda px, py: max(base(px, py), ((x + cx * w) - px) if right else (px - (x + cx * w)))
+    bowl = 0.25 - 0.11 / 2 + 0.055
+    if ch == "H":
+        return [seg(0, 0, 0, 1), seg(1, 0, 1, 1), seg(0, 0.5, 1, 0.5)]
+    if ch == "A":
+        return [seg(0, 1, 0.5, 0), seg(0.5, 0, 1, 1), seg(0.22, 0.62, 0.78, 0.62)]
+    if ch == "R":
+        return [seg(0, 0, 0, 1), seg(0, 0, 0.55, 0), seg(0, 0.5, 0.55, 0.5), half_ring(0.55, 0.25, 0.25), seg(0.45, 0.5, 1, 1)]
+    if ch == "B":
+        return [seg(0, 0, 0, 1), seg(0, 0, 0.58, 0), seg(0, 0.5, 0.58, 0.5), seg(0, 1, 0.58, 1),
+                half_ring(0.58, 0.25, 0.25), half_ring(0.58, 0.75, 0.25)]
+    if ch == "O":
+        ox, oy, hw, hh = x + 0.5 * w, y + 0.5 * s, 0.5 * w, 0.5 * s
+        box = rbox(ox, oy, hw, hh, min(hw, hh))
+        return [lambda px, py: abs(box(px, py)) - s * 0.11]
+    if ch == "U":
+        return [seg(0, 0, 0, 0.55), seg(1, 0, 1, 0.55), half_ring(0.5, 0.55, 0.5 * w / s, lower=True)]
+    if ch == "N":
+        return [seg(0, 1, 0, 0), seg(0, 0, 1, 1), seg(1, 1, 1, 0)]
+    raise ValueError(ch)
+
+
+def word(c, text, x, y, s, w, step, fill, edge, shadow):
+    shapes = []
+    for k, ch in enumerate(text):
+        shapes.extend(stroke_letter(ch, x + k * step, y, s, w))
+    whole = union(*shapes)
+    box = (x - s * 0.4, y - s * 0.4, x + (len(text) - 1) * step + w + s * 0.4, y + s * 1.5)
+    c.fill(lambda px, py: whole(px - s * 0.05, py - s * 0.10), rgba(shadow, 0.55), grow=s * 0.14, box=box)  # drop shadow
+    c.fill(whole, rgba(edge), grow=s * 0.13, box=box)                                                  # outline
+    c.fill(whole, rgba(fill), box=box)
+
+
+def logo(w=720, h=450):
+    """The title: HARBOR in white over RUN in coin yellow, both outlined in the HUD's deep blue, on a
+    wave with the little ship riding it."""
+    c = Canvas(w, h)
+    m = w / 2
+    # the wave under the words: a swell of sea with a foam crest
+    sea = lambda x, y: (h * 0.72 + 14 * math.sin(x / w * math.pi * 3)) - y  # below the swell's line
+    swell = lambda x, y: max(sea(x, y), rbox(m, h * 0.80, w * 0.46, h * 0.17, 28)(x, y))
+    c.fill(swell, rgba(DEEP), grow=6, box=(0, h * 0.5, w, h))
+    c.fill(swell, rgba(SEA), box=(0, h * 0.5, w, h))
+    c.fill(lambda x, y: max(abs(sea(x, y)) - 5, abs(x - m) - w * 0.44), rgba(WHITE, 0.9), box=(0, h * 0.5, w, h))
+    s1, w1 = 108, 70
+    step1 = 104
+    word(c, "HARBOR", m - (5 * step1 + w1) / 2, 34, s1, w1, step1, WHITE, DEEP, INK)
+    s2, w2 = 150, 104
+    step2 = 146
+    word(c, "RUN", m - (2 * step2 + w2) / 2, 190, s2, w2, step2, COIN, ACCENT_DARK, INK)
+    return c
+
+
 def button(name, face, edge, size=96, radius=30):
     c = Canvas(size, size)
     m = size / 2
@@ -226,6 +345,16 @@ def dot(name, face, edge, size=64):
     c.fill(circle(m, m + 2, m - 3), rgba(edge))
     c.fill(circle(m, m, m - 3), rgba(face))
     c.save(name)
+
+
+def now_dot(size=76):
+    """The level to play: a white circle in a thick orange ring, larger than the others."""
+    c = Canvas(size, size)
+    m = size / 2
+    c.fill(circle(m, m + 2, m - 3), rgba(ACCENT_DARK))
+    c.fill(circle(m, m, m - 3), rgba(ACCENT))
+    c.fill(circle(m, m, m - 11), rgba(WHITE))
+    c.save("DotNow.png")
 
 
 def arrow(size=96):
@@ -309,11 +438,19 @@ def main():
     button("ButtonGreen.png", GREEN, GREEN_DARK)
     button("ButtonGrey.png", GREY, GREY_DARK)
     panel("PanelLight.png", WHITE, 0.92)
+    panel("PanelSolid.png", WHITE, 1.0)  # the shipyard's sheet: nothing of the world shows through it
     panel("PanelDeep.png", DEEP, 0.92)
     bar("BarBack.png", INK)
     bar("BarFill.png", COIN)
     dot("DotOn.png", COIN, COIN_RIM)
     dot("DotOff.png", WHITE, GREY)
+    now_dot()
+    bell().save("Bell.png")
+    flag().save("Flag.png")
+    star().save("Star.png")
+    segments("SegmentsBack.png", INK, 0.22)
+    segments("SegmentsFill.png", GREEN, 1.0)
+    logo().save("Logo.png")
     arrow()
     emoji("EmojiHappy0.png", True, 0)
     emoji("EmojiHappy1.png", True, 1)

@@ -24,7 +24,7 @@ void GameObject::SetLayer(int layer) { layer_ = std::clamp(layer, 0, 31); }
 
 std::string GameObject::Path() const {
   std::string path = name_;
-  for (const Transform* t = transform_->Parent(); t; t = t->Parent()) path = t->gameObject().Name() + "/" + path;
+  for (const Transform* t = transform_->Parent(); t; t = t->Parent()) path.insert(0, t->gameObject().Name() + "/");
   return path;
 }
 

@@ -135,6 +135,104 @@ std::unique_ptr<NavMesh> NavMesh::Copy() const {
   return std::make_unique<NavMesh>(copy, settings_, bounds_);
 }
 
+namespace {
+
+constexpr char kBytesMagic[8] = {'H', 'R', 'N', 'A', 'V', 'M', '0', '1'};
+
+template <class T>
+void Put(std::string& out, const T& v) {
+  out.append(reinterpret_cast<const char*>(&v), sizeof(T));
+}
+
+// Reads from the front of `in`; false (and `in` left short) when the bytes run out.
+template <class T>
+bool Take(std::string_view& in, T& v) {
+  if (in.size() < sizeof(T)) return false;
+  std::memcpy(&v, in.data(), sizeof(T));
+  in.remove_prefix(sizeof(T));
+  return true;
+}
+
+void PutSettings(std::string& out, const NavBuildSettings& s) {
+  for (float f : {s.agentRadius, s.agentHeight, s.maxClimb, s.maxSlope, s.cellSize, s.cellHeight}) Put(out, f);
+  Put(out, static_cast<int32_t>(s.tileSize));
+}
+
+bool TakeSettings(std::string_view& in, NavBuildSettings& s) {
+  int32_t tileSize = 0;
+  bool ok = Take(in, s.agentRadius) && Take(in, s.agentHeight) && Take(in, s.maxClimb) && Take(in, s.maxSlope) &&
+            Take(in, s.cellSize) && Take(in, s.cellHeight) && Take(in, tileSize);
+  s.tileSize = tileSize;
+  return ok;
+}
+
+}  // namespace
+
+std::string NavMesh::Bytes() const {
+  std::string out(kBytesMagic, sizeof(kBytesMagic));
+  PutSettings(out, settings_);
+  Put(out, bounds_.min), Put(out, bounds_.max);
+  const dtNavMeshParams& p = *mesh_->getParams();
+  for (float f : {p.orig[0], p.orig[1], p.orig[2], p.tileWidth, p.tileHeight}) Put(out, f);
+  Put(out, static_cast<int32_t>(p.maxTiles)), Put(out, static_cast<int32_t>(p.maxPolys));
+  const dtNavMesh& m = *mesh_;
+  int32_t tiles = 0;
+  for (int i = 0; i < m.getMaxTiles(); ++i)
+    if (const dtMeshTile* t = m.getTile(i); t && t->header && t->dataSize > 0) ++tiles;
+  Put(out, tiles);
+  for (int i = 0; i < m.getMaxTiles(); ++i) {
+    const dtMeshTile* tile = m.getTile(i);
+    if (!tile || !tile->header || tile->dataSize <= 0) continue;
+    Put(out, static_cast<uint64_t>(m.getTileRef(tile)));
+    Put(out, static_cast<int32_t>(tile->dataSize));
+    out.append(reinterpret_cast<const char*>(tile->data), static_cast<size_t>(tile->dataSize));
+  }
+  return out;
+}
+
+std::unique_ptr<NavMesh> NavMesh::FromBytes(std::string_view in) {
+  if (in.size() < sizeof(kBytesMagic) || std::memcmp(in.data(), kBytesMagic, sizeof(kBytesMagic)) != 0) return nullptr;
+  in.remove_prefix(sizeof(kBytesMagic));
+  NavBuildSettings settings;
+  Aabb bounds;
+  dtNavMeshParams params{};
+  int32_t maxTiles = 0, maxPolys = 0, tiles = 0;
+  if (!TakeSettings(in, settings) || !Take(in, bounds.min) || !Take(in, bounds.max) || !Take(in, params.orig[0]) ||
+      !Take(in, params.orig[1]) || !Take(in, params.orig[2]) || !Take(in, params.tileWidth) ||
+      !Take(in, params.tileHeight) || !Take(in, maxTiles) || !Take(in, maxPolys) || !Take(in, tiles))
+    return nullptr;
+  params.maxTiles = maxTiles, params.maxPolys = maxPolys;
+  if (maxTiles <= 0 || maxPolys <= 0 || tiles < 0 || tiles > maxTiles) return nullptr;
+  dtNavMesh* mesh = dtAllocNavMesh();
+  if (!mesh || !dtStatusSucceed(mesh->init(&params))) {
+    dtFreeNavMesh(mesh);
+    return nullptr;
+  }
+  for (int32_t i = 0; i < tiles; ++i) {
+    uint64_t ref = 0;
+    int32_t size = 0;
+    unsigned char* data = nullptr;
+    bool ok = Take(in, ref) && Take(in, size) && size > 0 && in.size() >= static_cast<size_t>(size) &&
+              (data = static_cast<unsigned char*>(dtAlloc(size, DT_ALLOC_PERM))) != nullptr;
+    if (ok) {
+      std::memcpy(data, in.data(), static_cast<size_t>(size));
+      in.remove_prefix(static_cast<size_t>(size));
+      // addTile checks the tile's magic and version; the reference puts it back at its own slot.
+      ok = dtStatusSucceed(mesh->addTile(data, size, DT_TILE_FREE_DATA, static_cast<dtTileRef>(ref), nullptr));
+    }
+    if (!ok) {
+      dtFree(data);
+      dtFreeNavMesh(mesh);
+      return nullptr;
+    }
+  }
+  if (!in.empty()) {
+    dtFreeNavMesh(mesh);
+    return nullptr;
+  }
+  return std::make_unique<NavMesh>(mesh, settings, bounds);
+}
+
 NavMesh::~NavMesh() {
   dtFreeNavMeshQuery(query_);
   dtFreeNavMesh(mesh_);

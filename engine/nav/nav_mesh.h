@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 class dtNavMesh;
@@ -51,6 +53,11 @@ class NavMesh {
 
   // Another mesh of the same tiles (bytes and polygon references alike); null when out of memory.
   std::unique_ptr<NavMesh> Copy() const;
+  // The mesh as bytes (its settings, bounds, Detour parameters and every tile at its reference), and
+  // back: FromBytes gives the same mesh as Copy would, or null when the bytes are not such a mesh.
+  // Native byte order: for the same build of Detour on little-endian machines.
+  std::string Bytes() const;
+  static std::unique_ptr<NavMesh> FromBytes(std::string_view bytes);
 
   const NavBuildSettings& Settings() const { return settings_; }  // as baked (cell sizes resolved)
   const Aabb& WorldBounds() const { return bounds_; }           // the walkable area baked

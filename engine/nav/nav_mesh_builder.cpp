@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <cstdio>
 #include <thread>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -29,7 +30,6 @@ constexpr int kVertsPerPoly = DT_VERTS_PER_POLYGON;
 constexpr float kEdgeMaxError = 1.3f;        // voxels a simplified contour may stray from the raster
 constexpr float kEdgeMaxLength = 12.f;       // units; long open-sea edges are split for nicer polygons
 constexpr int kRegionMinSize = 8;            // voxels across; smaller islands of walkable area are dropped
-constexpr int kRegionMergeSize = 20;         // voxels across; smaller regions merge into neighbours
 constexpr int kMinTileSize = 16, kMaxTileSize = 1024;
 
 // Recast reports trouble through its context; a tile keeps the messages for the main thread to log.
@@ -352,11 +352,12 @@ NavBuildSettings NavMeshBuilder::Resolve(const NavBuildSettings& in, float exten
   return s;
 }
 
-NavBuildResult NavMeshBuilder::Build(const NavBuildInput& rawInput, const NavBuildSettings& settings, int threads) {
-  NavBuildResult result;
-  NavBuildInput in = rawInput;
+namespace {
+
+// Bad corners out of both triangle lists, and a base for every obstacle triangle.
+void SanitizeInput(NavBuildInput& in, std::vector<std::string>& warnings) {
   if (size_t bad = Sanitize(in.walkableVertices, in.walkableIndices))
-    result.warnings.push_back(fmt::format("{} walkable triangles with bad corners ignored", bad));
+    warnings.push_back(fmt::format("{} walkable triangles with bad corners ignored", bad));
   // Triangles added without a base (straight into the lists) are solid from their own lowest corner.
   for (size_t t = in.obstacleBases.size(); t < in.obstacleIndices.size() / 3; ++t) {
     float lowest = INFINITY;
@@ -369,7 +370,40 @@ NavBuildResult NavMeshBuilder::Build(const NavBuildInput& rawInput, const NavBui
   for (float& b : in.obstacleBases)
     if (!Finite(b)) b = 0;
   if (size_t bad = Sanitize(in.obstacleVertices, in.obstacleIndices, &in.obstacleBases))
-    result.warnings.push_back(fmt::format("{} obstacle triangles with bad corners ignored", bad));
+    warnings.push_back(fmt::format("{} obstacle triangles with bad corners ignored", bad));
+}
+
+// Every tile of the grid, built by `threads` workers (0: one per core, up to 8) that take the next
+// tile index in turn.
+std::vector<TileOutput> BuildTiles(const GridConfig& g, const NavBuildInput& in, const std::vector<unsigned char>& walkAreas,
+                                   const std::vector<unsigned char>& obstacleAreas, const TileBuckets& buckets, int tileCount,
+                                   int threads) {
+  std::vector<TileOutput> tiles(static_cast<size_t>(tileCount));
+  int workers = threads > 0 ? threads : static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+  workers = std::clamp(workers, 1, tileCount);
+  std::atomic<int> next{0};
+  auto work = [&] {
+    for (int t; (t = next.fetch_add(1)) < tileCount;)
+      tiles[static_cast<size_t>(t)] = BuildTile(g, in, walkAreas, obstacleAreas, buckets, t % g.tilesX, t / g.tilesX);
+  };
+  if (workers == 1) {
+    work();
+  } else {
+    std::vector<std::thread> pool;
+    pool.reserve(static_cast<size_t>(workers));
+    for (int i = 0; i < workers; ++i) pool.emplace_back(work);
+    for (auto& th : pool) th.join();
+    ReturnWorkerPages();
+  }
+  return tiles;
+}
+
+}  // namespace
+
+NavBuildResult NavMeshBuilder::Build(const NavBuildInput& rawInput, const NavBuildSettings& settings, int threads) {
+  NavBuildResult result;
+  NavBuildInput in = rawInput;
+  SanitizeInput(in, result.warnings);
   if (in.walkableIndices.empty()) {
     result.error = "no walkable area";
     return result;
@@ -410,22 +444,7 @@ NavBuildResult NavMeshBuilder::Build(const NavBuildInput& rawInput, const NavBui
   Bucket(g, in.walkableVertices, in.walkableIndices, buckets.walkable);
   Bucket(g, in.obstacleVertices, in.obstacleIndices, buckets.obstacle);
 
-  std::vector<TileOutput> tiles(static_cast<size_t>(tileCount));
-  int workers = threads > 0 ? threads : static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
-  workers = std::clamp(workers, 1, tileCount);
-  std::atomic<int> next{0};
-  auto work = [&] {
-    for (int t; (t = next.fetch_add(1)) < tileCount;)
-      tiles[static_cast<size_t>(t)] = BuildTile(g, in, walkAreas, obstacleAreas, buckets, t % g.tilesX, t / g.tilesX);
-  };
-  if (workers == 1) {
-    work();
-  } else {
-    std::vector<std::thread> pool;
-    for (int i = 0; i < workers; ++i) pool.emplace_back(work);
-    for (auto& th : pool) th.join();
-    ReturnWorkerPages();
-  }
+  std::vector<TileOutput> tiles = BuildTiles(g, in, walkAreas, obstacleAreas, buckets, tileCount, threads);
 
   dtNavMesh* mesh = dtAllocNavMesh();
   dtNavMeshParams params{};
@@ -497,6 +516,99 @@ NavBuildResult CopyOf(const NavBuildResult& r) {
 
 }  // namespace
 
+// ---- bakes shipped with the content --------------------------------------------------------------
+
+namespace {
+
+struct BakedFolder {
+  std::string path;
+  NavMeshBuilder::BakedUse use = NavMeshBuilder::BakedUse::Read;
+  int reads = 0, writes = 0;
+};
+
+BakedFolder& Shipped() {
+  static BakedFolder folder;
+  return folder;
+}
+
+struct Fnv64 {
+  uint64_t h = 14695981039346656037ull;
+  void Add(const void* p, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  }
+  template <class T>
+  void AddAll(const std::vector<T>& v) {
+    const uint64_t n = v.size();
+    Add(&n, sizeof(n));
+    if (!v.empty()) Add(v.data(), v.size() * sizeof(T));
+  }
+};
+
+std::unique_ptr<NavMesh> ReadBaked(const std::string& file) {
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if (!f) return nullptr;
+  std::string bytes;
+  char buf[1 << 16];
+  for (size_t n; (n = std::fread(buf, 1, sizeof(buf), f)) > 0;) bytes.append(buf, n);
+  std::fclose(f);
+  return NavMesh::FromBytes(bytes);
+}
+
+bool WriteBaked(const std::string& file, const NavMesh& mesh) {
+  const std::string bytes = mesh.Bytes();
+  std::FILE* f = std::fopen(file.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+// The shipped bake of an input, or a fresh one (written to the folder when asked).
+NavBuildResult BuildShippedOrFresh(const NavBuildInput& input, const NavBuildSettings& settings) {
+  BakedFolder& folder = Shipped();
+  std::string file;
+  if (!folder.path.empty() && folder.use != NavMeshBuilder::BakedUse::Ignore) {
+    file = folder.path + "/" + NavMeshBuilder::BakedFileName(NavMeshBuilder::BakeDigest(input, settings));
+    if (std::unique_ptr<NavMesh> mesh = ReadBaked(file)) {
+      ++folder.reads;
+      NavBuildResult r;
+      r.mesh = std::move(mesh);
+      return r;
+    }
+  }
+  NavBuildResult result = NavMeshBuilder::Build(input, settings);
+  // Only a clean bake ships: its warnings would be lost with the file.
+  if (folder.use == NavMeshBuilder::BakedUse::ReadAndWriteMissing && !file.empty() && result.mesh && result.warnings.empty() && WriteBaked(file, *result.mesh))
+    ++folder.writes;
+  return result;
+}
+
+}  // namespace
+
+void NavMeshBuilder::SetBakedFolder(const std::string& folder) { Shipped().path = folder; }
+void NavMeshBuilder::SetBakedUse(BakedUse use) { Shipped().use = use; }
+
+uint64_t NavMeshBuilder::BakeDigest(const NavBuildInput& input, const NavBuildSettings& settings) {
+  Fnv64 h;
+  const char tag[] = "navbake 1";  // raise when the bake itself changes (Recast, the builder's steps)
+  h.Add(tag, sizeof(tag));
+  for (float f : {settings.agentRadius, settings.agentHeight, settings.maxClimb, settings.maxSlope, settings.cellSize,
+                  settings.cellHeight})
+    h.Add(&f, sizeof(f));
+  const int32_t tileSize = settings.tileSize;
+  h.Add(&tileSize, sizeof(tileSize));
+  h.AddAll(input.walkableVertices);
+  h.AddAll(input.walkableIndices);
+  h.AddAll(input.obstacleVertices);
+  h.AddAll(input.obstacleIndices);
+  h.AddAll(input.obstacleBases);
+  return h.h;
+}
+
+std::string NavMeshBuilder::BakedFileName(uint64_t digest) { return fmt::format("{:016x}.navmesh", digest); }
+int NavMeshBuilder::BakedReads() { return Shipped().reads; }
+int NavMeshBuilder::BakedWrites() { return Shipped().writes; }
+
 NavBuildResult NavMeshBuilder::BuildRemembered(const NavBuildInput& input, const NavBuildSettings& settings) {
   auto& bakes = Remembered();
   for (size_t i = 0; i < bakes.size(); ++i) {
@@ -506,7 +618,7 @@ NavBuildResult NavMeshBuilder::BuildRemembered(const NavBuildInput& input, const
     std::rotate(bakes.begin(), bakes.begin() + static_cast<std::ptrdiff_t>(i), bakes.begin() + static_cast<std::ptrdiff_t>(i) + 1);
     return out;
   }
-  NavBuildResult result = Build(input, settings);
+  NavBuildResult result = BuildShippedOrFresh(input, settings);
   RememberedBake kept{input, settings, CopyOf(result)};
   bakes.insert(bakes.begin(), std::move(kept));
   if (bakes.size() > static_cast<size_t>(kRemembered)) bakes.resize(kRemembered);

@@ -57,6 +57,18 @@ class NavMeshBuilder {
   static constexpr int kRemembered = 2;
   static NavBuildResult BuildRemembered(const NavBuildInput& input, const NavBuildSettings& settings);
   static void ForgetRemembered();  // tests and tools: the next BuildRemembered bakes
+  // Bakes shipped with the content: BuildRemembered, missing in memory, reads `folder`/<digest>.navmesh,
+  // where the digest (BakeDigest) is of the input and settings, so a layout that moved or a changed
+  // setting finds no file and bakes. With ReadAndWriteMissing a bake that found no file writes one (the
+  // tool that ships them, see SetBakedUse). An empty folder: none. A file that is not a mesh is
+  // baked over.
+  static void SetBakedFolder(const std::string& folder);
+  enum class BakedUse { Read, ReadAndWriteMissing, Ignore };  // Ignore: always bake (tests)
+  static void SetBakedUse(BakedUse use);  // Read unless set
+  static uint64_t BakeDigest(const NavBuildInput& input, const NavBuildSettings& settings);
+  static std::string BakedFileName(uint64_t digest);  // <16 hex digits>.navmesh
+  static int BakedReads();   // meshes read from the folder so far in the process
+  static int BakedWrites();  // and written to it
   // The settings a bake over an area of `extentX` x `extentZ` units would use: bad values replaced
   // (each with a warning in `warnings`), automatic cell sizes filled in.
   static NavBuildSettings Resolve(const NavBuildSettings& settings, float extentX, float extentZ,

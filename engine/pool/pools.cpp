@@ -32,7 +32,7 @@ Pool::Group& Pool::GroupFor(const GameObject& prototype) {
   return *groups_.back();
 }
 
-void Pool::AddTemplate(std::shared_ptr<Template> t, int preload) {
+void Pool::AddTemplate(const std::shared_ptr<Template>& t, int preload) {
   if (!t || !t->Root()) {
     Log::Error("Pool \"" + name_ + "\": a template is missing or empty", owner_.Get());
     return;

@@ -31,7 +31,7 @@ class Pool {
   bool OwnerIs(const Object* owner) const { return owner ? owner_.Get() == owner : !owner_.IsSet(); }
 
   // Adds a template (kept alive by the pool) and makes `preload` inactive spares of it now.
-  void AddTemplate(std::shared_ptr<Template> t, int preload = 0);
+  void AddTemplate(const std::shared_ptr<Template>& t, int preload = 0);
   // The first template added; null when the pool has none.
   const GameObject* DefaultPrototype() const;
 

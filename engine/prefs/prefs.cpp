@@ -41,6 +41,7 @@ constexpr const char* kAllSql = "SELECT key, kind, value FROM prefs ORDER BY key
 // In the order of PrefsStore::Statement.
 constexpr const char* kStatementSql[] = {
     "SELECT kind, value FROM prefs WHERE key = ?1",
+    // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one statement over two lines
     "INSERT INTO prefs (key, kind, value) VALUES (?1, ?2, ?3) "
     "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
     "SELECT 1 FROM prefs WHERE key = ?1",
@@ -129,7 +130,7 @@ std::vector<PrefEntry> ReadWithoutWriting(const fs::path& file) {
     else
       uri += fmt::format("%{:02X}", c);
   }
-  for (std::string name : {file.string(), uri + "?immutable=1"}) {
+  for (const std::string& name : {file.string(), uri + "?immutable=1"}) {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     std::vector<PrefEntry> out;

@@ -113,27 +113,10 @@ void ReleaseFramebuffer(uint32_t fbo, uint32_t rb, uint32_t context) {
 }
 }  // namespace gl
 
-bool Graphics::Init() {
-  if (G().device.available) Shutdown();
-  Device& d = G().device;
-  int samples = d.wantSamples;
-  d = Device{};
-  d.wantSamples = samples;
-  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-  if (!version) {
-    Log::Error("Graphics: no GL context is current");
-    return false;
-  }
-  if (std::string(version).find("OpenGL ES 3") == std::string::npos) {
-    Log::Error(fmt::format("Graphics: need OpenGL ES 3.0, the context is '{}'", version));
-    return false;
-  }
-  d.lit.id = Link(shaders::kLitVertex, shaders::kLitFragment, "mesh");
-  d.sky.id = Link(shaders::kSkyVertex, shaders::kSkyFragment, "sky");
-  d.ui.id = Link(shaders::kUiVertex, shaders::kUiFragment, "UI");
-  d.line.id = Link(shaders::kLineVertex, shaders::kLineFragment, "line");
-  if (!d.lit.id || !d.sky.id || !d.ui.id || !d.line.id) return false;
+namespace {
 
+// The programs' uniform locations, and the samplers' texture units.
+void FindUniforms(Device& d) {
   auto& l = d.lit;
   l.uvST = glGetUniformLocation(l.id, "u_uvST");
   l.color = glGetUniformLocation(l.id, "u_color");
@@ -162,7 +145,10 @@ bool Graphics::Init() {
   glUseProgram(l.id);
   glUniform1i(l.shoreTex, 1);  // the water's shore map lives on unit 1
   glUseProgram(0);
+}
 
+// The frame's uniform buffer, the 1-pixel textures and the vertex arrays of the UI and line streams.
+void CreateDeviceObjects(Device& d) {
   glGenBuffers(1, &d.frameUbo);
   glBindBuffer(GL_UNIFORM_BUFFER, d.frameUbo);
   glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameUniforms), nullptr, GL_DYNAMIC_DRAW);
@@ -205,6 +191,33 @@ bool Graphics::Init() {
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 28, nullptr);
   glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 28, reinterpret_cast<void*>(12));
   glBindVertexArray(0);
+}
+
+}  // namespace
+
+bool Graphics::Init() {
+  if (G().device.available) Shutdown();
+  Device& d = G().device;
+  int samples = d.wantSamples;
+  d = Device{};
+  d.wantSamples = samples;
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  if (!version) {
+    Log::Error("Graphics: no GL context is current");
+    return false;
+  }
+  if (std::string(version).find("OpenGL ES 3") == std::string::npos) {
+    Log::Error(fmt::format("Graphics: need OpenGL ES 3.0, the context is '{}'", version));
+    return false;
+  }
+  d.lit.id = Link(shaders::kLitVertex, shaders::kLitFragment, "mesh");
+  d.sky.id = Link(shaders::kSkyVertex, shaders::kSkyFragment, "sky");
+  d.ui.id = Link(shaders::kUiVertex, shaders::kUiFragment, "UI");
+  d.line.id = Link(shaders::kLineVertex, shaders::kLineFragment, "line");
+  if (!d.lit.id || !d.sky.id || !d.ui.id || !d.line.id) return false;
+
+  FindUniforms(d);
+  CreateDeviceObjects(d);
 
   GLenum err = glGetError();
   if (err != GL_NO_ERROR) {

@@ -4,7 +4,8 @@
 
 namespace engine {
 
-Material::Material(const Material& o)
+// A copy is a new asset: it does not share the original's path.
+Material::Material(const Material& o)  // NOLINT(bugprone-copy-constructor-init)
     : Asset(),
       name(o.name),
       lit(o.lit),

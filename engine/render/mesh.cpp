@@ -15,7 +15,8 @@ namespace {
 std::string Label(const Mesh& m) { return m.AssetPath().empty() ? "Mesh" : "Mesh '" + m.AssetPath() + "'"; }
 }  // namespace
 
-Mesh::Mesh(const Mesh& other)
+// A copy is a new asset: it does not share the original's path.
+Mesh::Mesh(const Mesh& other)  // NOLINT(bugprone-copy-constructor-init)
     : Asset(),
       positions_(other.positions_),
       normals_(other.normals_),

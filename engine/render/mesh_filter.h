@@ -11,7 +11,6 @@ namespace engine {
 class MeshFilter : public Component {
  public:
   MeshFilter() = default;
-  MeshFilter(const MeshFilter& other) = default;  // a copy shares the mesh (like a template instance)
 
   void Visit(FieldVisitor& v) override;  // "mesh": a Mesh asset
 

@@ -66,7 +66,8 @@ class CornerTable {
         verts.push_back(v);
         return slots_[h];
       }
-      if (std::memcmp(&verts[s], &v, sizeof v) == 0) return s;
+      // Bytes on purpose, as Hash reads them: -0 and 0 stay two vertices, which costs nothing visible.
+      if (std::memcmp(&verts[s], &v, sizeof v) == 0) return s;  // NOLINT(bugprone-suspicious-memory-comparison)
     }
   }
 

@@ -156,25 +156,32 @@ const std::vector<RenderSystem::DrawItem>& RenderSystem::BuildDrawList(const Cam
   return BuildDrawList(cam, cam.ProjectionMatrix() * cam.ViewMatrix(), stats);
 }
 
-void RenderSystem::RenderCamera(Camera& cam, FrameStats& stats) {
-  if (!Graphics::Available()) return;
-  Device& d = GetDevice();
-  RenderTexture* rt = cam.TargetTexture();
+namespace {
+
+struct Viewport {
+  GLint x, y;
+  GLsizei w, h;
+};
+
+// The camera's target bound, with the viewport and the scissor on its pixel rect.
+Viewport BindCameraTarget(const Camera& cam, RenderTexture* rt) {
   if (rt) {
     glBindFramebuffer(GL_FRAMEBUFFER, rt->Framebuffer());
   } else {
     BindScreenTarget();
   }
   Rect pr = cam.PixelRect();
-  GLint vx = static_cast<GLint>(pr.x), vy = static_cast<GLint>(pr.y);
-  GLsizei vw = std::max<GLsizei>(1, static_cast<GLsizei>(pr.width + 0.5f));
-  GLsizei vh = std::max<GLsizei>(1, static_cast<GLsizei>(pr.height + 0.5f));
-  glViewport(vx, vy, vw, vh);
+  Viewport v{static_cast<GLint>(pr.x), static_cast<GLint>(pr.y), std::max<GLsizei>(1, static_cast<GLsizei>(pr.width + 0.5f)),
+             std::max<GLsizei>(1, static_cast<GLsizei>(pr.height + 0.5f))};
+  glViewport(v.x, v.y, v.w, v.h);
   glEnable(GL_SCISSOR_TEST);
-  glScissor(vx, vy, vw, vh);
+  glScissor(v.x, v.y, v.w, v.h);
   glDepthMask(GL_TRUE);
-  ++stats.cameras;
+  return v;
+}
 
+// Clears by the camera's flags; a sky camera paints its gradient over the cleared colour.
+void ClearCamera(Camera& cam, const RenderTexture* rt, const Viewport& v, FrameStats& stats) {
   GradientSkyCamera* sky = nullptr;
   if (cam.ClearFlags() == CameraClear::Sky) {
     sky = cam.GetComponent<GradientSkyCamera>();
@@ -187,7 +194,7 @@ void RenderSystem::RenderCamera(Camera& cam, FrameStats& stats) {
       glClearColor(bg.r, bg.g, bg.b, rt ? bg.a : 1.f);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       if (sky) {
-        DrawSky(sky->SkyTexture(), Vec4(vx, vy, vw, vh));
+        DrawSky(sky->SkyTexture(), Vec4(v.x, v.y, v.w, v.h));
         ++stats.drawCalls;
       }
       break;
@@ -195,17 +202,18 @@ void RenderSystem::RenderCamera(Camera& cam, FrameStats& stats) {
     case CameraClear::DepthOnly: glClear(GL_DEPTH_BUFFER_BIT); break;
     case CameraClear::Nothing: break;
   }
+}
 
-  const Mat4 view = cam.ViewMatrix(), proj = cam.ProjectionMatrix(), viewProj = proj * view;
-
+// The per-frame values every draw of the camera reads: matrices, light, ambient, fog, clock, eye.
+FrameUniforms MakeFrameUniforms(const Camera& cam, const Mat4& viewProj, const Light* light) {
   FrameUniforms fu{};
   std::memcpy(fu.viewProj, glm::value_ptr(viewProj), sizeof fu.viewProj);
-  if (Light* l = MainLight()) {
-    Vec3 dir = glm::normalize(l->transform().Forward());
+  if (light) {
+    Vec3 dir = glm::normalize(light->transform().Forward());
     fu.lightDir[0] = dir.x, fu.lightDir[1] = dir.y, fu.lightDir[2] = dir.z;
-    fu.lightColor[0] = l->color.r * l->intensity;
-    fu.lightColor[1] = l->color.g * l->intensity;
-    fu.lightColor[2] = l->color.b * l->intensity;
+    fu.lightColor[0] = light->color.r * light->intensity;
+    fu.lightColor[1] = light->color.g * light->intensity;
+    fu.lightColor[2] = light->color.b * light->intensity;
   } else {
     fu.lightDir[1] = -1;
   }
@@ -223,14 +231,11 @@ void RenderSystem::RenderCamera(Camera& cam, FrameStats& stats) {
   fu.fogParams[2] = static_cast<float>(std::fmod(Time::Now(), 1000.0));
   Vec3 eye = cam.transform().Position();
   fu.cameraPos[0] = eye.x, fu.cameraPos[1] = eye.y, fu.cameraPos[2] = eye.z, fu.cameraPos[3] = 1;
-  glBindBuffer(GL_UNIFORM_BUFFER, d.frameUbo);
-  glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof fu, &fu);
-  glBindBufferBase(GL_UNIFORM_BUFFER, 0, d.frameUbo);
+  return fu;
+}
 
-  BuildDrawList(cam, viewProj, stats);
-
-  // Submit.
-  const LitProgram& lp = d.lit;
+// The lit program bound with the opaque pass's fixed state.
+void BeginLitPass(const LitProgram& lp) {
   glUseProgram(lp.id);
   glActiveTexture(GL_TEXTURE0);
   glEnable(GL_DEPTH_TEST);
@@ -240,130 +245,178 @@ void RenderSystem::RenderCamera(Camera& cam, FrameStats& stats) {
   glFrontFace(GL_CCW);
   glDisable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  // Every item's matrices, in draw-list order, in one upload; runs of items that share a mesh, a
-  // sub-mesh and a material (next to each other after the sort) are then one instanced draw each.
-  instances_.resize(items_.size());
-  for (size_t i = 0; i < items_.size(); ++i) {
-    const Mat4& world = items_[i].renderer->transform().LocalToWorld();
+}
+
+// Every item's matrices, in draw-list order, in one upload; runs of items that share a mesh, a
+// sub-mesh and a material (next to each other after the sort) are then one instanced draw each.
+void UploadInstances(Device& d, const std::vector<RenderSystem::DrawItem>& items,
+                     std::vector<RenderSystem::InstanceData>& instances) {
+  instances.resize(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    const Mat4& world = items[i].renderer->transform().LocalToWorld();
     glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(world)));
-    std::memcpy(instances_[i].model, glm::value_ptr(world), sizeof instances_[i].model);
-    std::memcpy(instances_[i].normal, glm::value_ptr(normal), sizeof instances_[i].normal);
+    std::memcpy(instances[i].model, glm::value_ptr(world), sizeof instances[i].model);
+    std::memcpy(instances[i].normal, glm::value_ptr(normal), sizeof instances[i].normal);
   }
   // Meshes first: an upload binds buffers of its own.
-  for (const DrawItem& it : items_) it.mesh->Upload();
+  for (const RenderSystem::DrawItem& it : items) it.mesh->Upload();
   glBindBuffer(GL_ARRAY_BUFFER, d.instanceVbo);
-  size_t bytes = instances_.size() * sizeof(RenderSystem::InstanceData);
+  size_t bytes = instances.size() * sizeof(RenderSystem::InstanceData);
   if (bytes > d.instanceVboBytes) d.instanceVboBytes = std::max(bytes, d.instanceVboBytes * 2);
   if (bytes > 0) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.instanceVboBytes), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances_.data());
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
   }
+}
 
-  // The shore map on unit 1 for the water; unit 0 stays the materials' texture.
-  {
-    const auto& shore = RenderSettings::ShoreMap();
-    GLuint shoreTex = shore ? shore->GpuHandle() : 0;
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shoreTex ? shoreTex : d.farShoreTex);
-    glActiveTexture(GL_TEXTURE0);
-    Vec4 r = RenderSettings::ShoreRect();
-    glUniform4f(lp.shoreRect, r.x, r.y, r.z > 0 ? 1.f / r.z : 0.f, r.w > 0 ? 1.f / r.w : 0.f);
-  }
-  UploadBlobShadows(lp, Vec3(fu.lightDir[0], fu.lightDir[1], fu.lightDir[2]), eye);
-  const Material* curMat = nullptr;
+// The shore map on unit 1 for the water; unit 0 stays the materials' texture.
+void BindShoreMap(const LitProgram& lp, const Device& d) {
+  const auto& shore = RenderSettings::ShoreMap();
+  GLuint shoreTex = shore ? shore->GpuHandle() : 0;
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shoreTex ? shoreTex : d.farShoreTex);
+  glActiveTexture(GL_TEXTURE0);
+  Vec4 r = RenderSettings::ShoreRect();
+  glUniform4f(lp.shoreRect, r.x, r.y, r.z > 0 ? 1.f / r.z : 0.f, r.w > 0 ? 1.f / r.w : 0.f);
+}
+
+// What the lit pass last set, so that a run changes only the state that differs (-1: not set yet).
+struct LitPassState {
+  const Material* material = nullptr;
   int blend = -1, cull = -1, facets = -1, water = -1;
-  GLuint curTex = 0;
-  for (size_t first = 0; first < items_.size();) {
-    const DrawItem& it = items_[first];
+  GLuint texture = 0;
+};
+
+void ApplyMaterial(const Material& m, const LitProgram& lp, const Device& d, LitPassState& s) {
+  if (s.blend != static_cast<int>(m.transparent)) {
+    s.blend = m.transparent;
+    if (m.transparent) {
+      glEnable(GL_BLEND);
+      glDepthMask(GL_FALSE);
+    } else {
+      glDisable(GL_BLEND);
+      glDepthMask(GL_TRUE);
+    }
+  }
+  if (s.cull != static_cast<int>(!m.doubleSided)) {
+    s.cull = !m.doubleSided;
+    if (s.cull) glEnable(GL_CULL_FACE); else glDisable(GL_CULL_FACE);
+  }
+  GLuint tex = m.texture ? m.texture->GpuHandle() : 0;
+  if (!tex) tex = d.whiteTex;
+  if (tex != s.texture) {
+    glBindTexture(GL_TEXTURE_2D, tex);
+    s.texture = tex;
+  }
+  glUniform4f(lp.color, m.color.r, m.color.g, m.color.b, m.color.a);
+  glUniform4f(lp.emission, m.emission.r, m.emission.g, m.emission.b, 0);
+  glUniform4f(lp.uvST, m.textureScale.x, m.textureScale.y, m.textureOffset.x, m.textureOffset.y);
+  glUniform1f(lp.lit, m.lit ? 1.f : 0.f);
+  if (s.water != static_cast<int>(m.shader == MaterialShader::Water)) {
+    s.water = m.shader == MaterialShader::Water;
+    glUniform1f(lp.water, s.water ? 1.f : 0.f);
+  }
+  if (s.water) {
+    glUniform4f(lp.shallow, m.shallowColor.r, m.shallowColor.g, m.shallowColor.b, m.shallowColor.a);
+    glUniform4f(lp.foam, m.foamColor.r, m.foamColor.g, m.foamColor.b, m.foamColor.a);
+  }
+  s.material = &m;
+}
+
+// One instanced draw of items [first, end), which share the first's mesh, sub-mesh and material.
+void DrawRun(const RenderSystem::DrawItem& it, size_t first, size_t end, const LitProgram& lp, const Device& d,
+             LitPassState& s, FrameStats& stats) {
+  const Mesh::Gpu& gpu = it.mesh->Upload();
+  if (s.facets != static_cast<int>(gpu.facetNormals)) {
+    s.facets = gpu.facetNormals;
+    glUniform1f(lp.facets, s.facets ? 1.f : 0.f);
+  }
+  glBindVertexArray(gpu.vao);
+  // The instance attributes point at this run's slice of the instance buffer (the pointers are
+  // state of the mesh's vertex array).
+  glBindBuffer(GL_ARRAY_BUFFER, d.instanceVbo);
+  const GLsizei stride = sizeof(RenderSystem::InstanceData);
+  const uintptr_t base = first * sizeof(RenderSystem::InstanceData);
+  for (GLuint c = 0; c < 4; ++c)
+    glVertexAttribPointer(kInstanceAttrib + c, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + offsetof(RenderSystem::InstanceData, model) + c * 16));
+  for (GLuint c = 0; c < 3; ++c)
+    glVertexAttribPointer(kInstanceAttrib + 4 + c, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + offsetof(RenderSystem::InstanceData, normal) + c * 12));
+  const auto& range = gpu.ranges[static_cast<size_t>(it.subMesh)];
+  const GLsizei count = static_cast<GLsizei>(end - first);
+  glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(range.second), GL_UNSIGNED_INT,
+                          reinterpret_cast<void*>(static_cast<uintptr_t>(range.first) * sizeof(uint32_t)), count);
+  ++stats.drawCalls;
+  stats.triangles += static_cast<int>(range.second / 3) * count;
+}
+
+void DrawItems(const std::vector<RenderSystem::DrawItem>& items, const LitProgram& lp, const Device& d, FrameStats& stats) {
+  LitPassState state;
+  for (size_t first = 0; first < items.size();) {
+    const RenderSystem::DrawItem& it = items[first];
     size_t end = first + 1;
-    while (end < items_.size() && items_[end].mesh == it.mesh && items_[end].subMesh == it.subMesh &&
-           items_[end].material == it.material)
+    while (end < items.size() && items[end].mesh == it.mesh && items[end].subMesh == it.subMesh &&
+           items[end].material == it.material)
       ++end;
-    if (it.material != curMat) {
-      const Material& m = *it.material;
-      if (blend != static_cast<int>(m.transparent)) {
-        blend = m.transparent;
-        if (m.transparent) {
-          glEnable(GL_BLEND);
-          glDepthMask(GL_FALSE);
-        } else {
-          glDisable(GL_BLEND);
-          glDepthMask(GL_TRUE);
-        }
-      }
-      if (cull != static_cast<int>(!m.doubleSided)) {
-        cull = !m.doubleSided;
-        if (cull) glEnable(GL_CULL_FACE); else glDisable(GL_CULL_FACE);
-      }
-      GLuint tex = m.texture ? m.texture->GpuHandle() : 0;
-      if (!tex) tex = d.whiteTex;
-      if (tex != curTex) {
-        glBindTexture(GL_TEXTURE_2D, tex);
-        curTex = tex;
-      }
-      glUniform4f(lp.color, m.color.r, m.color.g, m.color.b, m.color.a);
-      glUniform4f(lp.emission, m.emission.r, m.emission.g, m.emission.b, 0);
-      glUniform4f(lp.uvST, m.textureScale.x, m.textureScale.y, m.textureOffset.x, m.textureOffset.y);
-      glUniform1f(lp.lit, m.lit ? 1.f : 0.f);
-      if (water != static_cast<int>(m.shader == MaterialShader::Water)) {
-        water = m.shader == MaterialShader::Water;
-        glUniform1f(lp.water, water ? 1.f : 0.f);
-      }
-      if (water) {
-        glUniform4f(lp.shallow, m.shallowColor.r, m.shallowColor.g, m.shallowColor.b, m.shallowColor.a);
-        glUniform4f(lp.foam, m.foamColor.r, m.foamColor.g, m.foamColor.b, m.foamColor.a);
-      }
-      curMat = it.material;
-    }
-    const Mesh::Gpu& gpu = it.mesh->Upload();
-    if (facets != static_cast<int>(gpu.facetNormals)) {
-      facets = gpu.facetNormals;
-      glUniform1f(lp.facets, facets ? 1.f : 0.f);
-    }
-    glBindVertexArray(gpu.vao);
-    // The instance attributes point at this run's slice of the instance buffer (the pointers are
-    // state of the mesh's vertex array).
-    glBindBuffer(GL_ARRAY_BUFFER, d.instanceVbo);
-    const GLsizei stride = sizeof(RenderSystem::InstanceData);
-    const uintptr_t base = first * sizeof(RenderSystem::InstanceData);
-    for (GLuint c = 0; c < 4; ++c)
-      glVertexAttribPointer(kInstanceAttrib + c, 4, GL_FLOAT, GL_FALSE, stride,
-                            reinterpret_cast<void*>(base + offsetof(RenderSystem::InstanceData, model) + c * 16));
-    for (GLuint c = 0; c < 3; ++c)
-      glVertexAttribPointer(kInstanceAttrib + 4 + c, 3, GL_FLOAT, GL_FALSE, stride,
-                            reinterpret_cast<void*>(base + offsetof(RenderSystem::InstanceData, normal) + c * 12));
-    const auto& range = gpu.ranges[static_cast<size_t>(it.subMesh)];
-    const GLsizei count = static_cast<GLsizei>(end - first);
-    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(range.second), GL_UNSIGNED_INT,
-                            reinterpret_cast<void*>(static_cast<uintptr_t>(range.first) * sizeof(uint32_t)), count);
-    ++stats.drawCalls;
-    stats.triangles += static_cast<int>(range.second / 3) * count;
+    if (it.material != state.material) ApplyMaterial(*it.material, lp, d, state);
+    DrawRun(it, first, end, lp, d, state, stats);
     first = end;
   }
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
+}
 
-  if (!linePoints_.empty()) {
-    std::vector<float> data;
-    data.reserve(linePoints_.size() * 7);
-    for (size_t i = 0; i < linePoints_.size(); ++i) {
-      const Vec3& p = linePoints_[i];
-      const Color& c = lineColors_[i / 2];
-      data.insert(data.end(), {p.x, p.y, p.z, c.r, c.g, c.b, c.a});
-    }
-    glUseProgram(d.line.id);
-    glUniformMatrix4fv(d.line.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-    glBindVertexArray(d.lineVao);
-    glBindBuffer(GL_ARRAY_BUFFER, d.lineVbo);
-    size_t bytes = data.size() * sizeof(float);
-    if (bytes > d.lineVboBytes) d.lineVboBytes = std::max(bytes, d.lineVboBytes * 2);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.lineVboBytes), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data.data());
-    glEnable(GL_BLEND);
-    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(linePoints_.size()));
-    glDisable(GL_BLEND);
-    ++stats.drawCalls;
+void DrawLines(Device& d, const std::vector<Vec3>& points, const std::vector<Color>& colors, const Mat4& viewProj,
+               FrameStats& stats) {
+  std::vector<float> data;
+  data.reserve(points.size() * 7);
+  for (size_t i = 0; i < points.size(); ++i) {
+    const Vec3& p = points[i];
+    const Color& c = colors[i / 2];
+    data.insert(data.end(), {p.x, p.y, p.z, c.r, c.g, c.b, c.a});
   }
+  glUseProgram(d.line.id);
+  glUniformMatrix4fv(d.line.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+  glBindVertexArray(d.lineVao);
+  glBindBuffer(GL_ARRAY_BUFFER, d.lineVbo);
+  size_t bytes = data.size() * sizeof(float);
+  if (bytes > d.lineVboBytes) d.lineVboBytes = std::max(bytes, d.lineVboBytes * 2);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.lineVboBytes), nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data.data());
+  glEnable(GL_BLEND);
+  glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(points.size()));
+  glDisable(GL_BLEND);
+  ++stats.drawCalls;
+}
+
+}  // namespace
+
+void RenderSystem::RenderCamera(Camera& cam, FrameStats& stats) {
+  if (!Graphics::Available()) return;
+  Device& d = GetDevice();
+  RenderTexture* rt = cam.TargetTexture();
+  const Viewport viewport = BindCameraTarget(cam, rt);
+  ++stats.cameras;
+  ClearCamera(cam, rt, viewport, stats);
+
+  const Mat4 view = cam.ViewMatrix(), proj = cam.ProjectionMatrix(), viewProj = proj * view;
+  const FrameUniforms fu = MakeFrameUniforms(cam, viewProj, MainLight());
+  glBindBuffer(GL_UNIFORM_BUFFER, d.frameUbo);
+  glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof fu, &fu);
+  glBindBufferBase(GL_UNIFORM_BUFFER, 0, d.frameUbo);
+
+  BuildDrawList(cam, viewProj, stats);
+
+  const LitProgram& lp = d.lit;
+  BeginLitPass(lp);
+  UploadInstances(d, items_, instances_);
+  BindShoreMap(lp, d);
+  const Vec3 eye = cam.transform().Position();
+  UploadBlobShadows(lp, Vec3(fu.lightDir[0], fu.lightDir[1], fu.lightDir[2]), eye);
+  DrawItems(items_, lp, d, stats);
+
+  if (!linePoints_.empty()) DrawLines(d, linePoints_, lineColors_, viewProj, stats);
   glBindVertexArray(0);
   glDisable(GL_SCISSOR_TEST);
   if (rt) rt->MarkDrawn();

@@ -101,10 +101,12 @@ class Observable {
 
   // Starts a run. `onNext` takes an int64_t or nothing; `onCompleted` runs on completion only.
   template <class F>
+  // NOLINTNEXTLINE(performance-unnecessary-value-param): moved into the run (tidy misreads the template)
   Disposable Subscribe(F&& onNext, std::function<void()> onCompleted = {}) const& {
     return Observable(*this).Start(MakeOnNext(std::forward<F>(onNext)), std::move(onCompleted));
   }
   template <class F>
+  // NOLINTNEXTLINE(performance-unnecessary-value-param): moved into the run (tidy misreads the template)
   Disposable Subscribe(F&& onNext, std::function<void()> onCompleted = {}) && {
     return Start(MakeOnNext(std::forward<F>(onNext)), std::move(onCompleted));
   }

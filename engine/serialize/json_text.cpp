@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <unordered_map>
 
 namespace engine {
 namespace {
@@ -64,7 +66,36 @@ int LineOfOffset(std::string_view text, size_t offset) {
   return line;
 }
 
+namespace {
+
+// Parses remembered for the process, by their whole text: a start of the Game scene reads the same
+// few hundred kB of scenes and templates every time (each level, each run of a test or benchmark),
+// and a copy of the tree costs a fraction of lexing it again. Only texts that parsed; bounded so that
+// a tool reading many files does not keep them all.
+constexpr size_t kRememberedTextBytes = 2u << 20;
+
+struct RememberedParses {
+  std::mutex lock;
+  std::unordered_map<std::string, Json> byText;
+  size_t bytes = 0;
+};
+
+RememberedParses& Parses() {
+  static RememberedParses parses;
+  return parses;
+}
+
+}  // namespace
+
 bool ParseJsonText(std::string_view text, const std::string& file, Json& out, std::vector<ContentError>& errors) {
+  RememberedParses& memo = Parses();
+  {
+    std::lock_guard<std::mutex> hold(memo.lock);
+    if (auto it = memo.byText.find(std::string(text)); it != memo.byText.end()) {
+      out = it->second;
+      return true;
+    }
+  }
   if (size_t at = TooDeepAt(text, kMaxJsonDepth); at != std::string_view::npos) {
     errors.push_back({file, LineOfOffset(text, at), "", fmt::format("arrays and objects nest deeper than {} levels", kMaxJsonDepth)});
     return false;
@@ -86,6 +117,11 @@ bool ParseJsonText(std::string_view text, const std::string& file, Json& out, st
     else if (auto q = what.find("] "); q != std::string::npos) what = what.substr(q + 2);
     errors.push_back({file, LineOfOffset(text, dom.offset > 0 ? dom.offset - 1 : 0), "", what});
     return false;
+  }
+  if (text.size() <= kRememberedTextBytes) {
+    std::lock_guard<std::mutex> hold(memo.lock);
+    if (memo.bytes + text.size() > kRememberedTextBytes) memo.byText.clear(), memo.bytes = 0;
+    if (memo.byText.emplace(std::string(text), parsed).second) memo.bytes += text.size();
   }
   out = std::move(parsed);
   return true;

@@ -136,35 +136,7 @@ class Builder {
       if (!it->is_array()) {
         Error(path, "\"components\" must be an array");
       } else {
-        for (size_t i = 0; i < it->size(); ++i) {
-          const Json& cj = (*it)[i];
-          std::string where = fmt::format("{}:components[{}]", path, i);
-          if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
-            Error(where, "a component needs a \"type\"");
-            continue;
-          }
-          std::string type = cj["type"].get<std::string>();
-          const TypeInfo* info = Types::Find(type);
-          if (!info || info->isAsset || !info->createComponent) {
-            Error(where, fmt::format("unknown component type \"{}\"", type));
-            continue;
-          }
-          if (info->type == std::type_index(typeid(Transform)) || KindByType(info->type)) {
-            Error(where, fmt::format("the transform is set by the object's position/euler/scale{} keys", KindKeyList()));
-            continue;
-          }
-          Component* patched = nullptr;
-          if (j.contains("template")) {
-            for (size_t k = 1; k < g->Components().size() && !patched; ++k)
-              if (std::type_index(typeid(*g->Components()[k])) == info->type) patched = g->Components()[k].get();
-          }
-          Component& c = patched ? *patched : g->AddComponent(Types::Create(*info));
-          if (auto en = cj.find("enabled"); en != cj.end()) {
-            if (en->is_boolean()) c.SetEnabled(en->get<bool>());
-            else Error(where + ".enabled", "expects true or false");
-          }
-          pending_.push_back({&c, &cj, nullptr, fmt::format("{}:{}", path, type)});
-        }
+        for (size_t i = 0; i < it->size(); ++i) BuildComponent((*it)[i], path, i, j.contains("template"), *g);
       }
     }
     if (auto it = j.find("children"); it != j.end()) {
@@ -176,6 +148,37 @@ class Builder {
       }
     }
     return g;
+  }
+
+  // One record of an object's "components": a new component, or on a placed template the patch of
+  // the root's component of the same type. Its fields are read once every object is built.
+  void BuildComponent(const Json& cj, const std::string& path, size_t i, bool placed, GameObject& g) {
+    std::string where = fmt::format("{}:components[{}]", path, i);
+    if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
+      Error(where, "a component needs a \"type\"");
+      return;
+    }
+    std::string type = cj["type"].get<std::string>();
+    const TypeInfo* info = Types::Find(type);
+    if (!info || info->isAsset || !info->createComponent) {
+      Error(where, fmt::format("unknown component type \"{}\"", type));
+      return;
+    }
+    if (info->type == std::type_index(typeid(Transform)) || KindByType(info->type)) {
+      Error(where, fmt::format("the transform is set by the object's position/euler/scale{} keys", KindKeyList()));
+      return;
+    }
+    Component* patched = nullptr;
+    if (placed) {
+      for (size_t k = 1; k < g.Components().size() && !patched; ++k)
+        if (Component* c = g.Components()[k].get(); std::type_index(typeid(*c)) == info->type) patched = c;
+    }
+    Component& c = patched ? *patched : g.AddComponent(Types::Create(*info));
+    if (auto en = cj.find("enabled"); en != cj.end()) {
+      if (en->is_boolean()) c.SetEnabled(en->get<bool>());
+      else Error(where + ".enabled", "expects true or false");
+    }
+    pending_.push_back({&c, &cj, nullptr, fmt::format("{}:{}", path, type)});
   }
 
   void ApplyFields(const std::vector<GameObject*>& roots) {
@@ -244,7 +247,7 @@ class Builder {
       return nullptr;
     }
     for (auto& c : found->Components())
-      if (std::type_index(typeid(*c)) == info->type) return c.get();
+      if (Component* component = c.get(); std::type_index(typeid(*component)) == info->type) return component;
     error = fmt::format("reference #{}:{}: the object has no {}", ref, type, type);
     return nullptr;
   }
@@ -301,14 +304,20 @@ std::vector<std::unique_ptr<GameObject>> SceneFile::ReadText(const std::string& 
     errors.push_back({path, 0, "", "a scene or template file holds {\"objects\": [...]}"});
     return roots;
   }
-  for (auto& [k, v] : j.items())
-    if (k != "objects") errors.push_back({path, 0, "", fmt::format("unknown key \"{}\"", k)});
   size_t before = errors.size();
+  // "_generated" is the note a script leaves on the files it writes (who made it, where to edit).
+  for (auto& [k, v] : j.items())
+    if (k == "_generated") {
+      if (!v.is_string()) errors.push_back({path, 0, "_generated", "expects a text (the script that writes this file)"});
+    } else if (k != "objects") {
+      errors.push_back({path, 0, "", fmt::format("unknown key \"{}\"", k)});
+    }
   Builder b(path, errors);
   const Json& objs = j["objects"];
   for (size_t i = 0; i < objs.size(); ++i)
     if (auto g = b.Build(objs[i], "", i)) roots.push_back(std::move(g));
   std::vector<GameObject*> raw;
+  raw.reserve(roots.size());
   for (auto& r : roots) raw.push_back(r.get());
   b.ApplyFields(raw);
   if (errors.size() > before) roots.clear();  // nothing half-built escapes
@@ -332,6 +341,7 @@ bool SceneFile::LoadInto(Scene& scene, const std::string& path, std::vector<Cont
 void SceneFile::BuildInto(Scene& scene, std::vector<std::unique_ptr<GameObject>> roots) {
   scene.BeginBuild();
   std::vector<GameObject*> built;
+  built.reserve(roots.size());
   for (auto& r : roots) built.push_back(&scene.Adopt(std::move(r)));
   // Editor-time reactions, once, with every object in place and before any creation hook.
   for (GameObject* g : built) {

@@ -112,7 +112,7 @@ void EventSystem::OnFrame() {
           }
           break;
         }
-        PointerEventData e = std::move(it->second);
+        PointerEventData e = it->second;
         pointers_.erase(it);
         Move(e, t.position, t.deltaPosition);
         Release(e, t.position, t.phase == TouchPhase::Canceled);
@@ -126,7 +126,7 @@ void EventSystem::OnFrame() {
       ++it;
       continue;
     }
-    PointerEventData e = std::move(it->second);
+    PointerEventData e = it->second;
     it = pointers_.erase(it);
     Release(e, e.position, true);
   }

@@ -201,19 +201,14 @@ void ParseRichText(std::string_view text, bool richText, ParsedText& out) {
   }
 }
 
-void LayoutText(const ParsedText& text, const FontAsset& font, const TextLayoutSettings& s, TextLayout& out) {
-  out.Clear();
-  const float fs = s.fontSize;
+namespace {
+
+// One laid glyph per item (newlines become hard breaks instead), with its advance, unplaced.
+void ShapeGlyphs(const ParsedText& text, const FontAsset& font, float fs, TextLayout& out, std::vector<float>& advance,
+                 std::vector<int>& hardBreaks) {
   const SpriteSheet* sheet = font.Sprites();
   const bool fauxBold = !font.HasBoldFace();
-  const float ascent = font.Ascent(), descent = font.Descent(), lineHeight = font.LineHeight();
-
-  thread_local std::vector<float> advance;
-  thread_local std::vector<int> hardBreaks;  // glyph indices that start a line after a newline
-  advance.clear();
-  hardBreaks.clear();
-  out.glyphs.reserve(text.items.size());
-
+  const float descent = font.Descent();
   static const TextStyle kPlain;
   for (const TextItem& item : text.items) {
     if (item.codepoint == '\n' && item.sprite < 0) {
@@ -247,56 +242,66 @@ void LayoutText(const ParsedText& text, const FontAsset& font, const TextLayoutS
     advance.push_back(adv);
     out.glyphs.push_back(g);
   }
+}
 
-  // Line breaks: hard ones from newlines, soft ones at the last space that keeps the line inside the
-  // width; a word wider than the line breaks where it overflows.
+// A line of glyphs [first, last); its width leaves out trailing spaces.
+void PushLine(TextLayout& out, const std::vector<float>& advance, int first, int last) {
+  TextLine line;
+  line.first = first;
+  line.last = last;
+  int end = last;
+  while (end > first && IsBreakSpace(out.glyphs[end - 1].codepoint) && out.glyphs[end - 1].sprite < 0) --end;
+  float w = 0;
+  for (int k = first; k < end; ++k) w += advance[k];
+  line.width = w;
+  out.lines.push_back(line);
+}
+
+// Where the line from lineStart must end before limit to stay inside maxWidth: at the last space
+// (the next line starts after it), or inside a word wider than the line. False when it fits whole.
+bool FindSoftBreak(const TextLayout& out, const std::vector<float>& advance, int lineStart, int limit, float maxWidth,
+                   int& softEnd, int& softNext) {
+  float x = 0;
+  int lastSpace = -1;
+  for (int k = lineStart; k < limit; ++k) {
+    const LaidGlyph& g = out.glyphs[k];
+    if (g.sprite < 0 && IsBreakSpace(g.codepoint)) {
+      lastSpace = k;
+      x += advance[k];
+      continue;
+    }
+    if (k > lineStart && x + advance[k] > maxWidth) {
+      if (lastSpace > lineStart) {
+        softEnd = lastSpace;
+        softNext = lastSpace + 1;
+      } else {
+        softEnd = softNext = k;
+      }
+      return true;
+    }
+    x += advance[k];
+  }
+  return false;
+}
+
+// Line breaks: hard ones from newlines, soft ones at the last space that keeps the line inside the
+// width; a word wider than the line breaks where it overflows.
+void BreakLines(TextLayout& out, const std::vector<float>& advance, const std::vector<int>& hardBreaks,
+                const TextLayoutSettings& s) {
   const int n = static_cast<int>(out.glyphs.size());
   const bool wrap = s.wrap && s.rect.width > 0;
   const float maxWidth = s.rect.width + 1e-3f;
   size_t hb = 0;
   int lineStart = 0;
-  auto pushLine = [&](int first, int last) {
-    TextLine line;
-    line.first = first;
-    line.last = last;
-    int end = last;
-    while (end > first && IsBreakSpace(out.glyphs[end - 1].codepoint) && out.glyphs[end - 1].sprite < 0) --end;
-    float w = 0;
-    for (int k = first; k < end; ++k) w += advance[k];
-    line.width = w;
-    out.lines.push_back(line);
-  };
   while (true) {
     int limit = hb < hardBreaks.size() ? hardBreaks[hb] : n;
     int softEnd = -1, softNext = -1;
-    if (wrap) {
-      float x = 0;
-      int lastSpace = -1;
-      for (int k = lineStart; k < limit; ++k) {
-        const LaidGlyph& g = out.glyphs[k];
-        if (g.sprite < 0 && IsBreakSpace(g.codepoint)) {
-          lastSpace = k;
-          x += advance[k];
-          continue;
-        }
-        if (k > lineStart && x + advance[k] > maxWidth) {
-          if (lastSpace > lineStart) {
-            softEnd = lastSpace;
-            softNext = lastSpace + 1;
-          } else {
-            softEnd = softNext = k;
-          }
-          break;
-        }
-        x += advance[k];
-      }
-    }
-    if (softEnd >= 0) {
-      pushLine(lineStart, softEnd);
+    if (wrap && FindSoftBreak(out, advance, lineStart, limit, maxWidth, softEnd, softNext)) {
+      PushLine(out, advance, lineStart, softEnd);
       lineStart = softNext;
       continue;
     }
-    pushLine(lineStart, limit);
+    PushLine(out, advance, lineStart, limit);
     if (hb < hardBreaks.size()) {
       lineStart = limit;
       ++hb;
@@ -304,8 +309,12 @@ void LayoutText(const ParsedText& text, const FontAsset& font, const TextLayoutS
     }
     break;
   }
+}
 
-  // Heights per line from its largest glyph, then placement by the alignment.
+// Heights per line from its largest glyph, then placement by the alignment.
+void PlaceLines(TextLayout& out, const std::vector<float>& advance, const FontAsset& font, const TextLayoutSettings& s) {
+  const float fs = s.fontSize;
+  const float ascent = font.Ascent(), lineHeight = font.LineHeight();
   float total = 0, widest = 0;
   for (TextLine& line : out.lines) {
     float big = 0;
@@ -341,6 +350,20 @@ void LayoutText(const ParsedText& text, const FontAsset& font, const TextLayoutS
     }
   }
   out.size = Vec2(widest, total);
+}
+
+}  // namespace
+
+void LayoutText(const ParsedText& text, const FontAsset& font, const TextLayoutSettings& s, TextLayout& out) {
+  out.Clear();
+  thread_local std::vector<float> advance;
+  thread_local std::vector<int> hardBreaks;  // glyph indices that start a line after a newline
+  advance.clear();
+  hardBreaks.clear();
+  out.glyphs.reserve(text.items.size());
+  ShapeGlyphs(text, font, s.fontSize, out, advance, hardBreaks);
+  BreakLines(out, advance, hardBreaks, s);
+  PlaceLines(out, advance, font, s);
 }
 
 }  // namespace engine

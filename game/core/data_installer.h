@@ -1,5 +1,6 @@
-// DataInstaller: the control and debug switches that are the same for every level, and the default
-// pool of nicknames for name tags. Edited as content (Settings/DataInstaller.json).
+// DataInstaller: the control and debug switches that are the same for every level, and the pool of
+// nicknames for name tags. Edited as content (Settings/DataInstaller.json, which holds the pool; the
+// content check "nickname pool" holds its entries to the handles' form).
 #pragma once
 
 #include "engine/serialize/asset.h"
@@ -20,7 +21,7 @@ class DataInstaller : public engine::Asset {
   bool ShowJoystick = false;         // joystick drawn on screen
   bool SwipeControl = false;         // swipe input on
   bool InstantAccruedMoney = false;  // a coin shower credits its whole reward when the coins start flying
-  std::vector<std::string> Nicknames = DefaultNicknames();  // 107 distinct handles
+  std::vector<std::string> Nicknames;  // the name tags' handles; empty unless the file lists them
 
   void Visit(engine::FieldVisitor& v) override;
 
@@ -28,6 +29,4 @@ class DataInstaller : public engine::Asset {
   // "GameManager", and whether the start button catches touches. The content tools' reaction to an
   // edit; the game runs it once when its scene is built. Stops quietly at the first missing piece.
   void Apply(engine::Scene& scene) const;
-
-  static std::vector<std::string> DefaultNicknames();
 };

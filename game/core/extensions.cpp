@@ -66,7 +66,7 @@ engine::Transform* Extensions::RecursiveFindChild(engine::Transform& parent, std
 
 void Extensions::RecursiveIterateChildes(engine::Transform& parent, const std::function<void(engine::Transform&)>& iterator) {
   // A copy of the child list: the iterator may reparent or destroy what it visits.
-  const std::vector<engine::Transform*> children = parent.Children();
+  const std::vector<engine::Transform*> children = parent.Children();  // NOLINT(performance-unnecessary-copy-initialization)
   for (engine::Transform* child : children) {
     iterator(*child);
     RecursiveIterateChildes(*child, iterator);
@@ -74,6 +74,7 @@ void Extensions::RecursiveIterateChildes(engine::Transform& parent, const std::f
 }
 
 void Extensions::IterateChildes(engine::Transform& parent, const std::function<void(engine::Transform&, int)>& iterator) {
+  // A copy as above. NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
   const std::vector<engine::Transform*> children = parent.Children();
   for (size_t i = 0; i < children.size(); ++i) iterator(*children[i], static_cast<int>(i));
 }

@@ -1,4 +1,5 @@
 #include "game/economy/coins_manager.h"
+#include "game/levels/level_end_note.h"
 
 #include "engine/core/field_visitor.h"
 #include "engine/core/log.h"
@@ -61,6 +62,7 @@ int32_t CoinsManager::Balance() {
 
 void CoinsManager::AddMoney(int32_t money) {
   int32_t balance = SoundBalance(static_cast<int64_t>(Balance()) + money, "CoinsManager.AddMoney");
+  LevelEndNote::Get().Earned(money);
   CoinsCount.SetValue(balance);  // the label hears of it
 }
 

@@ -1,4 +1,5 @@
 #include "game/levels/level_manager.h"
+#include "game/levels/level_end_note.h"
 
 #include "engine/audio/audio.h"
 #include "engine/core/game_object.h"
@@ -52,7 +53,9 @@ void LevelManager::CreateLevel() {
 void LevelManager::EndLevel() {
   // From the stored number, not the one played: a second call in the same frame must add again.
   engine::PrefsTransaction levelEnd;  // with whatever the action that ended the level wrote
-  CurrentLevel.SetValue(NextCurrentLevel(CurrentLevel.Value()));
+  const int32_t played = CurrentLevel.Value();
+  CurrentLevel.SetValue(NextCurrentLevel(played));
+  LevelEndNote::Get().Finish(played < 0 ? 0 : played);
   // The mixer outlives the scene, so the fanfare carries over the reload into the next level.
   engine::Audio::Play("LevelUp");
   engine::SceneManager::LoadScene(0);

@@ -35,6 +35,16 @@ void LanguageManager::RegisterFile(std::string_view text, const std::string& fil
   }
 }
 
+namespace {
+std::string& Chosen() {
+  static std::string code;
+  return code;
+}
+}  // namespace
+
+void LanguageManager::SetChosenCode(std::string code) { Chosen() = std::move(code); }
+const std::string& LanguageManager::ChosenCode() { return Chosen(); }
+
 void LanguageManager::AwakeSingletone() {
   if (!artInstaller)
     engine::Log::Error("LanguageManager: no artInstaller is set: languages load without fonts and labels keep their own", this);
@@ -44,7 +54,9 @@ void LanguageManager::AwakeSingletone() {
     return;
   }
 
-  const std::string code = overridesInstaller ? overridesInstaller->LanguageCode : std::string(kSystemCode);
+  const std::string code = !ChosenCode().empty() ? ChosenCode()
+                           : overridesInstaller   ? overridesInstaller->LanguageCode
+                                                  : std::string(kSystemCode);
   bool found;
   if (code == kSystemCode) {
     const auto device = static_cast<int32_t>(DeviceLanguage());

@@ -36,6 +36,11 @@ class LanguageManager : public Singleton<LanguageManager> {
   // Reads the files and chooses the language (see the header comment).
   void AwakeSingletone() override;
 
+  // A language code that wins over the installer's LanguageCode for the rest of the process (the
+  // command line's --language); empty gives the choice back to the installer.
+  static void SetChosenCode(std::string code);
+  static const std::string& ChosenCode();
+
   // Registers one language file's text (the set-up does this for every file of the folder). Issues are
   // logged with `file` and the line; the broken file or line is skipped.
   void RegisterFile(std::string_view text, const std::string& file);

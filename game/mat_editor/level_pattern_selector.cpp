@@ -9,7 +9,20 @@
 
 namespace MatEditor {
 
-ENGINE_REGISTER_COMPONENT(MatEditor::MatEditorExtenshion_LevelPatternSelector);
+ENGINE_REGISTER_COMPONENT(MatEditor::MatEditorExtenshion_LevelPatternSelector)
+    .Method("UseDefaultPattern", &MatEditor::MatEditorExtenshion_LevelPatternSelector::UseDefaultPattern);
+
+namespace {
+bool& DefaultForced() {
+  static bool forced = false;
+  return forced;
+}
+}  // namespace
+
+void MatEditorExtenshion_LevelPatternSelector::UseDefaultPattern() {
+  DefaultForced() = true;
+  forcePatternIndex = 0;
+}
 
 void MatEditorExtenshion_LevelPatternSelector::Visit(engine::FieldVisitor& v) {
   Component::Visit(v);
@@ -18,7 +31,7 @@ void MatEditorExtenshion_LevelPatternSelector::Visit(engine::FieldVisitor& v) {
 }
 
 void MatEditorExtenshion_LevelPatternSelector::OnFirstFrame() {
-  int index = forcePatternIndex;
+  int index = DefaultForced() ? 0 : forcePatternIndex;
   if (index < 0) {
     if (supportedPatternsIndexes.empty()) {
       engine::Log::Error("Invalid pattern index: supportedPatternsIndexes is empty and no pattern is forced; the pattern stays", this);

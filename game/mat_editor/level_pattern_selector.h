@@ -15,6 +15,9 @@ class MatEditorExtenshion_LevelPatternSelector : public engine::Component {
 
   void Visit(engine::FieldVisitor& v) override;  // supportedPatternsIndexes, forcePatternIndex
   void OnFirstFrame() override;
+  // Forces pattern 0, the Default look, for the level about to start and every later level of this
+  // process (a scenario's first step: the README's pictures, which span a level end's reload).
+  void UseDefaultPattern();
 };
 
 }  // namespace MatEditor

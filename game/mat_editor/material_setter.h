@@ -20,7 +20,7 @@ namespace MatEditor {
 class MaterialSetter : public engine::Component {
  public:
   int index = -1;                                    // slot in the registry; -1: not hashed yet
-  InitializeMode _InitializeMode = InitializeMode::OnCreate;
+  InitializeMode _InitializeMode = InitializeMode::OnCreate;  // NOLINT(bugprone-reserved-identifier): the stored field name
   std::vector<engine::Ref<engine::Renderer>> allRenderers;  // the renderers of this object
   std::string lable;                                 // "Root/Parent/Name::RendererType"
 

@@ -2,8 +2,12 @@
 
 #include "engine/core/field_visitor.h"
 #include "engine/core/game_object.h"
+#include "engine/core/scene.h"
 #include "engine/core/type_registry.h"
 #include "engine/ui/rect_transform.h"
+
+#include <algorithm>
+#include <vector>
 
 ENGINE_REGISTER_COMPONENT(FitText);
 
@@ -11,6 +15,7 @@ void FitText::Visit(engine::FieldVisitor& v) {
   Component::Visit(v);
   v.Field("maxFontSize", maxFontSize);
   v.Field("minFontSize", minFontSize);
+  v.Field("group", group);
 }
 
 void FitText::OnFirstFrame() {
@@ -43,4 +48,20 @@ void FitText::Fit() {
   }
   fitted_ = l->Text();
   fittedWidth_ = room.x;
+  ownSize_ = size;
+  if (!group.empty()) ShareGroupSize();
+}
+
+void FitText::ShareGroupSize() {
+  // Every member fitted on its own first (a member that has not fitted yet is left to its own first
+  // fit, which shares again); then all take the smallest.
+  std::vector<FitText*> members;
+  float size = ownSize_;
+  for (FitText* other : engine::Scene::Active().FindAll<FitText>(true)) {
+    if (other->group != group || other->ownSize_ <= 0 || !other->label_) continue;
+    members.push_back(other);
+    size = std::min(size, other->ownSize_);
+  }
+  for (FitText* member : members)
+    if (engine::TextLabel* l = member->label_.Get(); l && l->FontSize() != size) l->SetFontSize(size);
 }

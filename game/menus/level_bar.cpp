@@ -19,6 +19,7 @@ void LevelBar::Visit(engine::FieldVisitor& v) {
   v.Field("circleTemplate", circleTemplate);
   v.Field("offSprite", offSprite);
   v.Field("onSprite", onSprite);
+  v.Field("currentSprite", currentSprite);
   v.Field("initAtStart", initAtStart);
   v.Field("startMaxValue", startMaxValue);
   v.Field("rectTransform", rectTransform);
@@ -68,11 +69,11 @@ void LevelBar::SetValue(int v) {
   for (int i = 0; i < maxValue && i < transform().ChildCount(); ++i) {
     engine::GameObject& circle = transform().GetChild(i)->gameObject();
     if (auto* label = circle.GetComponentInChildren<engine::TextLabel>(true)) {
-      label->SetEnabled(i > v);
+      label->SetEnabled(i >= v);  // the level to play reads its number too: the player sees where they are
       label->SetText(std::to_string(stageStart + i + 1));
     }
     if (auto* image = circle.GetComponentInChildren<engine::UiImage>(true)) {
-      image->SetSprite(i < v ? onSprite.Shared() : offSprite.Shared());
+      image->SetSprite(i < v ? onSprite.Shared() : i == v && currentSprite ? currentSprite.Shared() : offSprite.Shared());
       if (image->GetSprite()) image->SetNativeSize();
     }
   }

@@ -1,6 +1,6 @@
 // LevelBar: a row of circles for the levels of a stage: those before the current one are lit, the
-// current one is dark without its number, the later ones are dark with their numbers. Each circle is
-// 100 units wide and the bar takes the width of its circles.
+// current one carries its number (on currentSprite, when set, so it stands out), the later ones are
+// dark with their numbers. Each circle is 100 units wide and the bar takes the width of its circles.
 #pragma once
 
 #include "engine/core/component.h"
@@ -15,6 +15,7 @@ class LevelBar : public engine::Component {
 
   engine::AssetRef<engine::Template> circleTemplate;
   engine::AssetRef<engine::Sprite> offSprite, onSprite;
+  engine::AssetRef<engine::Sprite> currentSprite;  // the current level's circle; offSprite when unset
   bool initAtStart = true;
   int startMaxValue = 5;
   engine::Ref<engine::RectTransform> rectTransform;

@@ -3,6 +3,7 @@
 #include "engine/prefs/prefs.h"
 #include "game/shipyard/upgrade_ship_menu_model.h"
 #include "game/shipyard/upgrade_ship_view.h"
+#include "game/levels/level_end_note.h"
 #include "game/levels/level_manager.h"
 
 UpgradeShipMenuPresenter::UpgradeShipMenuPresenter(UpgradeShipView* view, UpgradeShipMenuModel* model)
@@ -45,8 +46,10 @@ void UpgradeShipMenuPresenter::OnClickUpgradeShip() {
   // The price, the ship and the level it opens are one commit: a kill in between must not leave a
   // paid ship on the old level (the player would have to buy another to leave it).
   engine::PrefsTransaction purchase;
-  if (OnTryUpgrade([m = _upgradeShipMenuModel] { m->NewShip(); }, _upgradeShipMenuModel->GetNewShipCost()))
+  if (OnTryUpgrade([m = _upgradeShipMenuModel] { m->NewShip(); }, _upgradeShipMenuModel->GetNewShipCost())) {
+    LevelEndNote::Get().BoughtShip(_upgradeShipMenuModel->ShipLevel());
     if (LevelManager* levels = LevelManager::Instance()) levels->EndLevel();
+  }
 }
 
 void UpgradeShipMenuPresenter::ChangeBoostCapacityCost(int32_t cost) {

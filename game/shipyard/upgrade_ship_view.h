@@ -1,5 +1,5 @@
-// UpgradeShipView: the shop panel. Three buttons (hold, tank, next ship), their price labels, and the
-// level bars of the hold and the tank. A button whose purchase is out of reach (too dear, or the boost
+// UpgradeShipView: the shop panel. Three buttons (hold, tank, next ship), their price labels, the
+// level bars of the hold and the tank, and what each boost gives ("10 → 15 boxes", "120 → 160 fuel"). A button whose purchase is out of reach (too dear, or the boost
 // at its highest level) keeps working but wears the grey face, so the player sees it at a glance.
 #pragma once
 
@@ -21,6 +21,7 @@ class UpgradeShipView : public Singleton<UpgradeShipView> {
   engine::Ref<engine::Button> _boostCapacityButton, _boostFuelCostButton, _buyNewShip;
   engine::Ref<engine::TextLabel> _capacity, _fuelSupply, _newShip;
   engine::Ref<engine::UiImage> capacity, fuelSupply;  // level bars (fill = level / maxUpgrade)
+  engine::Ref<engine::TextLabel> capacityGain, fuelGain;  // now → next, in the player's language
   engine::Ref<Fuel> fuelLevel;
   engine::Ref<CargoContainer> cargoLevel;
   int32_t maxUpgrade = 10;
@@ -32,6 +33,7 @@ class UpgradeShipView : public Singleton<UpgradeShipView> {
   void Visit(engine::FieldVisitor& v) override;
   void OnCreate() override;      // keeps every order controller created after it (OrderController::created)
   void OnFirstFrame() override;  // follows the balance to grey the buttons
+  void OnActivate() override;    // the lines of what the boosts give, as the ship is now
   void OnDestroy() override;
 
   int32_t CargoLevel();
@@ -52,6 +54,7 @@ class UpgradeShipView : public Singleton<UpgradeShipView> {
 
  private:
   void Face(engine::Button* button, bool inReach);
+  void ShowGains();
   int32_t capacityCost_ = 0, fuelCost_ = 0, shipCost_ = 0;
   engine::Ref<class CoinsManager> coins_;
 };

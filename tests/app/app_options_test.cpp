@@ -113,12 +113,43 @@ TEST(AppOptions, NumbersAreReadWholeAndInRange) {
   }
 }
 
+TEST(AppOptions, LanguageAndWindowSizeAreCheckedWhereTheyAreGiven) {
+  Parsed ok = Parse({"--language", "fr", "--size", "1080x2400"});
+  ASSERT_FALSE(ok.result.exitNow) << ok.err;
+  EXPECT_EQ(ok.result.options.language, "fr");
+  EXPECT_EQ(ok.result.options.width, 1080);
+  EXPECT_EQ(ok.result.options.height, 2400);
+  Parsed none = Parse({"--headless"});
+  EXPECT_EQ(none.result.options.language, "") << "left out, the locale decides";
+  EXPECT_EQ(none.result.options.width, 0) << "left out, the window fits the display";
+
+  struct Bad {
+    std::vector<const char*> args;
+    const char* says;
+  };
+  const Bad bad[] = {
+      {{"--size", "1080"}, "--size expects WIDTHxHEIGHT"},
+      {{"--size", "1080x"}, "--size expects WIDTHxHEIGHT"},
+      {{"--size", "-5x900"}, "--size expects WIDTHxHEIGHT"},
+      {{"--size", "10x10"}, "each from 64 to 8192"},
+      {{"--size", "540x960x2"}, "--size expects WIDTHxHEIGHT"},
+      {{"--headless", "--size", "540x960"}, "needs the window"},
+      {{"--language", "xx"}, "--language expects the code of a language"},
+      {{"--language", "EN"}, "en, "},  // the codes are listed
+  };
+  for (const Bad& b : bad) {
+    Parsed p = Parse(b.args);
+    EXPECT_EQ(p.result.exitStatus, 2) << b.args.back();
+    EXPECT_THAT(p.err, HasSubstr(b.says)) << b.args.back();
+  }
+}
+
 TEST(AppOptions, HelpListsEveryOptionAndExitsZero) {
   Parsed help = Parse({"--help"});
   EXPECT_TRUE(help.result.exitNow);
   EXPECT_EQ(help.result.exitStatus, 0);
   for (const char* option : {"--headless", "--scene", "--content", "--data-dir", "--seed", "--fps", "--scenario", "--seconds", "--dump",
-                             "--screenshot", "--check-content", "--help"})
+                             "--screenshot", "--check-content", "--language", "--size", "--help"})
     EXPECT_THAT(help.out, HasSubstr(option));
   Parsed unknown = Parse({"--jump"});
   EXPECT_EQ(unknown.result.exitStatus, 2);

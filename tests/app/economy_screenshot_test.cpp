@@ -76,14 +76,14 @@ TEST_F(EconomyScreenshot, StartScreenShowsTheTapHintOverADimmedSea) {
   // The orange "tap to start" button (420 x 96 around y = 230), below its top light band.
   EXPECT_GT(Share(img, 90, 196, 360, 20, kOrange), 0.6);
   // The HUD waits: no coin counter in the top-right corner yet.
-  EXPECT_LT(Share(img, 392, 902, 28, 28, kCoin), 0.05);
+  EXPECT_LT(Share(img, 404, 912, 28, 28, kCoin), 0.05);
 }
 
 TEST_F(EconomyScreenshot, HudWhileSailingShowsTheCoinCounterAndNoStartScreen) {
   engine::Image img = Shoot({{"seed", 1}, {"until", 2.5}, {"prefs", {{"CoinsCount", 120}}},
                              {"steps", {{{"at", 0.3}, {"tap", "Dialogs/StartGameMenu/TapToStart"}}, {{"at", 0.6}, {"stick", {0.2, 1}}}}}});
   ASSERT_EQ(img.width, 540);
-  EXPECT_GT(Share(img, 394, 904, 24, 24, kCoin), 0.5) << "the coin icon of the counter";
+  EXPECT_GT(Share(img, 406, 914, 24, 24, kCoin), 0.5) << "the coin icon of the counter";
   EXPECT_LT(Share(img, 90, 196, 360, 20, kOrange), 0.2) << "the start screen is gone";
 }
 
@@ -96,9 +96,9 @@ TEST_F(EconomyScreenshot, ShopButtonsWearTheGreyFaceOnlyWhenOutOfReach) {
     ASSERT_EQ(img.width, 540);
     // The light sheet's margin, left of its rows (x 11-18) from above its foot to its header.
     EXPECT_GT(Share(img, 11, 100, 7, 240, kPanel, 24), 0.8) << "the light sheet";
-    // The hold's buy button, right of its row (x 366-512, around y 309), below its light band.
+    // The hold's buy button, right of its row (x 366-512, around y 335), below its light band.
     const Rgb face = coins > 0 ? kOrange : kGrey;
-    EXPECT_GT(Share(img, 400, 284, 90, 12, face), 0.5);
+    EXPECT_GT(Share(img, 400, 314, 90, 10, face), 0.5);
   }
 }
 

@@ -53,7 +53,7 @@ class GameRoad : public ::testing::Test {
   std::map<std::string, Snapshot> Play(json scenario) {
     // What the tests read; every snapshot of every object would make each dump megabytes.
     const json watched = {"EvenLevel", "OddLevel", "*Level/Ship", "*Level/Ship/CompassArrow", "*Level/Ports/*", "*Level/Ports/*/Dock",
-                          "*Level/Gate", "Canvas/MissionLabel/Text"};
+                          "*Level/Gate", "Canvas/MissionLabel/Text", "Canvas/MissionLabel/Boxes/Count"};
     return gamerun::Play(std::move(scenario), watched, dir_, ++runs_);
   }
 
@@ -88,7 +88,7 @@ class GameRoad : public ::testing::Test {
   int runs_ = 0;
 };
 
-TEST_F(GameRoad, CompassPointsAtTheNearestPortFromTheStartAndTheLabelHasNoMission) {
+TEST_F(GameRoad, CompassPointsAtTheNearestPortFromTheStartAndTheLabelNamesIt) {
   Snapshot s = Look();
   const engine::Vec3 ship = s.Position("EvenLevel/Ship");
   std::string nearest;
@@ -101,7 +101,9 @@ TEST_F(GameRoad, CompassPointsAtTheNearestPortFromTheStartAndTheLabelHasNoMissio
   }
   EXPECT_EQ(s.Fields("EvenLevel/Ship/CompassArrow", "Compass")["_port"], nearest + ":Transform");
   EXPECT_EQ(s.Fields("EvenLevel", "OrderController")["_portArrival"], nullptr);
-  EXPECT_EQ(s.Fields("Canvas/MissionLabel/Text", "TextLabel")["text"], English("ui.no_mission"));
+  // No order yet: the label names the port the compass points at.
+  const std::string nearestKey = s.Fields(nearest, "Port")["nameKey"];
+  EXPECT_EQ(s.Fields("Canvas/MissionLabel/Text", "TextLabel")["text"], "Pick up cargo at " + English(nearestKey));
   // The arrow's heading is the way to that port.
   const engine::Vec3 to = s.Position(nearest) - ship;
   const float yaw = s.Object("EvenLevel/Ship/CompassArrow")->at("euler")[1].get<float>();
@@ -145,7 +147,8 @@ TEST_F(GameRoad, DeliveryFromTheNearestPortUnloadsBoxByBoxAndStartsTheNextOrderT
     EXPECT_EQ(loaded.Fields(first, "Port")["Cargoes"].size(), 0u) << "the stack went into the hold";
     const std::string drawn = PortPath(orders["_portArrival"]);
     const std::string key = loaded.Fields(drawn, "Port")["nameKey"];
-    EXPECT_EQ(loaded.Fields("Canvas/MissionLabel/Text", "TextLabel")["text"], English(key));
+    EXPECT_EQ(loaded.Fields("Canvas/MissionLabel/Text", "TextLabel")["text"], "Deliver to " + English(key));
+    EXPECT_EQ(loaded.Fields("Canvas/MissionLabel/Boxes/Count", "TextLabel")["text"], "10") << "the boxes aboard";
     if (std::find(reachable.begin(), reachable.end(), drawn) != reachable.end()) seed = s, arrival = drawn;
   }
   ASSERT_TRUE(seed) << "no seed in 1-40 sends the first order to a port in a straight line";

@@ -226,6 +226,32 @@ TEST_F(HarborRun, ContentWithProblemsStopsANormalStartWithEachProblemOnce) {
   EXPECT_THAT(start.out, ::testing::Not(HasSubstr("frames")));
 }
 
+// A clean start remembers its verdict in the data folder and the next launch skips the whole check;
+// content changed after that verdict is checked again, so a problem it brings still stops the start.
+TEST_F(HarborRun, ARememberedCleanVerdictNeverHidesAProblemTheContentGainedSince) {
+  const fs::path content = dir_ / "content", data = dir_ / "data";
+  fs::copy(HARBOR_SOURCE_CONTENT, content, fs::copy_options::recursive);
+  const std::vector<std::string> start = {"--headless", "--seconds", "0.2", "--content", content.string(), "--data-dir", data.string()};
+  ASSERT_EQ(Run(start).status, 0);
+  ASSERT_TRUE(fs::exists(data / "content-checked")) << "a clean start keeps its verdict";
+  ASSERT_EQ(Run(start).status, 0) << "a launch on the remembered verdict starts";
+
+  json balance = json::parse(Slurp(content / "Game" / "LevelDataEven.json"));
+  balance["baseCargoCapacity"] = 1000000;
+  std::ofstream(content / "Game" / "LevelDataEven.json") << balance.dump();
+  Result broken = Run(start);
+  EXPECT_EQ(broken.status, 1) << broken.out;
+  EXPECT_THAT(broken.err, HasSubstr("LevelData.baseCargoCapacity: is 1000000"));
+
+  // A file added under the content is a change too (here a scene the list does not name yet, broken).
+  json fixed = balance;
+  fixed["baseCargoCapacity"] = 10;
+  std::ofstream(content / "Game" / "LevelDataEven.json") << fixed.dump();
+  ASSERT_EQ(Run(start).status, 0);
+  std::ofstream(content / "Scenes" / "Extra.json") << "{\"objects\": [";
+  EXPECT_EQ(Run(start).status, 1);
+}
+
 // A scenario's values and a replay's reset of the store go into a scratch store of the run's own
 // when no --data-dir is given: the player's progress (here under XDG_DATA_HOME) stays as it was,
 // and the scratch folder goes when the run ends.

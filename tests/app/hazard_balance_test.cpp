@@ -51,12 +51,6 @@ float SegmentPoint(Vec2 a, Vec2 b, Vec2 p) {
   float t = glm::dot(d, d) > 0 ? std::clamp(glm::dot(p - a, d) / glm::dot(d, d), 0.f, 1.f) : 0.f;
   return glm::distance(p, a + d * t);
 }
-float SegmentSegment(Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
-  auto cross = [](Vec2 u, Vec2 v) { return u.x * v.y - u.y * v.x; };
-  float d1 = cross(b - a, c - a), d2 = cross(b - a, d - a), d3 = cross(d - c, a - c), d4 = cross(d - c, b - c);
-  if (((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0))) return 0;
-  return std::min({SegmentPoint(a, b, c), SegmentPoint(a, b, d), SegmentPoint(c, d, a), SegmentPoint(c, d, b)});
-}
 
 struct Keepout {
   Vec2 a, b;    // a segment (a point when equal)

@@ -26,7 +26,7 @@ TEST(WindowFit, PortraitFillsTheUsableHeightLessTheBorders) {
   }
 }
 
-TEST(WindowFit, AResizeKeepsNineBySixteenLedByTheSideDraggedMore) {
+TEST(WindowFit, AResizeKeepsAPhonesShapeLedByTheSideDraggedMore) {
   struct Case {
     WindowSize resized, before, usable;
     WindowSize expected;
@@ -37,9 +37,12 @@ TEST(WindowFit, AResizeKeepsNineBySixteenLedByTheSideDraggedMore) {
       {{900, 1000}, {540, 960}, {1920, 1050}, {591, 1050}},  // within the usable area
       {{541, 960}, {540, 960}, {1920, 1050}, {541, 960}},    // within a pixel of the shape: kept
       {{1000, 500}, {540, 960}, {0, 0}, {1000, 1778}},       // no usable area known: no limit
+      {{540, 1200}, {540, 960}, {1920, 1600}, {540, 1200}},  // a tall phone's 9:20: kept
+      {{540, 1400}, {540, 960}, {1920, 1600}, {630, 1400}},  // taller than 9:20: the width follows
+      {{400, 1200}, {540, 1200}, {1920, 1600}, {400, 889}},  // narrower than 9:20: the height follows
   };
   for (const Case& c : cases) {
-    WindowSize got = KeepPortraitAspect(c.resized, c.before, c.usable);
+    WindowSize got = KeepPhoneShape(c.resized, c.before, c.usable);
     EXPECT_EQ(got, c.expected) << c.resized.width << "x" << c.resized.height << " -> " << got.width << "x" << got.height;
   }
 }

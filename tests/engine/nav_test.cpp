@@ -23,9 +23,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace engine {
 namespace {
@@ -495,37 +498,43 @@ TEST_F(NavTest, BadSurfaceSettingsAreReplacedWithAWarningNamingTheSurface) {
   EXPECT_NEAR(World().Mesh()->Settings().agentRadius, 0, 1e-6f);
 }
 
+// A square sea with one box rock at x = rockX.
+NavBuildInput RockInput(float rockX) {
+  NavBuildInput in;
+  in.AddWalkableQuad(Vec3(-40, 0, -40), Vec3(-40, 0, 40), Vec3(40, 0, 40), Vec3(40, 0, -40));
+  std::vector<Vec3> v;
+  std::vector<uint32_t> idx;
+  for (int k = 0; k < 8; ++k) v.push_back(Vec3(rockX + (k & 1 ? 4 : -4), k & 2 ? 3.f : -1.f, k & 4 ? 4.f : -4.f));
+  for (uint32_t t : {0u, 1u, 3u, 0u, 3u, 2u, 4u, 6u, 7u, 4u, 7u, 5u, 0u, 4u, 5u, 0u, 5u, 1u,
+                     2u, 3u, 7u, 2u, 7u, 6u, 0u, 2u, 6u, 0u, 6u, 4u, 1u, 5u, 7u, 1u, 7u, 3u})
+    idx.push_back(t);
+  in.AddObstacleTriangles(v, idx);
+  return in;
+}
+
+// Tile for tile the same bytes at the same references.
+bool SameTiles(const NavMesh& a, const NavMesh& b) {
+  const dtNavMesh &x = a.Detour(), &y = b.Detour();
+  if (x.getMaxTiles() != y.getMaxTiles() || a.PolygonCount() != b.PolygonCount()) return false;
+  for (int i = 0; i < x.getMaxTiles(); ++i) {
+    const dtMeshTile *s = x.getTile(i), *t = y.getTile(i);
+    if ((s->header == nullptr) != (t->header == nullptr)) return false;
+    if (!s->header) continue;
+    if (s->dataSize != t->dataSize || x.getTileRef(s) != y.getTileRef(t) || std::memcmp(s->data, t->data, s->dataSize) != 0)
+      return false;
+  }
+  return true;
+}
+
 // A bake remembered for the run gives the fresh bake's mesh, tile for tile the same bytes at the same
 // references, with its warnings; a layout that differs in one obstacle bakes afresh.
 TEST(NavBakeMemory, ARememberedBakeIsTheFreshBakeAndAnotherLayoutBakesAgain) {
-  auto input = [](float rockX) {
-    NavBuildInput in;
-    in.AddWalkableQuad(Vec3(-40, 0, -40), Vec3(-40, 0, 40), Vec3(40, 0, 40), Vec3(40, 0, -40));
-    std::vector<Vec3> v;
-    std::vector<uint32_t> idx;
-    for (int k = 0; k < 8; ++k) v.push_back(Vec3(rockX + (k & 1 ? 4 : -4), k & 2 ? 3.f : -1.f, k & 4 ? 4.f : -4.f));
-    for (uint32_t t : {0u, 1u, 3u, 0u, 3u, 2u, 4u, 6u, 7u, 4u, 7u, 5u, 0u, 4u, 5u, 0u, 5u, 1u,
-                       2u, 3u, 7u, 2u, 7u, 6u, 0u, 2u, 6u, 0u, 6u, 4u, 1u, 5u, 7u, 1u, 7u, 3u})
-      idx.push_back(t);
-    in.AddObstacleTriangles(v, idx);
-    return in;
-  };
   NavBuildSettings settings;
   settings.agentRadius = 1;
   settings.tileSize = 32;  // several tiles, so that their order and links matter
   settings.maxSlope = 95;  // out of range: the bake warns, and the remembered one must too
-  auto same = [](const NavMesh& a, const NavMesh& b) {
-    const dtNavMesh &x = a.Detour(), &y = b.Detour();
-    if (x.getMaxTiles() != y.getMaxTiles() || a.PolygonCount() != b.PolygonCount()) return false;
-    for (int i = 0; i < x.getMaxTiles(); ++i) {
-      const dtMeshTile *s = x.getTile(i), *t = y.getTile(i);
-      if ((s->header == nullptr) != (t->header == nullptr)) return false;
-      if (!s->header) continue;
-      if (s->dataSize != t->dataSize || x.getTileRef(s) != y.getTileRef(t) || std::memcmp(s->data, t->data, s->dataSize) != 0)
-        return false;
-    }
-    return true;
-  };
+  auto input = RockInput;
+  auto same = SameTiles;
   NavMeshBuilder::ForgetRemembered();
   NavBuildResult fresh = NavMeshBuilder::Build(input(10), settings);
   ASSERT_TRUE(fresh.mesh);
@@ -549,6 +558,66 @@ TEST(NavBakeMemory, ARememberedBakeIsTheFreshBakeAndAnotherLayoutBakesAgain) {
   EXPECT_TRUE(same(*moved.mesh, *movedFresh.mesh));
   EXPECT_FALSE(same(*moved.mesh, *fresh.mesh));
   NavMeshBuilder::ForgetRemembered();
+}
+
+// A bake shipped in a folder is read instead of baked, and is the fresh bake tile for tile; a file
+// whose digest does not match the layout (another rock position) is not found, and a damaged file
+// is baked over. The bytes of a mesh read back only whole.
+TEST(NavBakeMemory, AShippedBakeIsReadWhenItsDigestMatchesAndBakedOtherwise) {
+  NavBuildSettings settings;
+  settings.agentRadius = 1;
+  settings.tileSize = 32;
+  const std::string dir = ::testing::TempDir() + "nav-shipped-" + std::to_string(::getpid());
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  NavBuildResult fresh = NavMeshBuilder::Build(RockInput(10), settings);
+  ASSERT_TRUE(fresh.mesh);
+  EXPECT_NE(NavMeshBuilder::BakeDigest(RockInput(10), settings), NavMeshBuilder::BakeDigest(RockInput(10.5f), settings));
+  NavBuildSettings wider = settings;
+  wider.agentRadius = 1.5f;
+  EXPECT_NE(NavMeshBuilder::BakeDigest(RockInput(10), settings), NavMeshBuilder::BakeDigest(RockInput(10), wider));
+
+  NavMeshBuilder::ForgetRemembered();
+  NavMeshBuilder::SetBakedFolder(dir);
+  NavMeshBuilder::SetBakedUse(NavMeshBuilder::BakedUse::ReadAndWriteMissing);
+  const int writes = NavMeshBuilder::BakedWrites(), reads = NavMeshBuilder::BakedReads();
+  ASSERT_TRUE(NavMeshBuilder::BuildRemembered(RockInput(10), settings).mesh);
+  EXPECT_EQ(NavMeshBuilder::BakedWrites(), writes + 1);
+  const std::string file = dir + "/" + NavMeshBuilder::BakedFileName(NavMeshBuilder::BakeDigest(RockInput(10), settings));
+  ASSERT_TRUE(std::filesystem::exists(file));
+
+  NavMeshBuilder::ForgetRemembered();
+  NavMeshBuilder::SetBakedUse(NavMeshBuilder::BakedUse::Read);
+  NavBuildResult shipped = NavMeshBuilder::BuildRemembered(RockInput(10), settings);
+  EXPECT_EQ(NavMeshBuilder::BakedReads(), reads + 1);
+  ASSERT_TRUE(shipped.mesh);
+  EXPECT_TRUE(SameTiles(*fresh.mesh, *shipped.mesh));
+  EXPECT_EQ(shipped.mesh->Settings(), fresh.mesh->Settings());
+  EXPECT_EQ(shipped.mesh->CalculatePath(Vec3(0), Vec3(20, 0, 0)).corners,
+            fresh.mesh->CalculatePath(Vec3(0), Vec3(20, 0, 0)).corners);
+
+  NavBuildResult moved = NavMeshBuilder::BuildRemembered(RockInput(10.5f), settings);
+  EXPECT_EQ(NavMeshBuilder::BakedReads(), reads + 1);
+  ASSERT_TRUE(moved.mesh);
+  EXPECT_TRUE(SameTiles(*moved.mesh, *NavMeshBuilder::Build(RockInput(10.5f), settings).mesh));
+
+  std::filesystem::resize_file(file, std::filesystem::file_size(file) - 7);
+  NavMeshBuilder::ForgetRemembered();
+  NavBuildResult damaged = NavMeshBuilder::BuildRemembered(RockInput(10), settings);
+  EXPECT_EQ(NavMeshBuilder::BakedReads(), reads + 1);
+  ASSERT_TRUE(damaged.mesh);
+  EXPECT_TRUE(SameTiles(*fresh.mesh, *damaged.mesh));
+
+  const std::string bytes = fresh.mesh->Bytes();
+  ASSERT_TRUE(NavMesh::FromBytes(bytes));
+  EXPECT_TRUE(SameTiles(*fresh.mesh, *NavMesh::FromBytes(bytes)));
+  for (size_t cut : {size_t(0), size_t(5), bytes.size() / 2, bytes.size() - 1})
+    EXPECT_FALSE(NavMesh::FromBytes(std::string_view(bytes).substr(0, cut))) << cut;
+  EXPECT_FALSE(NavMesh::FromBytes(bytes + "x"));
+
+  NavMeshBuilder::SetBakedFolder("");
+  NavMeshBuilder::ForgetRemembered();
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -229,6 +229,9 @@ TEST_F(SceneFileTest, BadFilesAreListedAndBuildNothing) {
        "2 is not a value of the field (it takes 0 to 1)", 0},
       {"fraction in an integer field", R"({"objects": [{"name": "A", "components": [{"type": "Sample", "count": 2.5}]}]})",
        "A:Sample.count", "expects an integer", 0},
+      // Beside "objects" a file holds only the note of the script that wrote it.
+      {"unknown top key", R"({"objects": [{"name": "A"}], "objcts": []})", "", "unknown key \"objcts\"", 0},
+      {"generated note not a text", R"({"_generated": true, "objects": [{"name": "A"}]})", "_generated", "expects a text", 0},
   };
   for (const BadCase& c : cases) {
     std::vector<ContentError> errors;

@@ -549,29 +549,52 @@ class MissionLabelTest : public HarborTest {
   UIMissionController* mission = nullptr;
 };
 
-TEST_F(MissionLabelTest, ShowsNoMissionAtStartThenTheArrivalPortsName) {
+TEST_F(MissionLabelTest, SaysWhereToPickUpThenWhereToDeliverWithTheBoxesAboard) {
   ASSERT_NO_FATAL_FAILURE(BuildLabel());
-  EXPECT_EQ(text->Text(), "Fahr einen Hafen an, um Fracht zu laden");
-  EXPECT_EQ(background->GetColor(), mission->withOutMission);
-  EXPECT_EQ(compass->Target(), &ports[0]->transform()) << "the compass already points at the nearest port";
-  Enter(0);
   const std::map<int, std::string> names{{0, "Korallenbucht"}, {1, "Möwenfels"}, {2, "Palmenkai"}};
-  ASSERT_EQ(languages->GetValue("ui.no_mission"), "Fahr einen Hafen an, um Fracht zu laden");
-  EXPECT_EQ(text->Text(), names.at(Index(order->ArrivalPort())));
+  // No order: the port the compass points at, the nearest one at the start.
+  EXPECT_EQ(compass->Target(), &ports[0]->transform()) << "the compass already points at the nearest port";
+  EXPECT_EQ(text->Text(), "Fracht abholen: Korallenbucht");
+  EXPECT_EQ(background->GetColor(), mission->withOutMission);
+  Enter(0);
+  EXPECT_EQ(text->Text(), "Ziel: " + names.at(Index(order->ArrivalPort())));
   EXPECT_EQ(background->GetColor(), mission->withMission);
   order->LoseCargo();
-  EXPECT_EQ(text->Text(), "Fahr einen Hafen an, um Fracht zu laden");
+  // The compass still points at the port the order was for: the label names the same one.
+  EXPECT_EQ(text->Text(), "Fracht abholen: " + names.at(Index(compass->Target()->gameObject().GetComponent<Port>())));
   EXPECT_EQ(background->GetColor(), mission->withOutMission);
+  // With no port to name at all, the general line.
+  compass->_port.Reset();
+  engine::testing::RunFrames(1);
+  EXPECT_EQ(text->Text(), "Fahr einen Hafen an, um Fracht zu laden");
+}
+
+TEST_F(MissionLabelTest, CountsTheBoxesAboardWhileCarrying) {
+  ASSERT_NO_FATAL_FAILURE(BuildLabel());
+  engine::GameObject& boxes = scene().CreateGameObject("Boxes", &mission->transform());
+  engine::TextLabel& count = scene().CreateGameObject("Count", &boxes.transform()).AddComponent<engine::TextLabel>();
+  mission->boxes = &boxes;
+  mission->boxCount = &count;
+  mission->NewMission();
+  EXPECT_FALSE(boxes.ActiveSelf()) << "no order, no count";
+  Enter(0);
+  engine::testing::RunFrames(1);
+  ASSERT_TRUE(boxes.ActiveSelf());
+  EXPECT_EQ(count.Text(), std::to_string(hold->Cargoes.size()));
+  hold->LoseCargo(false);  // a bite
+  engine::testing::RunFrames(1);
+  EXPECT_EQ(count.Text(), std::to_string(hold->Cargoes.size())) << "the count follows the hold between order changes";
 }
 
 TEST_F(MissionLabelTest, AfterBeingInactiveItFollowsOrdersOnlyFromTheNextLevelStart) {
   ASSERT_NO_FATAL_FAILURE(BuildLabel());
   mission->gameObject().SetActive(false);
   mission->gameObject().SetActive(true);
+  const std::string before = text->Text();
   Enter(0);
-  EXPECT_EQ(text->Text(), "Fahr einen Hafen an, um Fracht zu laden");
+  EXPECT_EQ(text->Text(), before);
   manager->levelStart.Invoke();
-  EXPECT_NE(text->Text(), "Fahr einen Hafen an, um Fracht zu laden");
+  EXPECT_NE(text->Text(), before);
 }
 
 }  // namespace

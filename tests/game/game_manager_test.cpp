@@ -272,11 +272,11 @@ void ExpectNicknamePool(const std::vector<std::string>& nicknames) {
   EXPECT_LT(withMarks, 20);  // "a few"
 }
 
-TEST(SettingsAssetsTest, DefaultsAndTheNicknamePool) {
+TEST(SettingsAssetsTest, Defaults) {
   DataInstaller data;
   EXPECT_FALSE(data.DebugMode || data.EnableAds || data.TapControl || data.JoystickControl || data.ShowJoystick ||
                data.SwipeControl || data.InstantAccruedMoney);
-  ExpectNicknamePool(data.Nicknames);
+  EXPECT_TRUE(data.Nicknames.empty());  // the pool is content (ShippedSettingsFilesLoad below)
 
   OverridesInstaller overrides;
   EXPECT_TRUE(overrides.Enable);
@@ -328,7 +328,7 @@ TEST_F(BuiltSceneTest, SceneBuildAppliesTheSkyAndTheFlags) {
   ASSERT_NE(gm, nullptr);
   ASSERT_TRUE(gm->dataInstaller && gm->artInstaller && gm->overridesInstaller);
   EXPECT_TRUE(gm->dataInstaller->JoystickControl);
-  EXPECT_EQ(gm->dataInstaller->Nicknames.size(), 107u);  // not in the file: the defaults
+  EXPECT_TRUE(gm->dataInstaller->Nicknames.empty());  // not in the file: no pool
   EXPECT_EQ(gm->overridesInstaller->LanguageCode, "en");
   EXPECT_TRUE(gm->overridesInstaller->Enable);
   auto* sky = scene().FindFirst<engine::GradientSkyCamera>();

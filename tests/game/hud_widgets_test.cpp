@@ -160,7 +160,7 @@ TEST_F(ArrowTest, TargetOnThePlayerEasesTheArrowBackToNoRotation) {
 
 class LevelBarTest : public HudWidgetsTest {
  protected:
-  void Build(int level) {
+  void Build(int level, bool withCurrentSprite = false) {
     Prefs::SetInt("CurrentLevel", level);
     auto circle = Ui("Circle");
     circle->AddComponent<engine::UiImage>();
@@ -174,6 +174,7 @@ class LevelBarTest : public HudWidgetsTest {
     bar->circleTemplate = engine::AssetRef<engine::Template>(t);
     bar->onSprite = engine::AssetRef<engine::Sprite>(on);
     bar->offSprite = engine::AssetRef<engine::Sprite>(off);
+    if (withCurrentSprite) bar->currentSprite = engine::AssetRef<engine::Sprite>(now);
     Add(std::move(barObject));
     engine::testing::RunFrames(1);
   }
@@ -182,24 +183,28 @@ class LevelBarTest : public HudWidgetsTest {
 
   std::shared_ptr<engine::Sprite> on = std::make_shared<engine::Sprite>(nullptr, engine::Rect{0, 0, 80, 80});
   std::shared_ptr<engine::Sprite> off = std::make_shared<engine::Sprite>(nullptr, engine::Rect{0, 0, 64, 64});
+  std::shared_ptr<engine::Sprite> now = std::make_shared<engine::Sprite>(nullptr, engine::Rect{0, 0, 72, 72});
   LevelBar* bar = nullptr;
 };
 
-TEST_F(LevelBarTest, CirclesBeforeTheLevelAreLitAndLaterOnesNumbered) {
-  Build(7);  // five circles: 7 % 5 = 2
+TEST_F(LevelBarTest, CirclesBeforeTheLevelAreLitTheCurrentOneStandsOutWithItsNumber) {
+  Build(7, true);  // five circles: 7 % 5 = 2
   ASSERT_EQ(bar->MaxValue(), 5);
   EXPECT_EQ(bar->Value(), 2);
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);
     auto* image = Circle(i).GetComponent<engine::UiImage>();
-    EXPECT_EQ(image->GetSprite(), i < 2 ? on.get() : off.get());
-    EXPECT_EQ(static_cast<RectTransform&>(image->transform()).SizeDelta().x, i < 2 ? 80 : 64);
+    EXPECT_EQ(image->GetSprite(), i < 2 ? on.get() : i == 2 ? now.get() : off.get());
+    EXPECT_EQ(static_cast<RectTransform&>(image->transform()).SizeDelta().x, i < 2 ? 80 : i == 2 ? 72 : 64);
     auto* number = Circle(i).GetComponentInChildren<engine::TextLabel>(true);
-    EXPECT_EQ(number->Enabled(), i > 2);
+    EXPECT_EQ(number->Enabled(), i >= 2) << "the current level and the later ones carry their numbers";
     EXPECT_EQ(number->Text(), std::to_string(6 + i));  // levels 6 to 10 of this stage, counted from 1
     EXPECT_EQ(static_cast<RectTransform&>(Circle(i).transform()).AnchoredPosition().x, 50 + 100 * i);
   }
   EXPECT_EQ(Width(), 500);
+  // Without a sprite of its own the current circle wears the dark one.
+  Build(7);
+  EXPECT_EQ(Circle(2).GetComponent<engine::UiImage>()->GetSprite(), off.get());
 }
 
 TEST_F(LevelBarTest, ChangingTheCircleCountDestroysOrAddsFromTheEnd) {

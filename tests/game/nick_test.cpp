@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/render/texture.h"
 #include "engine/serialize/asset.h"
+#include "engine/serialize/content_checks.h"
 #include "engine/serialize/content_error.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/text_label.h"
@@ -18,10 +19,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
 #include <set>
+#include <unistd.h>
 
 namespace {
 
@@ -48,7 +51,10 @@ class NickTest : public engine::testing::WorldTest {
 };
 
 TEST_F(NickTest, TagsInOneSceneNeverShareANicknameWhileThePoolLasts) {
-  const std::vector<std::string> pool = DataInstaller::DefaultNicknames();
+  engine::Application::SetContentDir(HARBOR_SOURCE_CONTENT);  // the shipped pool
+  auto shipped = engine::Assets::Load<DataInstaller>("Settings/DataInstaller.json");
+  ASSERT_TRUE(shipped);
+  const std::vector<std::string> pool = shipped->Nicknames;
   ASSERT_EQ(pool.size(), 107u);
   NickManager& m = Manager(pool);
   ASSERT_EQ(m.freeNicks, pool);
@@ -174,3 +180,38 @@ TEST(FlagSheetTest, ABrokenDescriptionSaysWhatAndWhere) {
 }
 
 }  // namespace
+
+// The content check holds every DataInstaller's pool to the handles' form and names each entry
+// that breaks it; the shipped pool passes.
+TEST(NicknamePoolCheckTest, NamesEveryEntryOutOfFormAndPassesTheShippedPool) {
+  namespace fs = std::filesystem;
+  auto run = [](const fs::path& content) {
+    engine::testing::ResetWorld();
+    engine::Application::SetContentDir(content);
+    std::vector<engine::ContentError> errors;
+    for (const auto& c : engine::ContentChecks::All())
+      if (c.name == "nickname pool") c.check(errors);
+    std::vector<std::string> lines;
+    for (auto& e : errors) lines.push_back(e.ToString());
+    return lines;
+  };
+  EXPECT_THAT(run(HARBOR_SOURCE_CONTENT), ::testing::IsEmpty());
+
+  const fs::path dir = fs::temp_directory_path() / ("nick-check-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "Settings");
+  std::ofstream(dir / "Settings" / "Data.json")
+      << R"({"type": "DataInstaller", "Nicknames": ["Saltbeard", "Bo", "Gull#7", "Ann!e", "Saltbeard", "SeventeenLetters1"]})";
+  std::ofstream(dir / "Settings" / "Empty.json") << R"({"type": "DataInstaller"})";
+  std::ofstream(dir / "Settings" / "Overrides.json") << R"({"type": "OverridesInstaller"})";  // no pool to check
+  const std::vector<std::string> lines = run(dir);
+  fs::remove_all(dir);
+  const std::vector<std::string> expected = {
+      "Settings/Data.json: Nicknames[1]: \"Bo\" has 2 characters, not 4 to 16",
+      "Settings/Data.json: Nicknames[3]: \"Ann!e\" holds a character other than a letter, a digit, ' ', '_', '-' or '#'",
+      "Settings/Data.json: Nicknames[4]: \"Saltbeard\" is already Nicknames[0]",
+      "Settings/Data.json: Nicknames[5]: \"SeventeenLetters1\" has 17 characters, not 4 to 16",
+      "Settings/Empty.json: Nicknames: the nickname pool is empty: name tags would get no nickname",
+  };
+  EXPECT_EQ(lines, expected);
+}

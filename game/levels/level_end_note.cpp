@@ -1,0 +1,30 @@
+#include "game/levels/level_end_note.h"
+
+LevelEndNote& LevelEndNote::Get() {
+  static LevelEndNote note;
+  return note;
+}
+
+void LevelEndNote::Earned(int64_t coins) {
+  if (coins > 0) coins_ += coins;
+}
+
+void LevelEndNote::BoughtShip(int32_t shipLevel) { ship_ = shipLevel; }
+
+void LevelEndNote::Finish(int32_t playedLevel) {
+  ended_ = LevelEnd{playedLevel + 1, coins_, ship_};
+  coins_ = 0;
+  ship_.reset();
+}
+
+std::optional<LevelEnd> LevelEndNote::Take() {
+  std::optional<LevelEnd> out = ended_;
+  ended_.reset();
+  return out;
+}
+
+void LevelEndNote::Clear() {
+  coins_ = 0;
+  ship_.reset();
+  ended_.reset();
+}
