@@ -193,6 +193,10 @@ void Fuel::EmptyStep() {
 }
 
 void Fuel::RaiseEmpty() {
+  // A port that received the ship within the quarter second has filled the tank: the ship made it
+  // in. Stopping it now would cancel the order that reception began (its boxes still coming
+  // aboard, to be carried with no port to take them) and tow a ship that already lies in a dock.
+  if (_curretFuel > 0) return;
   FuelAvailabilityChanged.Raise(false);
   OnEmptyFuelTank.Raise();
   OnEmptyFuelAllTank.Raise(true);

@@ -8,7 +8,8 @@
 // step (another share lost, another timer, the events again) until steering is switched off: the
 // events may come more than once for one dry tank, and their listeners are written for that. A step
 // that empties the tank is settled after its triggers (at the next physics step or frame, whichever
-// comes first): a port entered on that very step refills the tank and no empty step comes.
+// comes first): a port entered on that very step refills the tank and no empty step comes. A tank
+// filled before a timer fires (a port received the ship in that quarter second) drops its events.
 //
 // A tank of no size (a level whose data gives zero or less) is reported once as an error; nothing
 // divides by it and the gauge shows empty.

@@ -407,6 +407,56 @@ TEST_F(HarborTest, DeliveryUnloadsThenStartsTheNextOrderFromTheArrivalPort) {
   EXPECT_EQ(LiveBoxes(ports[0]->Cargoes), 10) << "the first departure's stack is built anew";
 }
 
+// A tank that runs dry a moment before the ship sails into a port: the port fills it, and the
+// tank-empty events that were a quarter second away must not follow. They used to cancel the order
+// the reception began (the unload; or, when the dry steps had cost the whole cargo, the new order's
+// load, whose boxes then sat aboard with no port to take them: every port only opened the shop from
+// then on) and to tow the ship out of the dock.
+TEST_F(HarborTest, ATankThatRunsDryAsTheShipReachesAPortCostsNoOrder) {
+  struct Case {
+    const char* what;
+    float lossPercent;  // of the capacity, each dry step
+    size_t aboard;      // after the dry step
+  };
+  const Case cases[] = {{"some boxes left, into the arrival port", 10, 8}, {"the whole cargo gone, into another port", 100, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    percentMin = percentMax = c.lossPercent;
+    Build({20, 40, 60});
+    Enter(0);
+    Seconds(3);
+    Port* arrival = order->ArrivalPort();
+    ASSERT_NE(arrival, nullptr);
+    int cancelled = 0, towed = 0;
+    fuel->OnEmptyFuelTank.Subscribe([&] { ++cancelled; });
+    mover->OnImpossibilityOfMovement.Subscribe([&] { ++towed; });
+    fuel->cargoContainer = hold;  // the fixture makes the tank before the hold
+    fuel->SetOnPort(false);        // out at sea, as the first port's trigger has seen it go
+    fuel->_fuelForDriving = 1;
+    fuel->_curretFuel = 0.5f;
+    fuel->ChangeValueFuel();  // the last fuel burnt: the dry step follows, and a share of the cargo goes
+    Frames(1);
+    ASSERT_EQ(hold->Cargoes.size(), c.aboard);
+    const int before = coins->CoinsCount.Value();
+    Port* next = c.aboard ? arrival : ports[static_cast<size_t>(3 - Index(arrival))];  // neither the first port nor the arrival
+    Enter(static_cast<size_t>(Index(next)));
+    EXPECT_FLOAT_EQ(fuel->CurrentFuel(), 100) << "the reception fills the tank";
+    Seconds(0.5);
+    EXPECT_EQ(cancelled, 0);
+    EXPECT_EQ(towed, 0);
+    EXPECT_FALSE(mover->FuelEmpty());
+    Seconds(6);
+    EXPECT_EQ(coins->CoinsCount.Value() - before, static_cast<int>(c.aboard) * 3) << "every box that was left is delivered";
+    EXPECT_EQ(order->DeparturePort(), next) << "the next order starts from the port reached";
+    ASSERT_NE(order->ArrivalPort(), nullptr);
+    EXPECT_NE(order->ArrivalPort(), next);
+    EXPECT_EQ(hold->Cargoes.size(), 10u) << "its stack is aboard, on its way to a port that takes it";
+    EXPECT_FALSE(hold->Loading());
+    engine::testing::ResetWorld();
+    ports.clear();
+  }
+}
+
 TEST_F(HarborTest, LosingTheLastBoxCancelsTheOrder) {
   Build({20, 40, 60});
   Enter(0);
