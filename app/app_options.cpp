@@ -61,7 +61,8 @@ struct RawOptions {
   std::string content, dataDir, scenario, dump, screenshot, seed, fps, seconds, levels, balance, jobs, record, replay, report,
       balanceOut, language, size, balanceLevels;
   CLI::Option *contentOpt, *dataDirOpt, *seedOpt, *fpsOpt, *scenarioOpt, *secondsOpt, *dumpOpt, *screenshotOpt, *levelsOpt,
-      *policyOpt, *reportOpt, *traceOpt, *recordOpt, *replayOpt, *balanceOpt, *balanceOutOpt, *jobsOpt, *languageOpt, *sizeOpt, *balanceLevelsOpt;
+      *policyOpt, *reportOpt, *traceOpt, *recordOpt, *replayOpt, *balanceOpt, *balanceOutOpt, *jobsOpt, *languageOpt, *sizeOpt,
+      *balanceLevelsOpt;
 };
 
 void DeclareOptions(CLI::App& app, AppOptions& o, RawOptions& r) {
@@ -69,38 +70,63 @@ void DeclareOptions(CLI::App& app, AppOptions& o, RawOptions& r) {
   app.footer("Exit status: 0 when the run went well, 1 when the content has problems, 2 for a usage or scenario error.");
   app.add_flag("--headless", o.headless, "No window and no GL; every frame advances 1/fps seconds");
   app.add_option("--scene", o.scene, "Scene to start, by name (Sandbox) or path; default scene 0, the game")->type_name("NAME");
-  r.contentOpt = app.add_option("--content", r.content, "Content folder; default the one beside the executable, else the source tree's")->type_name("DIR");
-  r.dataDirOpt = app.add_option("--data-dir", r.dataDir,
-                                "Stored settings and captures; default $XDG_DATA_HOME/harbor-run, else ~/.local/share/harbor-run; "
-                                "with --scenario or --replay a fresh scratch folder, removed at exit (never the player's)")->type_name("DIR");
-  r.seedOpt = app.add_option("--seed", r.seed, "Random seed; default the scenario's, else 1 (headless) or random")->type_name("N");
-  r.fpsOpt = app.add_option("--fps", r.fps, "Frames per second (1-1000): the headless frame time (default 60), the window's cap")->type_name("N");
-  r.scenarioOpt = app.add_option("--scenario", r.scenario, "Scenario JSON: timed taps, keys, stick moves, calls and dumps")->type_name("FILE");
+  r.contentOpt = app.add_option("--content", r.content,
+                                "Content folder; default the one beside the executable, else the source tree's")
+                     ->type_name("DIR");
+  r.dataDirOpt = app.add_option(
+                        "--data-dir", r.dataDir,
+                        "Stored settings and captures; default $XDG_DATA_HOME/harbor-run, else ~/.local/share/harbor-run; "
+                        "with --scenario or --replay a fresh scratch folder, removed at exit (never the player's)")
+                     ->type_name("DIR");
+  r.seedOpt =
+      app.add_option("--seed", r.seed, "Random seed; default the scenario's, else 1 (headless) or random")->type_name("N");
+  r.fpsOpt = app.add_option("--fps", r.fps, "Frames per second (1-1000): the headless frame time (default 60), the window's cap")
+                 ->type_name("N");
+  r.scenarioOpt = app.add_option("--scenario", r.scenario, "Scenario JSON: timed taps, keys, stick moves, calls and dumps")
+                      ->type_name("FILE");
   app.add_flag("--fast", o.fast, "Window: run the scenario's frames as fast as they render instead of in real time");
-  r.secondsOpt = app.add_option("--seconds", r.seconds, "Seconds of game time to run; default the scenario's \"until\", else 5 headless")->type_name("S");
-  r.dumpOpt = app.add_option("--dump", r.dump, "Write snapshots of stored values, log and objects as JSON when the run ends")->type_name("FILE");
-  r.screenshotOpt = app.add_option("--screenshot", r.screenshot, "Render and write a PNG after --seconds (window mode)")->type_name("FILE");
-  r.languageOpt = app.add_option("--language", r.language, "Language by its code (en, fr, de, ...), instead of the locale's")->type_name("CODE");
-  r.sizeOpt = app.add_option("--size", r.size, "Window: its drawable size in pixels, e.g. 1080x2400; default 9:16 fitted to the display")->type_name("WxH");
+  r.secondsOpt = app.add_option("--seconds", r.seconds,
+                                "Seconds of game time to run; default the scenario's \"until\", else 5 headless")
+                     ->type_name("S");
+  r.dumpOpt = app.add_option("--dump", r.dump, "Write snapshots of stored values, log and objects as JSON when the run ends")
+                  ->type_name("FILE");
+  r.screenshotOpt =
+      app.add_option("--screenshot", r.screenshot, "Render and write a PNG after --seconds (window mode)")->type_name("FILE");
+  r.languageOpt = app.add_option("--language", r.language, "Language by its code (en, fr, de, ...), instead of the locale's")
+                      ->type_name("CODE");
+  r.sizeOpt = app.add_option("--size", r.size,
+                             "Window: its drawable size in pixels, e.g. 1080x2400; default 9:16 fitted to the display")
+                  ->type_name("WxH");
   app.add_flag("--check-content", o.checkContent, "Load every scene, template, asset and language file, list every problem");
   app.add_flag("--autoplay", o.autoplay, "The autopilot plays, through the stick and the buttons a player uses");
   r.levelsOpt = app.add_option("--autoplay-levels", r.levels, "Autopilot: stop after N level ends")->type_name("N");
-  r.policyOpt = app.add_option("--policy", o.policy, "Autopilot: careful (steers round sharks and waves) or careless")->type_name("NAME");
-  r.reportOpt = app.add_option("--autoplay-report", r.report, "Autopilot: write its own count of the run as JSON")->type_name("FILE");
-  r.traceOpt = app.add_flag("--autoplay-trace", o.autoplayTrace, "Autopilot: print every stored level and balance it sees, as it sees them");
-  r.recordOpt = app.add_option("--record", r.record, "Write a replay: seed, stored values at the start, every input with its frame")->type_name("FILE");
+  r.policyOpt =
+      app.add_option("--policy", o.policy, "Autopilot: careful (steers round sharks and waves) or careless")->type_name("NAME");
+  r.reportOpt =
+      app.add_option("--autoplay-report", r.report, "Autopilot: write its own count of the run as JSON")->type_name("FILE");
+  r.traceOpt = app.add_flag("--autoplay-trace", o.autoplayTrace,
+                            "Autopilot: print every stored level and balance it sees, as it sees them");
+  r.recordOpt = app.add_option("--record", r.record,
+                               "Write a replay: seed, stored values at the start, every input with its frame")
+                    ->type_name("FILE");
   r.replayOpt = app.add_option("--replay", r.replay, "Play a replay file back, frame for frame")->type_name("FILE");
-  r.balanceOpt = app.add_option("--balance", r.balance, "Balance report: RUNS headless autopilot runs over seeds and both layouts")->type_name("RUNS");
-  r.balanceOutOpt = app.add_option("--balance-out", r.balanceOut, "Balance: folder of the report and plots (default balance-report)")->type_name("DIR");
+  r.balanceOpt = app.add_option("--balance", r.balance,
+                                "Balance report: RUNS headless autopilot runs over seeds and both layouts")
+                     ->type_name("RUNS");
+  r.balanceOutOpt = app.add_option("--balance-out", r.balanceOut,
+                                   "Balance: folder of the report and plots (default balance-report)")
+                        ->type_name("DIR");
   r.jobsOpt = app.add_option("--jobs", r.jobs, "Balance: runs at once (default the cores, at most 6)")->type_name("N");
-  r.balanceLevelsOpt = app.add_option("--balance-levels", r.balanceLevels, "Balance: levels each run plays (default 1)")->type_name("N");
+  r.balanceLevelsOpt =
+      app.add_option("--balance-levels", r.balanceLevels, "Balance: levels each run plays (default 1)")->type_name("N");
 }
 
 // The numbers and names: "" when all are sound, else the usage error to print.
 std::string ReadValues(const RawOptions& r, AppOptions& o) {
   if (*r.seedOpt) {
     uint64_t value = 0;
-    if (!ParseSeed(r.seed, value)) return fmt::format("--seed expects a whole number from 0 to {}, got \"{}\"", UINT64_MAX, r.seed);
+    if (!ParseSeed(r.seed, value))
+      return fmt::format("--seed expects a whole number from 0 to {}, got \"{}\"", UINT64_MAX, r.seed);
     o.seed = value;
   }
   double value = 0;
@@ -128,7 +154,8 @@ std::string ReadValues(const RawOptions& r, AppOptions& o) {
     if (*opt)
       if (std::string error = count(opt, *text, low, high, *into); !error.empty()) return error;
   if (*r.sizeOpt && !ParseWindowSize(r.size, o.width, o.height))
-    return fmt::format("--size expects WIDTHxHEIGHT in pixels, each from {} to {}, got \"{}\"", kMinWindowSide, kMaxWindowSide, r.size);
+    return fmt::format("--size expects WIDTHxHEIGHT in pixels, each from {} to {}, got \"{}\"", kMinWindowSide, kMaxWindowSide,
+                       r.size);
   if (*r.policyOpt && o.policy != "careful" && o.policy != "careless")
     return fmt::format("--policy expects careful or careless, got \"{}\"", o.policy);
   return "";
@@ -143,9 +170,15 @@ std::string CheckCombinations(const RawOptions& r, const AppOptions& o) {
   if (*r.balanceLevelsOpt && !*r.balanceOpt) return "--balance-levels goes with --balance";
   if (o.headless && *r.sizeOpt) return "--size sets the window's size, so it needs the window: drop --headless";
   // An empty folder or file (a script's unset variable) is a mistake, not a request for the default.
-  for (auto [opt, value] : {std::pair{r.contentOpt, &r.content}, {r.dataDirOpt, &r.dataDir}, {r.scenarioOpt, &r.scenario},
-                            {r.dumpOpt, &r.dump}, {r.screenshotOpt, &r.screenshot}, {r.recordOpt, &r.record}, {r.replayOpt, &r.replay},
-                            {r.reportOpt, &r.report}, {r.balanceOutOpt, &r.balanceOut}})
+  for (auto [opt, value] : {std::pair{r.contentOpt, &r.content},
+                            {r.dataDirOpt, &r.dataDir},
+                            {r.scenarioOpt, &r.scenario},
+                            {r.dumpOpt, &r.dump},
+                            {r.screenshotOpt, &r.screenshot},
+                            {r.recordOpt, &r.record},
+                            {r.replayOpt, &r.replay},
+                            {r.reportOpt, &r.report},
+                            {r.balanceOutOpt, &r.balanceOut}})
     if (*opt && value->empty()) return fmt::format("{} was given an empty path", opt->get_name());
   return "";
 }
@@ -154,10 +187,12 @@ std::string CheckCombinations(const RawOptions& r, const AppOptions& o) {
 std::string CheckPaths(const AppOptions& o) {
   std::error_code ec;
   if (!fs::is_directory(o.contentDir, ec))
-    return "the content folder " + o.contentDir.string() + (fs::exists(o.contentDir, ec) ? " is not a folder" : " does not exist");
+    return "the content folder " + o.contentDir.string() +
+           (fs::exists(o.contentDir, ec) ? " is not a folder" : " does not exist");
   if (o.headless && !o.screenshot.empty()) return "--screenshot draws the frame, so it needs the window: drop --headless";
   if (!o.scenario.empty() && !fs::is_regular_file(o.scenario, ec))
-    return "the scenario " + o.scenario.string() + (fs::is_directory(o.scenario, ec) ? " is a folder, not a file" : " does not exist");
+    return "the scenario " + o.scenario.string() +
+           (fs::is_directory(o.scenario, ec) ? " is a folder, not a file" : " does not exist");
   if (!o.replay.empty() && !fs::is_regular_file(o.replay, ec))
     return "the replay " + o.replay.string() + (fs::is_directory(o.replay, ec) ? " is a folder, not a file" : " does not exist");
   for (const fs::path* out : {&o.dump, &o.screenshot, &o.record, &o.autoplayReport})
@@ -208,8 +243,7 @@ std::vector<std::string> LanguageCodes(const fs::path& contentDir) {
   return codes;
 }
 
-ParsedOptions ParseAppOptions(int argc, const char* const* argv, const fs::path& exeDir, std::ostream& out,
-                              std::ostream& err) {
+ParsedOptions ParseAppOptions(int argc, const char* const* argv, const fs::path& exeDir, std::ostream& out, std::ostream& err) {
   ParsedOptions result;
   AppOptions& o = result.options;
   CLI::App app{"Harbor Run: steer a cargo ship between ports.", "harbor-run"};

@@ -53,8 +53,8 @@ struct ParsedOptions {
 
 // Parses the command line. `exeDir` is where the executable lives (the default content folder is
 // `exeDir/content` when it exists, else the source tree's). Help goes to `out`, errors to `err`.
-ParsedOptions ParseAppOptions(int argc, const char* const* argv, const std::filesystem::path& exeDir,
-                              std::ostream& out, std::ostream& err);
+ParsedOptions ParseAppOptions(int argc, const char* const* argv, const std::filesystem::path& exeDir, std::ostream& out,
+                              std::ostream& err);
 
 inline constexpr double kMinFps = 1, kMaxFps = 1000;  // frames per second
 // The longest run a command line or scenario may ask for (s): over eleven days of game time, and far

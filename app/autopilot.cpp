@@ -43,15 +43,15 @@ constexpr const char* kShopPanel = "Canvas/ShopPanel";
 constexpr const char* kLeavePort = "Canvas/ShopPanel/LeavePort";
 constexpr const char* kShipPage = "Canvas/ShopPanel/Pages/Ship";
 
-constexpr float kShipSpeed = 9;          // units/s under a pushed stick (the ship template's)
-constexpr double kTapGap = 0.3;          // s between two taps, as a quick thumb gives them
-constexpr double kRepathEvery = 0.5;     // s between two path queries
-constexpr float kCornerReached = 2.0f;   // units: a path corner nearer than this is passed
-constexpr float kConeMargin = 5.f;       // units beyond a cone's reach that are kept clear
-constexpr float kConeMarginDeg = 15.f;   // degrees beyond its catching half-angle (a shark turns at its loop's corners)
-constexpr float kWaveClear = 10.f;       // units kept between the ship and a wave's centre
-constexpr double kLookAhead = 2.0;       // s of sailing a candidate heading is checked over
-constexpr float kFuelReserve = 1.3f;     // the tank must hold this times a leg's need, or refuel first
+constexpr float kShipSpeed = 9;         // units/s under a pushed stick (the ship template's)
+constexpr double kTapGap = 0.3;         // s between two taps, as a quick thumb gives them
+constexpr double kRepathEvery = 0.5;    // s between two path queries
+constexpr float kCornerReached = 2.0f;  // units: a path corner nearer than this is passed
+constexpr float kConeMargin = 5.f;      // units beyond a cone's reach that are kept clear
+constexpr float kConeMarginDeg = 15.f;  // degrees beyond its catching half-angle (a shark turns at its loop's corners)
+constexpr float kWaveClear = 10.f;      // units kept between the ship and a wave's centre
+constexpr double kLookAhead = 2.0;      // s of sailing a candidate heading is checked over
+constexpr float kFuelReserve = 1.3f;    // the tank must hold this times a leg's need, or refuel first
 
 // The objects the autopilot keeps looking at, by path: a path lookup walks the whole scene, so each
 // is looked up again only when what it found is gone (a scene reload) or, while missing, twice a second.
@@ -138,13 +138,14 @@ struct Autopilot::Sight {
   bool atPort = false;  // the ship is being received, docked or unloaded
   bool shopOpen = false;
   bool startScreen = false;
-  engine::Transform* target = nullptr;  // the compass's port
+  engine::Transform* target = nullptr;   // the compass's port
   engine::Transform* passage = nullptr;  // the way out of the level, once its gate is seen open
   std::vector<Port*> ports;
   int32_t balance = 0;
 };
 
-Autopilot::Autopilot(AutopilotPolicy policy, int levelsToPlay, bool trace) : policy_(policy), levelsToPlay_(levelsToPlay), trace_(trace) {
+Autopilot::Autopilot(AutopilotPolicy policy, int levelsToPlay, bool trace)
+    : policy_(policy), levelsToPlay_(levelsToPlay), trace_(trace) {
   g_watched.clear();
 }
 
@@ -171,7 +172,7 @@ void Autopilot::Think(double now, int64_t frame, std::vector<InputEvent>& out) {
           s.fuel = fuel->CurrentFuel();
           s.fuelMax = fuel->MaxFuelReserve();
           s.fuelPerSecond = fuel->_fuelForDriving * 50;  // one charge a physics step of 0.02 s
-          s.atPort = fuel->OnPort();  // the gauge hides in port
+          s.atPort = fuel->OnPort();                     // the gauge hides in port
         }
         if (auto* move = s.ship->GetComponent<PlayerMoveController>()) s.onWave = move->OnWave();
         if (engine::Transform* arrow = ship->Find("CompassArrow"))
@@ -208,7 +209,8 @@ void Autopilot::Think(double now, int64_t frame, std::vector<InputEvent>& out) {
       int32_t price = 0;
       // The hold first, while it is affordable and cheap next to the ship it delays.
       if (hold >= 0 && hold <= s.balance && !BarFull("Hold") && (ship < 0 || hold * 4 <= ship)) buy = "Hold", price = hold;
-      else if (tankWanted_ && tank >= 0 && tank <= s.balance && !BarFull("Tank") && (ship < 0 || tank * 4 <= ship)) buy = "Tank", price = tank;
+      else if (tankWanted_ && tank >= 0 && tank <= s.balance && !BarFull("Tank") && (ship < 0 || tank * 4 <= ship))
+        buy = "Tank", price = tank;
       else if (ship >= 0 && ship <= s.balance) buy = "NextShip", price = ship;
       if (!buy.empty()) {
         if (Tap(std::string(kShipPage) + "/" + buy + "/Buy", now, frame, out)) {
@@ -466,7 +468,8 @@ std::optional<engine::Vec2> Autopilot::ClearHeading(const Sight& s, engine::Vec2
       const engine::Vec2 heading = Flat(shark->transform().Forward());
       if (glm::length(heading) > 1e-4f) swims = glm::normalize(heading) * shark->moveSpeed;
     }
-    cones.push_back({at, glm::normalize(f), swims, fov->viewRadius + kConeMargin, fov->viewAngle + kConeMarginDeg, fov->viewRadius + 4});
+    cones.push_back(
+        {at, glm::normalize(f), swims, fov->viewRadius + kConeMargin, fov->viewAngle + kConeMarginDeg, fov->viewRadius + 4});
   }
   for (const engine::Ref<Wave>& ref : waves_) {
     Wave* wave = ref.Get();
@@ -563,7 +566,8 @@ nlohmann::json Autopilot::Report(double now) const {
           {"storedLevel", engine::Prefs::GetInt(LevelManager::kCurrentLevelKey, 0)},
           {"losses", {{"sharks", stats_.sharkLosses}, {"waves", stats_.waveLosses}, {"dryTanks", stats_.dryTanks}}},
           {"boxesLoaded", stats_.boxesLoaded},
-          {"boxesLost", {{"sharks", stats_.boxesLostToSharks}, {"waves", stats_.boxesLostToWaves}, {"dryTanks", stats_.boxesLostToDryTanks}}},
+          {"boxesLost",
+           {{"sharks", stats_.boxesLostToSharks}, {"waves", stats_.boxesLostToWaves}, {"dryTanks", stats_.boxesLostToDryTanks}}},
           {"purchases", purchases},
           {"rssKiBAtLevelEnds", stats_.rssAtLevelEnd},
           {"rssKiBAtEnd", residentAtEnd},

@@ -42,7 +42,7 @@ const char* AutopilotPolicyName(AutopilotPolicy policy);
 
 struct AutopilotStats {
   struct Purchase {
-    double time = 0;  // s of game time
+    double time = 0;   // s of game time
     std::string what;  // "hold", "tank", "ship"
     int32_t price = 0;
   };
@@ -132,7 +132,7 @@ class Autopilot {
   double lastWaveRide_ = -100;
   double lastLossAt_ = -100;
   engine::Ref<engine::GameObject> countedLayout_;  // the level layout whose hold is being counted
-  int* lossBoxes_ = nullptr;  // the box count of the loss under way (its boxes may take frames to go)
+  int* lossBoxes_ = nullptr;                       // the box count of the loss under way (its boxes may take frames to go)
 
   // What it has seen of the level (kept between frames: finding it again walks the scene).
   engine::Ref<engine::GameObject> portsOf_, hazardsOf_;

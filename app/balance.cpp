@@ -95,8 +95,8 @@ std::vector<Run> PlanRuns(const AppOptions& o) {
 void Progress(std::ostream& err, int done, int total) {
   const int width = 40;
   const int filled = total ? done * width / total : width;
-  err << '\r' << '[' << std::string(static_cast<size_t>(filled), '#') << std::string(static_cast<size_t>(width - filled), '.') << "] "
-      << done << '/' << total << std::flush;
+  err << '\r' << '[' << std::string(static_cast<size_t>(filled), '#') << std::string(static_cast<size_t>(width - filled), '.')
+      << "] " << done << '/' << total << std::flush;
 }
 
 // Every run, at most `jobs` at once; each run's own report is read back as it ends.
@@ -142,7 +142,8 @@ void RunAll(const fs::path& exe, const AppOptions& o, int jobs, std::vector<Run>
 json MinutesOf(std::vector<double> m) {
   if (m.empty()) return {{"levelEnded", 0}, {"medianMinutes", nullptr}, {"fastestMinutes", nullptr}, {"slowestMinutes", nullptr}};
   std::sort(m.begin(), m.end());
-  return {{"levelEnded", m.size()}, {"medianMinutes", m[m.size() / 2]}, {"fastestMinutes", m.front()}, {"slowestMinutes", m.back()}};
+  return {
+      {"levelEnded", m.size()}, {"medianMinutes", m[m.size() / 2]}, {"fastestMinutes", m.front()}, {"slowestMinutes", m.back()}};
 }
 
 double Share(int64_t part, int64_t whole) { return whole > 0 ? static_cast<double>(part) / static_cast<double>(whole) : 0.0; }
@@ -180,7 +181,9 @@ json SummarizeLayout(const AppOptions& o, const std::vector<Run>& runs, int layo
   }
   summary["boxesLoaded"] = loaded;
   summary["boxesLost"] = {{"sharks", sharks}, {"waves", waves}, {"dryTanks", dry}};
-  summary["lostShare"] = {{"sharks", Share(sharks, loaded)}, {"waves", Share(waves, loaded)}, {"dryTanks", Share(dry, loaded)},
+  summary["lostShare"] = {{"sharks", Share(sharks, loaded)},
+                          {"waves", Share(waves, loaded)},
+                          {"dryTanks", Share(dry, loaded)},
                           {"sharksAndWaves", Share(sharks + waves, loaded)}};
   summary["tankBoostRuns"] = tankRuns;
   summary["tankBoostShare"] = Share(tankRuns, total);
@@ -189,27 +192,30 @@ json SummarizeLayout(const AppOptions& o, const std::vector<Run>& runs, int layo
   const int ended = summary["levelEnded"].get<int>();
   const double limit = RunSeconds(o) / 60;
   if (ended == 0)
-    warnings.push_back(fmt::format("the {} layout's level looks unwinnable: no run of {} ended it within {:g} minutes", name, total, limit));
+    warnings.push_back(
+        fmt::format("the {} layout's level looks unwinnable: no run of {} ended it within {:g} minutes", name, total, limit));
   else if (summary["medianMinutes"].get<double>() > kBalanceTooLongMinutes)
     warnings.push_back(fmt::format("the {} layout's level is too long: the median run took {:.1f} minutes (over {:g})", name,
                                    summary["medianMinutes"].get<double>(), kBalanceTooLongMinutes));
   if (ended > 0 && ended < total)
-    warnings.push_back(fmt::format("the {} layout's level was not ended by {} of {} runs within {:g} minutes", name, total - ended, total, limit));
+    warnings.push_back(fmt::format("the {} layout's level was not ended by {} of {} runs within {:g} minutes", name,
+                                   total - ended, total, limit));
   return summary;
 }
 
 json MakeReport(const AppOptions& o, const std::vector<Run>& runs) {
-  json report = {{"policy", o.policy}, {"levelsPerRun", o.balanceLevels}, {"secondsPerRun", RunSeconds(o)}, {"runs", json::array()}};
+  json report = {
+      {"policy", o.policy}, {"levelsPerRun", o.balanceLevels}, {"secondsPerRun", RunSeconds(o)}, {"runs", json::array()}};
   std::vector<std::string> warnings;
   for (const Run& r : runs) {
     json j = {{"run", r.index}, {"layout", LayoutName(r.layout)}, {"seed", r.seed}, {"exit", r.status}};
     if (r.report.is_object()) {
-      for (const char* k : {"levelMinutes", "deliveries", "coinsEarned", "coinsSpent", "losses", "boxesLoaded", "boxesLost", "purchases",
-                            "coinsOverTime", "startBalance", "endBalance", "storedBalance"})
+      for (const char* k : {"levelMinutes", "deliveries", "coinsEarned", "coinsSpent", "losses", "boxesLoaded", "boxesLost",
+                            "purchases", "coinsOverTime", "startBalance", "endBalance", "storedBalance"})
         j[k] = r.report[k];
     } else {
-      warnings.push_back(fmt::format("run {} ({} layout, seed {}) wrote no report (exit {}); see {}", r.index, LayoutName(r.layout), r.seed,
-                                     r.status, (r.dir / "run.log").string()));
+      warnings.push_back(fmt::format("run {} ({} layout, seed {}) wrote no report (exit {}); see {}", r.index,
+                                     LayoutName(r.layout), r.seed, r.status, (r.dir / "run.log").string()));
     }
     report["runs"].push_back(j);
   }
@@ -226,28 +232,30 @@ void PrintSummary(const json& report, const fs::path& file, std::ostream& out) {
   for (const json& w : report["warnings"]) out << "harbor-run: balance: " << w.get<std::string>() << '\n';
   auto minutes = [](const json& m) {
     return m["medianMinutes"].is_null() ? std::string("-")
-                                        : fmt::format("{:.2f} ({:.2f}-{:.2f})", m["medianMinutes"].get<double>(), m["fastestMinutes"].get<double>(),
-                                                      m["slowestMinutes"].get<double>());
+                                        : fmt::format("{:.2f} ({:.2f}-{:.2f})", m["medianMinutes"].get<double>(),
+                                                      m["fastestMinutes"].get<double>(), m["slowestMinutes"].get<double>());
   };
   for (auto& [name, s] : report["summary"].items()) {
-    out << fmt::format("harbor-run: balance: {} layout: {} of {} runs ended the level, median {} minutes\n", name, s["levelEnded"].get<int>(),
-                       s["runs"].get<int>(), minutes(s));
+    out << fmt::format("harbor-run: balance: {} layout: {} of {} runs ended the level, median {} minutes\n", name,
+                       s["levelEnded"].get<int>(), s["runs"].get<int>(), minutes(s));
     for (const json& l : s["levels"])
       if (s["levels"].size() > 1)
-        out << fmt::format("harbor-run: balance:   level {} ({}): {} ended, median {} minutes\n", l["level"].get<int>(), l["layout"].get<std::string>(),
-                           l["levelEnded"].get<int>(), minutes(l));
+        out << fmt::format("harbor-run: balance:   level {} ({}): {} ended, median {} minutes\n", l["level"].get<int>(),
+                           l["layout"].get<std::string>(), l["levelEnded"].get<int>(), minutes(l));
     const json& share = s["lostShare"];
-    out << fmt::format("harbor-run: balance:   {} boxes loaded, lost {:.1f}% to sharks, {:.1f}% to waves, {:.1f}% to dry tanks; "
-                       "a tank boost in {} of {} runs\n",
-                       s["boxesLoaded"].get<int64_t>(), 100 * share["sharks"].get<double>(), 100 * share["waves"].get<double>(),
-                       100 * share["dryTanks"].get<double>(), s["tankBoostRuns"].get<int>(), s["runs"].get<int>());
+    out << fmt::format(
+        "harbor-run: balance:   {} boxes loaded, lost {:.1f}% to sharks, {:.1f}% to waves, {:.1f}% to dry tanks; "
+        "a tank boost in {} of {} runs\n",
+        s["boxesLoaded"].get<int64_t>(), 100 * share["sharks"].get<double>(), 100 * share["waves"].get<double>(),
+        100 * share["dryTanks"].get<double>(), s["tankBoostRuns"].get<int>(), s["runs"].get<int>());
   }
   out << fmt::format("harbor-run: balance: report {}, plots coins.png and minutes.png\n", file.string());
 }
 
 // ---- the plots -----------------------------------------------------------------------------------
 
-const engine::Color kEven{0.20f, 0.45f, 0.85f, 1}, kOdd{0.95f, 0.55f, 0.15f, 1}, kAxis{0.2f, 0.2f, 0.2f, 1}, kGrid{0.88f, 0.88f, 0.88f, 1};
+const engine::Color kEven{0.20f, 0.45f, 0.85f, 1}, kOdd{0.95f, 0.55f, 0.15f, 1}, kAxis{0.2f, 0.2f, 0.2f, 1},
+    kGrid{0.88f, 0.88f, 0.88f, 1};
 
 void Line(engine::Image& img, int x0, int y0, int x1, int y1, engine::Color c) {
   const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0), sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
@@ -306,7 +314,8 @@ void PlotCoins(const std::vector<Run>& runs, const fs::path& file) {
   double tMax = 60, cMax = 100;
   for (const Run& r : runs)
     if (r.report.is_object())
-      for (const json& p : r.report["coinsOverTime"]) tMax = std::max(tMax, p[0].get<double>()), cMax = std::max(cMax, p[1].get<double>());
+      for (const json& p : r.report["coinsOverTime"])
+        tMax = std::max(tMax, p[0].get<double>()), cMax = std::max(cMax, p[1].get<double>());
   f.xMax = std::ceil(tMax / 60) * 60;
   f.yMax = cMax * 1.05;
   engine::Image img = Axes(f, 60, NiceStep(f.yMax, 8));
@@ -314,8 +323,8 @@ void PlotCoins(const std::vector<Run>& runs, const fs::path& file) {
     if (!r.report.is_object()) continue;
     const json& pts = r.report["coinsOverTime"];
     for (size_t i = 1; i < pts.size(); ++i)
-      Line(img, f.X(pts[i - 1][0].get<double>()), f.Y(pts[i - 1][1].get<double>()), f.X(pts[i][0].get<double>()), f.Y(pts[i][1].get<double>()),
-           r.layout ? kOdd : kEven);
+      Line(img, f.X(pts[i - 1][0].get<double>()), f.Y(pts[i - 1][1].get<double>()), f.X(pts[i][0].get<double>()),
+           f.Y(pts[i][1].get<double>()), r.layout ? kOdd : kEven);
   }
   WritePng(file, img);
 }
@@ -364,8 +373,8 @@ int RunBalance(const AppOptions& o, const char* argv0, std::ostream& out, std::o
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const int jobs = o.jobs > 0 ? o.jobs : static_cast<int>(std::min(6u, cores));
   std::vector<Run> runs = PlanRuns(o);
-  out << fmt::format("harbor-run: balance: {} runs of {} level(s) ({} policy, at most {:g} s each), {} at once, into {}\n", runs.size(),
-                     o.balanceLevels, o.policy, RunSeconds(o), jobs, o.balanceOut.string());
+  out << fmt::format("harbor-run: balance: {} runs of {} level(s) ({} policy, at most {:g} s each), {} at once, into {}\n",
+                     runs.size(), o.balanceLevels, o.policy, RunSeconds(o), jobs, o.balanceOut.string());
   RunAll(exe, o, jobs, runs, err);
   const json report = MakeReport(o, runs);
   std::ofstream(o.balanceOut / "report.json") << report.dump(1) << '\n';
@@ -374,4 +383,3 @@ int RunBalance(const AppOptions& o, const char* argv0, std::ostream& out, std::o
   PrintSummary(report, o.balanceOut / "report.json", out);
   return 0;
 }
-

@@ -19,9 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // By the names alone: following the links would throw on one that loops.
-std::string Relative(const fs::path& file) {
-  return file.lexically_relative(engine::Application::ContentDir()).generic_string();
-}
+std::string Relative(const fs::path& file) { return file.lexically_relative(engine::Application::ContentDir()).generic_string(); }
 
 bool IsUnder(const std::string& rel, std::string_view folder) {
   return rel.size() > folder.size() && rel.compare(0, folder.size(), folder) == 0 && rel[folder.size()] == '/';
@@ -35,8 +33,9 @@ std::string NotAFile(const fs::directory_entry& entry) {
   if (ec) return {};  // missing: the callers say so in their own words
   const fs::file_status target = entry.status(ec);
   if (ec && fs::is_symlink(link))
-    return ec == std::errc::too_many_symbolic_link_levels ? "is a symbolic link that loops; it is not read"
-                                                          : fmt::format("is a symbolic link that cannot be followed ({}); it is not read", ec.message());
+    return ec == std::errc::too_many_symbolic_link_levels
+               ? "is a symbolic link that loops; it is not read"
+               : fmt::format("is a symbolic link that cannot be followed ({}); it is not read", ec.message());
   if (ec) return fmt::format("cannot be read ({})", ec.message());
   switch (target.type()) {
     case fs::file_type::regular:
@@ -96,8 +95,8 @@ ContentReport CheckContent(bool keepAssets) {
   // language files), which registered checkers look at instead.
   std::vector<std::string> files;
   std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(engine::Application::ContentDir(), ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
+  for (auto it = fs::recursive_directory_iterator(engine::Application::ContentDir(), ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
     std::string rel = Relative(it->path());
     if (std::string problem = NotAFile(*it); !problem.empty()) {
       found.push_back({rel, 0, "", problem});
@@ -130,7 +129,8 @@ int RunCheckContent(std::ostream& out, std::ostream& err) {
   for (const auto& p : report.problems) out << p.ToString() << '\n';
   for (const auto& n : report.notes) err << "note: " << n << '\n';
   if (report.problems.empty()) {
-    err << fmt::format("content {}: {} files checked, no problems\n", engine::Application::ContentDir().string(), report.filesChecked);
+    err << fmt::format("content {}: {} files checked, no problems\n", engine::Application::ContentDir().string(),
+                       report.filesChecked);
     return 0;
   }
   err << fmt::format("content {}: {} problem{} in {} files checked\n", engine::Application::ContentDir().string(),

@@ -74,7 +74,8 @@ nlohmann::ordered_json SnapshotForFile(const Json& snap) {
   s["log"] = std::move(log);
   nlohmann::ordered_json objects = nlohmann::ordered_json::array();
   for (const Json& o : snap["objects"]) {
-    nlohmann::ordered_json object = InReadingOrder(o, {"path", "activeSelf", "activeInHierarchy", "tag", "layer", "position", "euler"});
+    nlohmann::ordered_json object = InReadingOrder(
+        o, {"path", "activeSelf", "activeInHierarchy", "tag", "layer", "position", "euler"});
     nlohmann::ordered_json components = nlohmann::ordered_json::array();
     for (const Json& c : o["components"]) components.push_back(InReadingOrder(c, {"type", "enabled", "fields"}));
     object["components"] = std::move(components);
@@ -156,7 +157,8 @@ void DumpRecorder::Snapshot(const std::string& name, double time, int64_t frame,
   snap["frame"] = frame;
   snap["prefs"] = PrefsToJson();
   Json log = Json::array();
-  for (const engine::LogEntry& e : log_) log.push_back({{"level", engine::LogLevelName(e.level)}, {"text", e.text}, {"context", e.context}});
+  for (const engine::LogEntry& e : log_)
+    log.push_back({{"level", engine::LogLevelName(e.level)}, {"text", e.text}, {"context", e.context}});
   snap["log"] = std::move(log);
   Json objects = Json::array();
   std::vector<engine::PathPattern> compiled(patterns.begin(), patterns.end());
@@ -191,8 +193,7 @@ bool DumpRecorder::StreamTo(const std::filesystem::path& file, std::string& erro
   return true;
 }
 
-std::string DumpRecorder::Peek(const std::string& name, double time, int64_t frame,
-                               const std::vector<std::string>& patterns) {
+std::string DumpRecorder::Peek(const std::string& name, double time, int64_t frame, const std::vector<std::string>& patterns) {
   std::unique_ptr<std::ofstream> streaming = std::move(stream_);  // a peek is not part of the file
   Snapshot(name, time, frame, patterns);
   stream_ = std::move(streaming);

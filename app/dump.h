@@ -57,7 +57,7 @@ class DumpRecorder {
   nlohmann::json result_;
   std::unique_ptr<std::ofstream> stream_;  // the dump being written, when streaming
   std::filesystem::path streamTmp_;
-  size_t streamed_ = 0;                    // snapshots written to it
+  size_t streamed_ = 0;  // snapshots written to it
   std::vector<engine::LogEntry> log_;
   int sink_ = -1;
 };

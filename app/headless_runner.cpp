@@ -33,9 +33,7 @@ int HeadlessRunner::Start(std::ostream& err) {
   return 0;
 }
 
-bool HeadlessRunner::Done() const {
-  return frames_ >= target_ || session_.Failed() || engine::Application::QuitRequested();
-}
+bool HeadlessRunner::Done() const { return frames_ >= target_ || session_.Failed() || engine::Application::QuitRequested(); }
 
 void HeadlessRunner::Frame() {
   engine::PlayerLoop::Frame(1.f / session_.Plan().fps);
@@ -59,7 +57,8 @@ int RunHeadless(RunPlan plan, std::ostream& out, std::ostream& err) {
   // How far ahead of real time the simulation runs: what lets the balance report play many levels.
   if (runner.Session().Pilot()) {
     const double game = static_cast<double>(runner.FramesRun()) / runner.Session().Plan().fps;
-    out << fmt::format("harbor-run: autopilot: {:g} s of game time in {:.3f} s, {:.0f}x real time\n", game, wall, wall > 0 ? game / wall : 0.0);
+    out << fmt::format("harbor-run: autopilot: {:g} s of game time in {:.3f} s, {:.0f}x real time\n", game, wall,
+                       wall > 0 ? game / wall : 0.0);
   }
   runner.Session().Shutdown();
   return status;

@@ -133,11 +133,19 @@ bool WriteReplay(const fs::path& file, const ReplayFile& r, std::string& error) 
     switch (e.kind) {
       case InputEvent::Kind::Stick: events.push_back({e.frame, "stick", e.vector.x, e.vector.y}); break;
       case InputEvent::Kind::StickRelease: events.push_back({e.frame, "release"}); break;
-      case InputEvent::Kind::Pointer: events.push_back({e.frame, "pointer", e.finger, e.vector.x, e.vector.y, PhaseName(e.phase)}); break;
+      case InputEvent::Kind::Pointer:
+        events.push_back({e.frame, "pointer", e.finger, e.vector.x, e.vector.y, PhaseName(e.phase)});
+        break;
     }
   }
-  const json j = {{"replay", ReplayFile::kFormat}, {"contentHash", r.contentHash}, {"seed", r.seed}, {"fps", r.fps}, {"scene", r.scene},
-                  {"frames", r.frames},      {"prefs", prefs},                {"events", events}};
+  const json j = {{"replay", ReplayFile::kFormat},
+                  {"contentHash", r.contentHash},
+                  {"seed", r.seed},
+                  {"fps", r.fps},
+                  {"scene", r.scene},
+                  {"frames", r.frames},
+                  {"prefs", prefs},
+                  {"events", events}};
   const fs::path tmp = fs::path(file.string() + ".tmp");
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
@@ -198,10 +206,11 @@ bool ParseReplay(const std::string& text, const std::string& name, ReplayFile& o
       return bad(fmt::format("fps {} is out of range ({:g} to {:g})", j.at("fps").dump(), kMinFps, kMaxFps));
     const auto maxFrames = static_cast<int64_t>(kMaxRunSeconds * r.fps);
     if (!WholeNumber(j.at("frames"), 0, maxFrames, r.frames))
-      return bad(fmt::format("frames {} is not a whole number from 0 to {} ({:.0f} s at {:g} fps)", j.at("frames").dump(), maxFrames,
-                             kMaxRunSeconds, r.fps));
+      return bad(fmt::format("frames {} is not a whole number from 0 to {} ({:.0f} s at {:g} fps)", j.at("frames").dump(),
+                             maxFrames, kMaxRunSeconds, r.fps));
     if (j.at("events").size() > static_cast<size_t>((r.frames + 1) * kMaxEventsPerFrame))
-      return bad(fmt::format("{} events for {} frames is more than {} a frame", j.at("events").size(), r.frames, kMaxEventsPerFrame));
+      return bad(
+          fmt::format("{} events for {} frames is more than {} a frame", j.at("events").size(), r.frames, kMaxEventsPerFrame));
     if (!ReadReplayPrefs(j.at("prefs"), r.prefs, error)) return bad(error);
     size_t i = 0;
     int64_t last = 0;
@@ -226,7 +235,8 @@ bool ParseReplay(const std::string& text, const std::string& name, ReplayFile& o
         e.finger = static_cast<int>(finger);
         if (!FiniteNumber(ev.at(3), 1e6, e.vector.x) || !FiniteNumber(ev.at(4), 1e6, e.vector.y))
           return bad(fmt::format("events[{}]: a pointer position is two finite pixel numbers, got {}", i, ev.dump()));
-        if (!PhaseFromName(ev.at(5).get<std::string>(), e.phase)) return bad(fmt::format("events[{}]: unknown phase {}", i, ev.at(5).dump()));
+        if (!PhaseFromName(ev.at(5).get<std::string>(), e.phase))
+          return bad(fmt::format("events[{}]: unknown phase {}", i, ev.at(5).dump()));
       } else {
         return bad(fmt::format("events[{}]: unknown event \"{}\" (expects stick, release or pointer)", i, kind));
       }

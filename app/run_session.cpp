@@ -50,13 +50,14 @@ int MakeRunPlan(const AppOptions& options, RunPlan& plan, std::ostream& err) {
     // The same inputs on other content are another game: refuse rather than play a different ending.
     const std::string hash = ContentHash(options.contentDir);
     if (r.contentHash != hash) {
-      err << fmt::format("harbor-run: replay error: {} was recorded with other content ({}; this content is {}): it cannot be played back\n",
-                         options.replay.string(), r.contentHash, hash);
+      err << fmt::format(
+          "harbor-run: replay error: {} was recorded with other content ({}; this content is {}): it cannot be played back\n",
+          options.replay.string(), r.contentHash, hash);
       return 2;
     }
     if (!options.scene.empty() && options.scene != r.scene) {
-      err << fmt::format("harbor-run: replay error: {} was recorded on scene \"{}\", not \"{}\"\n", options.replay.string(), r.scene,
-                         options.scene);
+      err << fmt::format("harbor-run: replay error: {} was recorded on scene \"{}\", not \"{}\"\n", options.replay.string(),
+                         r.scene, options.scene);
       return 2;
     }
     plan.options.scene = r.scene;
@@ -154,7 +155,8 @@ int RunSession::Start(std::ostream& err) {
     } else {
       std::string names;
       for (const auto& p : list) names += (names.empty() ? "" : ", ") + fs::path(p).stem().string();
-      err << fmt::format("harbor-run: there is no scene \"{}\" (the scene list has {})\n", o.scene, names.empty() ? "none" : names);
+      err << fmt::format("harbor-run: there is no scene \"{}\" (the scene list has {})\n", o.scene,
+                         names.empty() ? "none" : names);
       return 2;
     }
   } else {
@@ -197,7 +199,8 @@ bool RunSession::ApplyDue(double now, int64_t frame) {
   frameEvents_.clear();
   if (plan_.replay) {
     const auto& events = plan_.replay->events;
-    while (nextReplayEvent_ < events.size() && events[nextReplayEvent_].frame <= frame) frameEvents_.push_back(events[nextReplayEvent_++]);
+    while (nextReplayEvent_ < events.size() && events[nextReplayEvent_].frame <= frame)
+      frameEvents_.push_back(events[nextReplayEvent_++]);
   } else if (autopilot_) {
     if (autopilot_->Finished()) engine::Application::Quit(0);
     else autopilot_->Think(now, frame, frameEvents_);
@@ -257,8 +260,9 @@ int RunSession::Finish(int status, double now, int64_t frame, std::ostream& out,
   out << fmt::format("harbor-run: {} {}: {} frames, {:g} s of game time at {} fps, seed {}", o.headless ? "headless" : "window",
                      sceneName_, frame, now, rate, plan_.seed);
   if (player_) out << fmt::format(", scenario {}", o.scenario.string());
-  if (autopilot_) out << fmt::format(", autopilot {} ({} level end{})", o.policy, autopilot_->Stats().levelMinutes.size(),
-                                     autopilot_->Stats().levelMinutes.size() == 1 ? "" : "s");
+  if (autopilot_)
+    out << fmt::format(", autopilot {} ({} level end{})", o.policy, autopilot_->Stats().levelMinutes.size(),
+                       autopilot_->Stats().levelMinutes.size() == 1 ? "" : "s");
   if (plan_.replay) out << fmt::format(", replay {}", o.replay.string());
   if (!o.dump.empty()) out << fmt::format(", dump {}", o.dump.string());
   out << fmt::format(", exit {}\n", status);

@@ -20,10 +20,10 @@ struct RunPlan {
   AppOptions options;
   std::optional<Scenario> scenario;
   uint64_t seed = 1;
-  bool seedGiven = false;    // by --seed or the scenario (a windowed run otherwise takes a random one)
-  float fps = 60;            // headless frame rate; the window's cap when fpsGiven
+  bool seedGiven = false;  // by --seed or the scenario (a windowed run otherwise takes a random one)
+  float fps = 60;          // headless frame rate; the window's cap when fpsGiven
   bool fpsGiven = false;
-  double seconds = 0;        // s of game time; 0 with secondsGiven false = no end (window) / default (headless)
+  double seconds = 0;  // s of game time; 0 with secondsGiven false = no end (window) / default (headless)
   bool secondsGiven = false;
   std::optional<ReplayFile> replay;  // --replay: its seed, fps, frames, prefs and inputs
 };
@@ -74,7 +74,7 @@ class RunSession {
   std::unique_ptr<ScenarioPlayer> player_;
   std::unique_ptr<Autopilot> autopilot_;
   InputFeed feed_;
-  ReplayFile record_;        // --record: filled as the run goes
+  ReplayFile record_;  // --record: filled as the run goes
   size_t nextReplayEvent_ = 0;
   std::vector<InputEvent> frameEvents_;
   std::string sceneName_;

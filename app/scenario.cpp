@@ -113,12 +113,14 @@ bool ParsePointerStep(const Json& j, const Json& v, const std::string& where, co
   if (v.is_object()) {
     // The long form {"pixels": [x, y], "phase": "Began"} is accepted too.
     for (auto& [k, e] : v.items())
-      if (k != "pixels" && k != "phase") return p.Fail(aw, fmt::format("unknown key \"{}\" (expects \"pixels\" and \"phase\")", k));
+      if (k != "pixels" && k != "phase")
+        return p.Fail(aw, fmt::format("unknown key \"{}\" (expects \"pixels\" and \"phase\")", k));
     if (!v.contains("pixels")) return p.Fail(aw, "needs \"pixels\": [x, y]");
     pixels = &v["pixels"];
     if (v.contains("phase")) phase = &v["phase"];
   }
-  if (!ReadVec2(*pixels, step.vector)) return p.Fail(aw, fmt::format("expects pixels [x, y] from the bottom-left corner, got {}", pixels->dump()));
+  if (!ReadVec2(*pixels, step.vector))
+    return p.Fail(aw, fmt::format("expects pixels [x, y] from the bottom-left corner, got {}", pixels->dump()));
   if (!phase) return p.Fail(where, "a pointer step needs a \"phase\" (Began, Moved, Stationary, Ended or Canceled)");
   bool known = false;
   if (phase->is_string()) {
@@ -128,7 +130,8 @@ bool ParsePointerStep(const Json& j, const Json& v, const std::string& where, co
         known = true;
       }
   }
-  if (!known) return p.Fail(where + ".phase", fmt::format("expects Began, Moved, Stationary, Ended or Canceled, got {}", phase->dump()));
+  if (!known)
+    return p.Fail(where + ".phase", fmt::format("expects Began, Moved, Stationary, Ended or Canceled, got {}", phase->dump()));
   return true;
 }
 
@@ -140,7 +143,9 @@ bool ParseKeyStep(const Json& v, const std::string& aw, ScenarioStep& step, Prob
   // a misspelt name would otherwise press a key no code ever asks for.
   SDL_Keycode code = SDL_GetKeyFromName(v.get_ref<const std::string&>().c_str());
   if (code == SDLK_UNKNOWN)
-    return p.Fail(aw, fmt::format("unknown key {} (keys are named as on the keyboard: \"G\", \"Escape\", \"Space\", \"Left\", \"F1\")", v.dump()));
+    return p.Fail(
+        aw, fmt::format("unknown key {} (keys are named as on the keyboard: \"G\", \"Escape\", \"Space\", \"Left\", \"F1\")",
+                        v.dump()));
   step.key = SDL_GetKeyName(code);  // "g" and "G" both press "G"
   return true;
 }
@@ -176,7 +181,8 @@ bool ParseDumpStep(const Json& j, const Json& v, const std::string& where, const
 
 bool ParseStep(const Json& j, size_t index, ScenarioStep& step, Problems& p) {
   const std::string where = fmt::format("steps[{}]", index);
-  if (!j.is_object()) return p.Fail(where, fmt::format("a step is an object like {{\"at\": 1, \"tap\": \"Path\"}}, got {}", KindOf(j)));
+  if (!j.is_object())
+    return p.Fail(where, fmt::format("a step is an object like {{\"at\": 1, \"tap\": \"Path\"}}, got {}", KindOf(j)));
   step.index = index;
 
   auto at = j.find("at");
@@ -193,7 +199,9 @@ bool ParseStep(const Json& j, size_t index, ScenarioStep& step, Problems& p) {
   }
   if (!action) {
     for (auto& [k, v] : j.items())
-      if (k != "at") return p.Fail(where, fmt::format("unknown step \"{}\" (a step is one of tap, press, release, pointer, stick, key, call, dump)", k));
+      if (k != "at")
+        return p.Fail(
+            where, fmt::format("unknown step \"{}\" (a step is one of tap, press, release, pointer, stick, key, call, dump)", k));
     return p.Fail(where, "has no action (one of tap, press, release, pointer, stick, key, call, dump)");
   }
   const std::string a = action;
@@ -214,7 +222,8 @@ bool ParseStep(const Json& j, size_t index, ScenarioStep& step, Problems& p) {
   } else if (a == "stick") {
     step.kind = StepKind::Stick;
     if (v.is_null()) step.release = true;
-    else if (!ReadVec2(v, step.vector)) return p.Fail(aw, fmt::format("expects a direction [x, y] (or null to let go), got {}", v.dump()));
+    else if (!ReadVec2(v, step.vector))
+      return p.Fail(aw, fmt::format("expects a direction [x, y] (or null to let go), got {}", v.dump()));
   } else if (a == "key") {
     if (!ParseKeyStep(v, aw, step, p)) return false;
   } else if (a == "call") {
@@ -242,9 +251,9 @@ bool ParsePref(const std::string& key, const Json& v, engine::PrefEntry& e, Prob
     e.kind = engine::PrefKind::Int;
     e.intValue = v.get<bool>() ? 1 : 0;
   } else if (v.is_number_integer() || v.is_number_unsigned()) {
-    if (v.is_number_unsigned() ? v.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())
-                               : (v.get<int64_t>() < std::numeric_limits<int32_t>::min() ||
-                                  v.get<int64_t>() > std::numeric_limits<int32_t>::max()))
+    if (v.is_number_unsigned()
+            ? v.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())
+            : (v.get<int64_t>() < std::numeric_limits<int32_t>::min() || v.get<int64_t>() > std::numeric_limits<int32_t>::max()))
       return p.Fail("prefs." + key, fmt::format("{} does not fit a 32-bit stored integer", v.dump()));
     e.kind = engine::PrefKind::Int;
     e.intValue = v.get<int32_t>();
@@ -289,7 +298,8 @@ bool ParseScenario(std::string_view text, const std::string& file, Scenario& out
     p.Fail(where, what);
     return fail();
   };
-  if (!j.is_object()) return bad("", fmt::format("a scenario is an object {{\"until\": 10, \"steps\": [...]}}, got {}", KindOf(j)));
+  if (!j.is_object())
+    return bad("", fmt::format("a scenario is an object {{\"until\": 10, \"steps\": [...]}}, got {}", KindOf(j)));
   for (auto& [k, v] : j.items()) {
     if (k == "seed") {
       if (!v.is_number_unsigned() && !(v.is_number_integer() && v.get<int64_t>() >= 0))
@@ -429,7 +439,8 @@ bool ScenarioPlayer::ApplyDue(double now, int64_t frame, std::string& error) {
   // Every frame while a direction is held: a joystick that appears later (a menu opens, the scene
   // reloads) takes it too, and a touch on it does not win it back.
   if (engine::Input::HasScriptedStick())
-    for (engine::Joystick* stick : engine::Scene::Active().FindAll<engine::Joystick>()) stick->SetDirection(engine::Input::ScriptedStick());
+    for (engine::Joystick* stick : engine::Scene::Active().FindAll<engine::Joystick>())
+      stick->SetDirection(engine::Input::ScriptedStick());
   return true;
 }
 
@@ -449,9 +460,7 @@ bool ScenarioPlayer::Apply(const ScenarioStep& step, double now, int64_t frame, 
       }
       return true;
     }
-    case StepKind::Pointer:
-      Input::FeedPointer(step.finger, step.vector, step.phase);
-      return true;
+    case StepKind::Pointer: Input::FeedPointer(step.finger, step.vector, step.phase); return true;
     case StepKind::Stick:
       // The store of the direction is Input's (code may read it without a joystick); the on-screen
       // joysticks are set from it after the frame's steps.

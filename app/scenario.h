@@ -41,27 +41,27 @@ enum class StepKind { Tap, Press, Release, Pointer, Stick, Key, Call, Dump };
 const char* StepKindName(StepKind kind);  // "tap", "press"...
 
 struct ScenarioStep {
-  size_t index = 0;                 // position in the file's "steps" (messages)
-  double at = 0;                    // s from the start of the run
+  size_t index = 0;  // position in the file's "steps" (messages)
+  double at = 0;     // s from the start of the run
   StepKind kind = StepKind::Tap;
-  std::string target;               // tap/press/release: object path; call: object path or ""
-  engine::Vec2 vector{0};           // pointer: pixels; stick: direction
-  bool release = false;             // stick: null (the player gets the stick back)
+  std::string target;                                    // tap/press/release: object path; call: object path or ""
+  engine::Vec2 vector{0};                                // pointer: pixels; stick: direction
+  bool release = false;                                  // stick: null (the player gets the stick back)
   engine::TouchPhase phase = engine::TouchPhase::Began;  // pointer
-  int finger = 0;                   // tap/press/release/pointer
-  std::string key;                  // key
-  std::string type, method;         // call
-  std::string name;                 // dump
-  std::vector<std::string> objects; // dump: path patterns; empty = every object
+  int finger = 0;                                        // tap/press/release/pointer
+  std::string key;                                       // key
+  std::string type, method;                              // call
+  std::string name;                                      // dump
+  std::vector<std::string> objects;                      // dump: path patterns; empty = every object
 };
 
 struct Scenario {
   std::optional<uint64_t> seed;
   std::optional<float> fps;
-  std::optional<double> until;             // s
-  std::vector<engine::PrefEntry> prefs;    // in file order
-  std::vector<std::string> finalObjects;   // patterns of the final snapshot; empty = every object
-  std::vector<ScenarioStep> steps;         // by time; file order among equal times
+  std::optional<double> until;            // s
+  std::vector<engine::PrefEntry> prefs;   // in file order
+  std::vector<std::string> finalObjects;  // patterns of the final snapshot; empty = every object
+  std::vector<ScenarioStep> steps;        // by time; file order among equal times
   bool HasDumpSteps() const;
 };
 

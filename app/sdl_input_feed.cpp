@@ -38,7 +38,8 @@ bool SdlInputFeed::Feed(const SDL_Event& e) {
       SDL_GetWindowSize(window_, &ww, &wh);
       Vec2 p = PlatformWindow::WindowToRender(Vec2(e.tfinger.x * ww, e.tfinger.y * wh));
       TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
-                         : e.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved;
+                         : e.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                  : TouchPhase::Moved;
       Input::FeedPointer(FingerNumber(e.tfinger.fingerId), p, phase);
       if (e.type == SDL_FINGERUP) fingerNumbers_.erase(e.tfinger.fingerId);
       return true;

@@ -201,7 +201,8 @@ bool OpenWindow(const WindowOptions& options, WindowSize usable, WindowGuard& gu
   const bool fit = options.width <= 0 || options.height <= 0;
   size = fit ? FitPortrait(usable, 0, 0) : WindowSize{options.width, options.height};
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
-  guard.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height, flags);
+  guard.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
+                                  flags);
   if (!guard.window) {
     Log::Error(fmt::format("Window: cannot create a {}x{} window: {}", size.width, size.height, SDL_GetError()));
     return false;
@@ -235,11 +236,10 @@ float FrameCap(const WindowOptions& options) {
   // With vsync the cap sits at the display's rate, where it never bites, as a backstop for drivers
   // that accept a swap interval and still do not wait (a virtual X server).
   SDL_DisplayMode mode{};
-  const float refresh = SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate >= 30 ? static_cast<float>(mode.refresh_rate) : 0.f;
-  const float cap = options.uncapped ? 0.f
-                    : options.fps > 0 ? options.fps
-                    : vsync && refresh > 0 ? refresh
-                                           : kDefaultWindowFps;
+  const float refresh = SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate >= 30
+                            ? static_cast<float>(mode.refresh_rate)
+                            : 0.f;
+  const float cap = options.uncapped ? 0.f : options.fps > 0 ? options.fps : vsync && refresh > 0 ? refresh : kDefaultWindowFps;
   if (wantVsync && !vsync) Log::Info(fmt::format("Window: no vsync here; frames are capped at {:g} fps", cap));
   return cap;
 }
@@ -302,9 +302,9 @@ class EventPump {
 
   SDL_Window* window_;
   SdlInputFeed input_;
-  WindowSize shown_;         // the size last set or accepted, for keeping the shape on a resize
+  WindowSize shown_;  // the size last set or accepted, for keeping the shape on a resize
   WindowSize usable_;
-  bool answering_ = false;   // we asked for a size: the next resize is the window manager's answer
+  bool answering_ = false;  // we asked for a size: the next resize is the window manager's answer
 };
 
 // Writes the picture read back before the teardown; the status the run ends with.

@@ -15,16 +15,16 @@
 inline constexpr float kDefaultWindowFps = 60;  // the cap when the display gives no vsync
 
 struct WindowOptions {
-  int width = 0;              // window size, pixels; 0 = fit 9:16 to the display
+  int width = 0;  // window size, pixels; 0 = fit 9:16 to the display
   int height = 0;
   std::string title = "Harbor Run";
-  float fps = 0;              // frame cap (frames per second); 0 = the display's rate with vsync, else kDefaultWindowFps
-  bool uncapped = false;      // no cap and no vsync: frames as fast as they render (scenario --fast)
-  float seconds = 0;          // end after this much game time; 0 = until the window is closed
-  std::string screenshot;     // PNG written from the last frame when the run ends after `seconds`
+  float fps = 0;           // frame cap (frames per second); 0 = the display's rate with vsync, else kDefaultWindowFps
+  bool uncapped = false;   // no cap and no vsync: frames as fast as they render (scenario --fast)
+  float seconds = 0;       // end after this much game time; 0 = until the window is closed
+  std::string screenshot;  // PNG written from the last frame when the run ends after `seconds`
   bool vsync = true;
-  float fixedDeltaTime = 0;   // > 0: every frame advances exactly this (repeatable runs); else real time
-  bool hidden = false;        // create the window hidden (tests)
+  float fixedDeltaTime = 0;  // > 0: every frame advances exactly this (repeatable runs); else real time
+  bool hidden = false;       // create the window hidden (tests)
 };
 
 // Opens the window, then every frame: pumps events into Input, calls perFrameHook (scenario steps;

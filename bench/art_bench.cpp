@@ -59,7 +59,8 @@ std::string ArtHarbourText() {
     // The crane and the shed stand on the deck.
     objs += fmt::format(R"(,
     {{"template": "Art/Models/Crane.json", "position": [{}, 1.1, {}], "euler": [0, 180, 0]}},
-    {{"template": "Art/Models/Shed.json", "position": [{}, 1.1, {}]}})", x - 3, z, x + 3.5f, z - 0.5f);
+    {{"template": "Art/Models/Shed.json", "position": [{}, 1.1, {}]}})",
+                        x - 3, z, x + 3.5f, z - 0.5f);
     for (int b = 0; b < 12; ++b)
       objs += fmt::format(R"(,
     {{"template": "Art/Models/CargoBox.json", "position": [{}, {}, {}],

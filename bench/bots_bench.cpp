@@ -38,7 +38,8 @@ void BM_Bots100Frame(benchmark::State& state) {
     auto bot = std::make_unique<GameObject>("Bot");
     bot->transform().SetPosition(Vec3((i % 10) * 5 - 22.5f, 0, (i / 10) * 5 - 22.5f));
     StateMachine& m = bot->AddComponent<StateMachine>();
-    for (const char* s : {"IdleState", "SelectState", "RandomWalkingState", "MoveToPositionState", "MoveToTargetState"}) m.AddState(s);
+    for (const char* s : {"IdleState", "SelectState", "RandomWalkingState", "MoveToPositionState", "MoveToTargetState"})
+      m.AddState(s);
     m.AddTransition("IdleState", "SelectState");
     m.AddTransition("SelectState", "RandomWalkingState");
     m.AddTransition("RandomWalkingState", "SelectState");

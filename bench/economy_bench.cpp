@@ -98,7 +98,9 @@ void BM_HudFrameWith40CoinsInFlight(benchmark::State& state) {
   for (auto* p : engine::Scene::Active().FindAll<CoinMover>()) screen += p->IsFlying();
   state.counters["worldCoins"] = CoinsTakeWorldManager::CoinsInFlight();
   state.counters["screenCoins"] = screen;
-  state.counters["worldSpawned"] = engine::Pools::Get(CoinsTakeWorldManager::kPool) ? engine::Pools::Get(CoinsTakeWorldManager::kPool)->SpawnedCount() : -1;
+  state.counters["worldSpawned"] = engine::Pools::Get(CoinsTakeWorldManager::kPool)
+                                       ? engine::Pools::Get(CoinsTakeWorldManager::kPool)->SpawnedCount()
+                                       : -1;
   state.counters["graphics"] = 0;
   for (engine::Canvas* c : system->Canvases()) state.counters["graphics"] += static_cast<double>(c->Nodes().size());
   Unload();

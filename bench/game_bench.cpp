@@ -1,6 +1,6 @@
 // The Game scene headless, in process: a start to the end of its first frame (the navigation mesh
-// read from the content's shipped bake, or baked where none matches), and one simulated frame while the ship sails circles under the stick with every game
-// component running and no hazards (shark cells and the waves manager are switched off).
+// read from the content's shipped bake, or baked where none matches), and one simulated frame while the ship sails circles under
+// the stick with every game component running and no hazards (shark cells and the waves manager are switched off).
 #include "app/app_options.h"
 #include "app/headless_runner.h"
 #include "engine/core/game_object.h"

@@ -87,7 +87,6 @@ struct Sea {
   ~Sea() { Scene::SetActive(before); }
 };
 
-
 Mat4 WorldToLocal(const Vec3& origin, float yaw) {
   Mat4 m = glm::translate(Mat4(1), origin) * glm::mat4_cast(EulerToQuat(Vec3(0, yaw, 0)));
   return glm::inverse(m);

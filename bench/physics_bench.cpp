@@ -31,9 +31,9 @@ namespace {
 
 constexpr int kObstacles = 60;
 constexpr int kTriggers = 20;
-constexpr float kHalfArea = 60;      // the obstacles stand in [-60, 60] x [-60, 60]
-constexpr float kRayLength = 40;     // a vision cone's reach and then some
-constexpr int kObstacleLayer = 9;    // obstacles on 9, the ship on 8, triggers on 0
+constexpr float kHalfArea = 60;    // the obstacles stand in [-60, 60] x [-60, 60]
+constexpr float kRayLength = 40;   // a vision cone's reach and then some
+constexpr int kObstacleLayer = 9;  // obstacles on 9, the ship on 8, triggers on 0
 
 struct Harbour {
   Scene scene;

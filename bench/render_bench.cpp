@@ -57,7 +57,7 @@ struct HarbourScene {
     sun.AddComponent<Light>();
 
     auto mat = [](Color c) { return Material::Make(c); };
-    std::vector<std::shared_ptr<Material>> palette = {mat({0.9f, 0.3f, 0.2f}), mat({0.2f, 0.6f, 0.9f}),
+    std::vector<std::shared_ptr<Material>> palette = {mat({0.9f, 0.3f, 0.2f}),  mat({0.2f, 0.6f, 0.9f}),
                                                       mat({0.95f, 0.8f, 0.2f}), mat({0.3f, 0.8f, 0.4f}),
                                                       mat({0.8f, 0.8f, 0.85f}), mat({0.5f, 0.35f, 0.25f})};
     auto water = Material::Make(Color(0.2f, 0.55f, 0.8f));
@@ -73,9 +73,8 @@ struct HarbourScene {
       return &g.transform();
     };
     add("Sea", MeshBuilder::Plane(Vec2(80, 80), 56), {water}, Vec3(0));  // 6,272
-    auto rock = MeshBuilder::Sphere(1.5f, 2);                             // 320 each
-    for (int i = 0; i < 30; ++i)
-      add("Rock", rock, {palette[5]}, Vec3(-8 + (i % 6) * 3.2f, 0, -8 + (i / 6) * 2.5f));
+    auto rock = MeshBuilder::Sphere(1.5f, 2);                            // 320 each
+    for (int i = 0; i < 30; ++i) add("Rock", rock, {palette[5]}, Vec3(-8 + (i % 6) * 3.2f, 0, -8 + (i / 6) * 2.5f));
     auto hull = MeshBuilder::Make("ShipHull", Vec3(1.2f, 0.6f, 3));
     for (int i = 0; i < 6; ++i)
       movers.push_back(add("Ship", hull, {palette[0], palette[4], palette[2]}, Vec3(-7.5f + i * 3.f, 0, 4.5f)));
@@ -126,10 +125,8 @@ struct HarbourScene {
   }
   void Animate(int frame) {
     float t = frame * 0.016f;
-    for (size_t i = 0; i < movers.size(); ++i)
-      movers[i]->SetEulerAngles(Vec3(0, t * 40 + static_cast<float>(i) * 10, 0));
-    for (size_t i = 0; i < waves.size(); ++i)
-      waves[i]->SetBlendShapeWeight(0, 50 + 50 * std::sin(t + static_cast<float>(i)));
+    for (size_t i = 0; i < movers.size(); ++i) movers[i]->SetEulerAngles(Vec3(0, t * 40 + static_cast<float>(i) * 10, 0));
+    for (size_t i = 0; i < waves.size(); ++i) waves[i]->SetBlendShapeWeight(0, 50 + 50 * std::sin(t + static_cast<float>(i)));
   }
 };
 

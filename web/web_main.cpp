@@ -62,13 +62,13 @@ struct WebRun {
   std::unique_ptr<RunSession> session;
   SDL_Window* window = nullptr;
   std::unique_ptr<SdlInputFeed> input;  // once the window is made
-  double last = 0;          // ms, emscripten_get_now at the previous frame
-  double gameTime = 0;      // s
+  double last = 0;                      // ms, emscripten_get_now at the previous frame
+  double gameTime = 0;                  // s
   bool hidden = false;
   bool finished = false;
   bool started = false;
-  uint64_t persisted = 0;   // the store's revision last handed to IndexedDB
-  int governorHeight = 0;   // the rendering height the governor chose, once it chose one
+  uint64_t persisted = 0;  // the store's revision last handed to IndexedDB
+  int governorHeight = 0;  // the rendering height the governor chose, once it chose one
 };
 
 // What the page's API level is, to the resolution governor: a browser is a phone of today.
@@ -225,7 +225,7 @@ EMSCRIPTEN_KEEPALIVE void harbor_set_hidden(int hidden) {
 // language from LANG as on the desktop, which takes the browser's form too.
 EM_JS(void, harbor_page_language, (char* out, int size), {
   const lang = (navigator.languages && navigator.languages[0]) || navigator.language || "";
-  stringToUTF8(lang.replace(/[^A-Za-z0-9_-]/g, ""), out, size);
+  stringToUTF8(lang.replace(/ [^A - Za - z0 - 9_ - ] / g, ""), out, size);
 });
 
 int main(int argc, char** argv) {
@@ -260,7 +260,8 @@ int main(int argc, char** argv) {
   r.window = SDL_CreateWindow("Harbor Run", 0, 0, 540, 960, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   SDL_GLContext context = r.window ? SDL_GL_CreateContext(r.window) : nullptr;
   if (!context) {
-    harbor_page_error("This browser has no WebGL 2", "Harbor Run draws with WebGL 2. Try a current browser, or turn on hardware acceleration.");
+    harbor_page_error("This browser has no WebGL 2",
+                      "Harbor Run draws with WebGL 2. Try a current browser, or turn on hardware acceleration.");
     return 1;
   }
   SDL_GL_MakeCurrent(r.window, context);

@@ -27,8 +27,8 @@ struct State {
   bool deviceTried = false;
   SDL_AudioDeviceID device = 0;
   int pumpId = -1;
-  int mutedRead = -1;  // -1: not read from the store yet
-  std::set<std::string> reported;  // unknown names already logged
+  int mutedRead = -1;                                 // -1: not read from the store yet
+  std::set<std::string> reported;                     // unknown names already logged
   std::map<std::string, int, std::less<>> requested;  // Play calls per name
   std::vector<int16_t> buffer;
   int vibrations = 0;
@@ -102,8 +102,8 @@ void OpenDevice() {
   }
   s.mixer.SetMuted(Audio::Muted());
   SDL_PauseAudioDevice(s.device, 0);
-  Log::Info(fmt::format("Audio: {} Hz mono through '{}'{}", have.freq, SDL_GetCurrentAudioDriver(),
-                        Audio::Muted() ? ", muted" : ""));
+  Log::Info(
+      fmt::format("Audio: {} Hz mono through '{}'{}", have.freq, SDL_GetCurrentAudioDriver(), Audio::Muted() ? ", muted" : ""));
   s.pumpId = PlayerLoop::Add(Stage::EndOfFrame, [] { Audio::Pump(); });
 }
 
@@ -112,8 +112,7 @@ std::shared_ptr<const SoundClip> Find(std::string_view name) {
   State& s = S();
   std::string key(name);
   if (!s.bank.Has(key)) {
-    if (s.reported.insert(key).second)
-      Log::Error(fmt::format("Audio: no sound named '{}' in {}", key, Audio::kBankPath));
+    if (s.reported.insert(key).second) Log::Error(fmt::format("Audio: no sound named '{}' in {}", key, Audio::kBankPath));
     return nullptr;
   }
   OpenDevice();

@@ -44,11 +44,11 @@ class Audio {
   static void SetVibrator(Vibrator vibrator);
   static int Vibrations();  // Vibrate calls that buzzed (not muted) since start-up (or Shutdown)
 
-  static bool DeviceOpen();        // a device is taking our samples
-  static Mixer& GetMixer();        // what plays (tests, debug)
-  static SoundBank& Bank();        // loaded on first use from the content folder
-  static void Pump();              // queues what the device needs; run once a frame when open
-  static void Shutdown();          // closes the device, forgets the bank and the voices (tests, exit)
+  static bool DeviceOpen();  // a device is taking our samples
+  static Mixer& GetMixer();  // what plays (tests, debug)
+  static SoundBank& Bank();  // loaded on first use from the content folder
+  static void Pump();        // queues what the device needs; run once a frame when open
+  static void Shutdown();    // closes the device, forgets the bank and the voices (tests, exit)
 };
 
 }  // namespace engine

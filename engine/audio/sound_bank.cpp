@@ -40,9 +40,11 @@ bool ParseLayer(const Json& j, const std::string& where, SoundLayer& layer, std:
   }
   bool ok = true;
   if (auto it = j.find("wave"); it != j.end()) {
-    static const std::pair<const char*, SoundLayer::Wave> kWaves[] = {
-        {"sine", SoundLayer::Wave::Sine}, {"triangle", SoundLayer::Wave::Triangle}, {"square", SoundLayer::Wave::Square},
-        {"saw", SoundLayer::Wave::Saw}, {"noise", SoundLayer::Wave::Noise}};
+    static const std::pair<const char*, SoundLayer::Wave> kWaves[] = {{"sine", SoundLayer::Wave::Sine},
+                                                                      {"triangle", SoundLayer::Wave::Triangle},
+                                                                      {"square", SoundLayer::Wave::Square},
+                                                                      {"saw", SoundLayer::Wave::Saw},
+                                                                      {"noise", SoundLayer::Wave::Noise}};
     std::string name = it->is_string() ? it->get<std::string>() : it->dump();
     auto w = std::find_if(std::begin(kWaves), std::end(kWaves), [&](auto& p) { return name == p.first; });
     if (w == std::end(kWaves)) {

@@ -11,7 +11,9 @@ struct Aabb {
   Vec3 Center() const { return (min + max) * 0.5f; }
   Vec3 Size() const { return max - min; }
   bool Contains(const Vec3& p) const { return glm::all(glm::lessThanEqual(min, p)) && glm::all(glm::lessThanEqual(p, max)); }
-  bool Intersects(const Aabb& o) const { return glm::all(glm::lessThanEqual(min, o.max)) && glm::all(glm::lessThanEqual(o.min, max)); }
+  bool Intersects(const Aabb& o) const {
+    return glm::all(glm::lessThanEqual(min, o.max)) && glm::all(glm::lessThanEqual(o.min, max));
+  }
 };
 
 }  // namespace engine

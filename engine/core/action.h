@@ -33,8 +33,8 @@ class Callback {
 
   // Any callable; it gets a unique identity.
   template <class F>
-    requires(!std::is_same_v<std::decay_t<F>, Callback> && std::is_invocable_v<F&, Args...>)
-  Callback(F&& f) : fn_(std::forward<F>(f)), unique_(std::make_shared<char>()) {}
+  requires(!std::is_same_v<std::decay_t<F>, Callback> && std::is_invocable_v<F&, Args...>) Callback(F&& f)
+      : fn_(std::forward<F>(f)), unique_(std::make_shared<char>()) {}
 
   void operator()(Args... args) const {
     if (fn_) fn_(args...);
@@ -85,8 +85,14 @@ class Action {
   }
   void operator()(Args... args) const { Invoke(args...); }
 
-  Action& operator+=(Fn fn) { Add(std::move(fn)); return *this; }
-  Action& operator-=(const Fn& fn) { Remove(fn); return *this; }
+  Action& operator+=(Fn fn) {
+    Add(std::move(fn));
+    return *this;
+  }
+  Action& operator-=(const Fn& fn) {
+    Remove(fn);
+    return *this;
+  }
 
  private:
   std::vector<Fn> list_;

@@ -9,9 +9,9 @@ namespace engine {
 
 class Application {
  public:
-  static const std::filesystem::path& ContentDir();   // the content/ folder
+  static const std::filesystem::path& ContentDir();  // the content/ folder
   static void SetContentDir(std::filesystem::path dir);
-  static const std::filesystem::path& DataDir();      // stored settings, captures
+  static const std::filesystem::path& DataDir();  // stored settings, captures
   static void SetDataDir(std::filesystem::path dir);
   // $XDG_DATA_HOME/harbor-run, else ~/.local/share/harbor-run.
   static std::filesystem::path DefaultDataDir();

@@ -24,7 +24,9 @@ struct CameraMath {
   static ViewRay ScreenPointToRay(const Mat4& view, const Mat4& proj, const Vec4& viewport, const Vec2& screenPoint);
 
   // The six planes (a, b, c, d; inside where a x + b y + c z + d >= 0) of a view-projection matrix.
-  struct Frustum { Vec4 planes[6]; };
+  struct Frustum {
+    Vec4 planes[6];
+  };
   static Frustum ExtractFrustum(const Mat4& viewProj);
   static bool BoxInFrustum(const Frustum& f, const Vec3& min, const Vec3& max);
 };

@@ -41,9 +41,7 @@ const TypeInfo* Component::Type() const {
   return typeInfo_;
 }
 
-std::string Component::DisplayName() const {
-  return gameObject_ ? gameObject_->Path() : std::string();
-}
+std::string Component::DisplayName() const { return gameObject_ ? gameObject_->Path() : std::string(); }
 
 void Component::OnFrame() { unusedHooks_ |= kNoFrame; }
 void Component::OnAfterFrame() { unusedHooks_ |= kNoAfterFrame; }

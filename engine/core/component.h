@@ -101,4 +101,3 @@ class Component : public Object {
 };
 
 }  // namespace engine
-

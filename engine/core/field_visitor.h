@@ -21,8 +21,8 @@ class Asset;
 
 // What a Ref<T> field accepts: used to check the type of what a file points to.
 struct RefType {
-  const char* name;                   // for messages
-  bool (*accepts)(Object*);           // dynamic type test
+  const char* name;          // for messages
+  bool (*accepts)(Object*);  // dynamic type test
 };
 template <class T>
 const RefType& RefTypeOf() {
@@ -44,10 +44,14 @@ struct EnumNames {
 
 class FieldVisitor;
 template <class T>
-concept Visitable = requires(T& t, FieldVisitor& v) { t.Visit(v); };
+concept Visitable = requires(T& t, FieldVisitor& v) {
+  t.Visit(v);
+};
 // A type that stands for a single value in files and dumps (an observable shows as its value).
 template <class T>
-concept ValueLike = requires(T& t, FieldVisitor& v, std::string_view n) { t.VisitAs(v, n); };
+concept ValueLike = requires(T& t, FieldVisitor& v, std::string_view n) {
+  t.VisitAs(v, n);
+};
 // A type that files never hold but that visitors may want to find (events): it declares
 // `static constexpr bool kOpaqueField = true;` and reaches visitors through Opaque().
 template <class T>

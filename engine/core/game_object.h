@@ -108,8 +108,8 @@ class GameObject : public Object {
   friend class Transform;
   friend class Component;
 
-  void RefreshActiveState();                 // recomputes activeInHierarchy for this subtree, with hooks
-  void ApplyHierarchyActive(bool active);    // runs hooks for one object
+  void RefreshActiveState();               // recomputes activeInHierarchy for this subtree, with hooks
+  void ApplyHierarchyActive(bool active);  // runs hooks for one object
   void SetSceneRecursive(Scene* scene);
   std::unique_ptr<GameObject> ReleaseChild(GameObject& child);
 
@@ -123,11 +123,10 @@ class GameObject : public Object {
   bool destroying_ = false;
   bool awake_ = false;  // part of a live scene: hooks run (false while a build is pending)
   Transform* transform_ = nullptr;
-  std::vector<std::unique_ptr<GameObject>> owned_;  // children; Transform keeps their order
+  std::vector<std::unique_ptr<GameObject>> owned_;      // children; Transform keeps their order
   std::vector<std::unique_ptr<Component>> components_;  // [0] is the Transform
   Scene* scene_ = nullptr;
 };
-
 
 template <class T>
 T* GameObject::GetComponentInChildren(bool includeInactive) const {

@@ -37,8 +37,14 @@ struct Color {
 
 // A colour gradient: colour keys and alpha keys with times in [0, 1], blended linearly.
 struct Gradient {
-  struct ColorKey { Color color; float time = 0; };
-  struct AlphaKey { float alpha = 1; float time = 0; };
+  struct ColorKey {
+    Color color;
+    float time = 0;
+  };
+  struct AlphaKey {
+    float alpha = 1;
+    float time = 0;
+  };
   std::vector<ColorKey> colorKeys{{Color(1, 1, 1), 0.f}, {Color(1, 1, 1), 1.f}};
   std::vector<AlphaKey> alphaKeys{{1.f, 0.f}, {1.f, 1.f}};
   Color Evaluate(float t) const;
@@ -47,7 +53,9 @@ struct Gradient {
 
 // A curve of keyframes with Hermite tangents; outside its keys it holds the end values.
 struct AnimationCurve {
-  struct Key { float time = 0, value = 0, inTangent = 0, outTangent = 0; };
+  struct Key {
+    float time = 0, value = 0, inTangent = 0, outTangent = 0;
+  };
   std::vector<Key> keys;
   float Evaluate(float t) const;
   static AnimationCurve Linear(float t0, float v0, float t1, float v1);

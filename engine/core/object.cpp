@@ -38,8 +38,6 @@ Object* Object::Resolve(uint32_t slot, uint32_t generation) {
   return o ? *o : nullptr;
 }
 
-bool IsAlive(const Object* object) {
-  return object && Object::Resolve(object->Id(), object->Generation()) == object;
-}
+bool IsAlive(const Object* object) { return object && Object::Resolve(object->Id(), object->Generation()) == object; }
 
 }  // namespace engine

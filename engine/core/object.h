@@ -38,8 +38,7 @@ class Ref {
   Ref(std::nullptr_t) {}
   Ref(T* object) { Set(object); }
   template <class U>
-    requires std::is_base_of_v<T, U>
-  Ref(const Ref<U>& other) { Set(other.Get()); }
+  requires std::is_base_of_v<T, U> Ref(const Ref<U>& other) { Set(other.Get()); }
 
   T* Get() const {
     Object* o = Object::Resolve(slot_, generation_);

@@ -12,13 +12,13 @@
 namespace engine {
 
 enum class Stage {
-  Input,        // input devices and scripted input
-  Simulate,     // inside each physics step, after OnPhysicsStep: simulation and trigger hooks
-  Routines,     // after OnFrame: routines, per-frame observables, timers
+  Input,     // input devices and scripted input
+  Simulate,  // inside each physics step, after OnPhysicsStep: simulation and trigger hooks
+  Routines,  // after OnFrame: routines, per-frame observables, timers
   Tweens,
-  AfterFrame,   // after OnAfterFrame: after-frame observables
+  AfterFrame,  // after OnAfterFrame: after-frame observables
   Render,
-  EndOfFrame,   // after deferred destroys: scene loads
+  EndOfFrame,  // after deferred destroys: scene loads
   Count
 };
 

@@ -11,9 +11,9 @@ namespace engine {
 class Random {
  public:
   static void Seed(uint64_t seed);
-  static int Range(int minInclusive, int maxExclusive);   // min when max <= min
+  static int Range(int minInclusive, int maxExclusive);  // min when max <= min
   static float Range(float minInclusive, float maxInclusive);
-  static float Value();                                   // [0, 1]
+  static float Value();  // [0, 1]
   static Vec2 InsideUnitCircle();
   static Vec3 OnUnitSphere();
   static Vec3 InsideUnitSphere();

@@ -410,14 +410,17 @@ GameObject* Scene::FindWithTag(std::string_view tag) const {
 
 std::vector<GameObject*> Scene::FindAllWithTag(std::string_view tag) const {
   std::vector<GameObject*> out;
-  ForEachObject([&](GameObject& g) {
-    if (g.tag_ == tag) out.push_back(&g);
-  }, false);
+  ForEachObject(
+      [&](GameObject& g) {
+        if (g.tag_ == tag) out.push_back(&g);
+      },
+      false);
   return out;
 }
 
 // Depth first, each object once, in hierarchy order; a branch no name below can match is not entered.
-static void MatchFrom(GameObject& g, const PathPattern& pattern, const PathPattern::State& parent, std::vector<GameObject*>& out) {
+static void MatchFrom(GameObject& g, const PathPattern& pattern, const PathPattern::State& parent,
+                      std::vector<GameObject*>& out) {
   PathPattern::State here = pattern.Step(parent, g.Name());
   if (PathPattern::Dead(here)) return;
   if (pattern.Accepts(here)) out.push_back(&g);

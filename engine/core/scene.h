@@ -20,7 +20,7 @@ class SceneSystem {
  public:
   virtual ~SceneSystem() = default;
   virtual void OnObjectDestroyed(GameObject& object) {}  // before the object is deleted
-  virtual void OnSceneCleared() {}                        // after a load removed the old objects
+  virtual void OnSceneCleared() {}                       // after a load removed the old objects
 };
 
 class Scene {
@@ -67,8 +67,8 @@ class Scene {
   T* FindFirst() const;  // first T whose object is active in the hierarchy
   template <class T>
   std::vector<T*> FindAll(bool includeInactive = false) const;
-  GameObject* FindByName(std::string_view name) const;          // active objects only
-  GameObject* FindWithTag(std::string_view tag) const;          // active objects only
+  GameObject* FindByName(std::string_view name) const;  // active objects only
+  GameObject* FindWithTag(std::string_view tag) const;  // active objects only
   std::vector<GameObject*> FindAllWithTag(std::string_view tag) const;
   // "Root/Child/Name"; inactive objects included. Patterns as PathPattern has them ("**/Name" at any
   // depth, "Canvas/*", "Box?"); FindPath gives the first match in hierarchy order.

@@ -41,11 +41,17 @@ struct TypeInfo {
 namespace hooks {
 // True unless T certainly inherits the base's empty hook (an inaccessible hook counts as overridden).
 template <class T>
-constexpr bool OverridesFrame = !requires { requires std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>; };
+constexpr bool OverridesFrame = !requires {
+  requires std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>;
+};
 template <class T>
-constexpr bool OverridesAfterFrame = !requires { requires std::is_same_v<decltype(&T::OnAfterFrame), void (Component::*)()>; };
+constexpr bool OverridesAfterFrame = !requires {
+  requires std::is_same_v<decltype(&T::OnAfterFrame), void (Component::*)()>;
+};
 template <class T>
-constexpr bool OverridesPhysics = !requires { requires std::is_same_v<decltype(&T::OnPhysicsStep), void (Component::*)()>; };
+constexpr bool OverridesPhysics = !requires {
+  requires std::is_same_v<decltype(&T::OnPhysicsStep), void (Component::*)()>;
+};
 
 // Index walk over a list that hooks may grow or punch holes in (removed entries are null); the
 // lists hold started components only.
@@ -53,7 +59,7 @@ template <class T>
 void FrameBatch(std::vector<Component*>& items) {
   for (size_t i = 0; i < items.size(); ++i)
     if (Component* c = items[i]) {
-      if constexpr (requires(T* t) { t->T::OnFrame(); }) static_cast<T*>(c)->T::OnFrame();
+      if constexpr (requires(T * t) { t->T::OnFrame(); }) static_cast<T*>(c)->T::OnFrame();
       else c->OnFrame();
     }
 }
@@ -61,7 +67,7 @@ template <class T>
 void AfterFrameBatch(std::vector<Component*>& items) {
   for (size_t i = 0; i < items.size(); ++i)
     if (Component* c = items[i]) {
-      if constexpr (requires(T* t) { t->T::OnAfterFrame(); }) static_cast<T*>(c)->T::OnAfterFrame();
+      if constexpr (requires(T * t) { t->T::OnAfterFrame(); }) static_cast<T*>(c)->T::OnAfterFrame();
       else c->OnAfterFrame();
     }
 }
@@ -69,7 +75,7 @@ template <class T>
 void PhysicsBatch(std::vector<Component*>& items) {
   for (size_t i = 0; i < items.size(); ++i)
     if (Component* c = items[i]) {
-      if constexpr (requires(T* t) { t->T::OnPhysicsStep(); }) static_cast<T*>(c)->T::OnPhysicsStep();
+      if constexpr (requires(T * t) { t->T::OnPhysicsStep(); }) static_cast<T*>(c)->T::OnPhysicsStep();
       else c->OnPhysicsStep();
     }
 }
@@ -114,10 +120,12 @@ class Types {
 
 #define ENGINE_CONCAT_INNER(a, b) a##b
 #define ENGINE_CONCAT(a, b) ENGINE_CONCAT_INNER(a, b)
-#define ENGINE_REGISTER_COMPONENT(T) \
-  [[maybe_unused]] static ::engine::TypeInfo& ENGINE_CONCAT(engineRegistered_, __LINE__) = ::engine::Types::RegisterComponent<T>(#T)
-#define ENGINE_REGISTER_COMPONENT_AS(T, NAME) \
-  [[maybe_unused]] static ::engine::TypeInfo& ENGINE_CONCAT(engineRegistered_, __LINE__) = ::engine::Types::RegisterComponent<T>(NAME)
+#define ENGINE_REGISTER_COMPONENT(T)                                           \
+  [[maybe_unused]] static ::engine::TypeInfo& ENGINE_CONCAT(engineRegistered_, \
+                                                            __LINE__) = ::engine::Types::RegisterComponent<T>(#T)
+#define ENGINE_REGISTER_COMPONENT_AS(T, NAME)                                  \
+  [[maybe_unused]] static ::engine::TypeInfo& ENGINE_CONCAT(engineRegistered_, \
+                                                            __LINE__) = ::engine::Types::RegisterComponent<T>(NAME)
 #define ENGINE_REGISTER_ASSET(T) \
   [[maybe_unused]] static ::engine::TypeInfo& ENGINE_CONCAT(engineRegistered_, __LINE__) = ::engine::Types::RegisterAsset<T>(#T)
 

@@ -59,9 +59,8 @@ void Down();
 #if HARBOR_HAS_IMGUI
 
 bool OverTool(Vec2 p) {
-  return std::any_of(L().covered.begin(), L().covered.end(), [p](const Rect& r) {
-    return p.x >= r.x && p.x < r.x + r.width && p.y >= r.y && p.y < r.y + r.height;
-  });
+  return std::any_of(L().covered.begin(), L().covered.end(),
+                     [p](const Rect& r) { return p.x >= r.x && p.x < r.x + r.width && p.y >= r.y && p.y < r.y + r.height; });
 }
 
 void Press(Vec2 p) {

@@ -1,9 +1,9 @@
 // LogConsole: the in-game log console. It shows what the process has logged since start-up: when it
 // first becomes active it takes the log's history (the lines written before it existed), then while
-// its object is active and it is enabled it is a sink of the engine log; it keeps the latest lines; the developer shows and hides its window with the
-// toggle key on a desktop (backquote by default) or with the small button in the top-left corner
-// on a touch screen (a tap that starts and ends on it). The window lists the lines with filters by
-// level (Info, Warning, Error) and by text, a Clear button and follow-the-end scrolling.
+// its object is active and it is enabled it is a sink of the engine log; it keeps the latest lines; the developer shows and hides
+// its window with the toggle key on a desktop (backquote by default) or with the small button in the top-left corner on a touch
+// screen (a tap that starts and ends on it). The window lists the lines with filters by level (Info, Warning, Error) and by text,
+// a Clear button and follow-the-end scrolling.
 //
 // The window is drawn with Dear ImGui when the game has a window (see imgui_layer.h); headless the
 // console still collects, filters and toggles (scenarios and tests drive it), but no ImGui exists.
@@ -52,13 +52,13 @@ class LogConsole : public Component {
   const std::string& TextFilter() const { return textFilter_; }
   void SetTextFilter(std::string text) { textFilter_ = std::move(text); }
 
-  const std::deque<Line>& Lines() const { return lines_; }  // oldest first, at most MaxLines()
-  std::vector<const Line*> FilteredLines() const;           // what the window lists now
+  const std::deque<Line>& Lines() const { return lines_; }           // oldest first, at most MaxLines()
+  std::vector<const Line*> FilteredLines() const;                    // what the window lists now
   int Count(LogLevel level) const { return counts_[Index(level)]; }  // of the kept lines
   void Clear();
 
   int MaxLines() const { return maxLines_; }
-  void SetMaxLines(int count);  // at least 1; the oldest lines beyond it go
+  void SetMaxLines(int count);                                 // at least 1; the oldest lines beyond it go
   const std::string& ToggleKey() const { return toggleKey_; }  // an Input key name
   void SetToggleKey(std::string key) { toggleKey_ = std::move(key); }
   bool CornerButton() const { return cornerButton_; }
@@ -80,7 +80,7 @@ class LogConsole : public Component {
   bool visible_ = false;
   std::string textFilter_;
   bool tookHistory_ = false;  // the lines from before its first activation are in
-  bool follow_ = true;  // keep the newest line in view
+  bool follow_ = true;        // keep the newest line in view
 
   std::deque<Line> lines_;
   std::array<int, 3> counts_{0, 0, 0};

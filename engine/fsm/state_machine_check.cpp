@@ -14,10 +14,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void CheckTree(const std::string& file, const engine::GameObject& g, const std::string& path, std::vector<engine::ContentError>& errors) {
+void CheckTree(const std::string& file, const engine::GameObject& g, const std::string& path,
+               std::vector<engine::ContentError>& errors) {
   for (const auto& c : g.Components())
     if (const auto* machine = dynamic_cast<const engine::StateMachine*>(c.get()))
-      for (const auto& p : machine->Problems()) errors.push_back({file, 0, "objects/" + path + "/StateMachine." + p.field, p.what});
+      for (const auto& p : machine->Problems())
+        errors.push_back({file, 0, "objects/" + path + "/StateMachine." + p.field, p.what});
   for (engine::Transform* child : g.transform().Children())
     CheckTree(file, child->gameObject(), path + "/" + child->gameObject().Name(), errors);
 }

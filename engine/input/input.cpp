@@ -60,7 +60,9 @@ bool Input::KeyHeld(std::string_view key) {
 }
 const std::vector<std::string>& Input::KeysDownThisFrame() { return S().keysDown; }
 
-void Input::FeedPointer(int fingerId, Vec2 position, TouchPhase phase) { S().pendingPointer.push_back({fingerId, position, phase}); }
+void Input::FeedPointer(int fingerId, Vec2 position, TouchPhase phase) {
+  S().pendingPointer.push_back({fingerId, position, phase});
+}
 void Input::FeedKey(const std::string& key, bool down) { S().pendingKeys.push_back({key, down}); }
 void Input::SetScriptedStick(Vec2 direction) {
   float length = glm::length(direction);

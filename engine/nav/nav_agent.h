@@ -40,19 +40,19 @@ class NavAgent : public Component {
 
   const std::string& AgentType() const { return agentType_; }  // which surfaces' mesh it walks; "" default
   void SetAgentType(std::string type);
-  float Speed() const { return speed_; }                      // units/s; 3.5
+  float Speed() const { return speed_; }  // units/s; 3.5
   void SetSpeed(float speed) { speed_ = speed; }
-  float AngularSpeed() const { return angularSpeed_; }        // degrees/s; 120
+  float AngularSpeed() const { return angularSpeed_; }  // degrees/s; 120
   void SetAngularSpeed(float degreesPerSecond) { angularSpeed_ = degreesPerSecond; }
-  float Acceleration() const { return acceleration_; }        // units/s²; 8
+  float Acceleration() const { return acceleration_; }  // units/s²; 8
   void SetAcceleration(float a) { acceleration_ = a; }
   float StoppingDistance() const { return stoppingDistance_; }  // units; 0
   void SetStoppingDistance(float d) { stoppingDistance_ = d; }
-  bool AutoBraking() const { return autoBraking_; }           // true
+  bool AutoBraking() const { return autoBraking_; }  // true
   void SetAutoBraking(bool brake) { autoBraking_ = brake; }
-  float BaseOffset() const { return baseOffset_; }            // units above the mesh; 0
+  float BaseOffset() const { return baseOffset_; }  // units above the mesh; 0
   void SetBaseOffset(float offset) { baseOffset_ = offset; }
-  bool UpdateRotation() const { return updateRotation_; }     // true
+  bool UpdateRotation() const { return updateRotation_; }  // true
   void SetUpdateRotation(bool update) { updateRotation_ = update; }
 
   // Where it is asked to go; an agent with no destination reads its own position.
@@ -66,15 +66,15 @@ class NavAgent : public Component {
   // Puts the agent at the place on the mesh nearest `position` at once; false when there is no mesh.
   bool Warp(const Vec3& position);
 
-  bool IsOnNavMesh() const;     // switched on and placed on a mesh
-  bool HasPath() const;         // a path to its destination is being followed (or was, and it arrived)
-  bool PathPending() const;     // a destination waits for the mesh (or for the agent to be switched on)
+  bool IsOnNavMesh() const;  // switched on and placed on a mesh
+  bool HasPath() const;      // a path to its destination is being followed (or was, and it arrived)
+  bool PathPending() const;  // a destination waits for the mesh (or for the agent to be switched on)
   NavPathStatus PathStatus() const;
   // Units left along the path to its end; 0 with no destination, infinity while unknown.
   float RemainingDistance() const;
-  Vec3 PathEnd() const;                // where the path ends (the destination's nearest reachable place)
+  Vec3 PathEnd() const;                   // where the path ends (the destination's nearest reachable place)
   std::vector<Vec3> PathCorners() const;  // from the agent's place to the end
-  Vec3 Velocity() const;               // units/s, as of the last update; zero when off
+  Vec3 Velocity() const;                  // units/s, as of the last update; zero when off
 
   // Settings as the agent uses them: negatives and NaN read as 0 (warned once per value).
   float UsedSpeed() const;

@@ -52,7 +52,8 @@ class NearestQuery : public dtPolyQuery {
 };
 
 int Find(std::vector<int>& parent, int i) {
-  while (parent[static_cast<size_t>(i)] != i) i = parent[static_cast<size_t>(i)] = parent[static_cast<size_t>(parent[static_cast<size_t>(i)])];
+  while (parent[static_cast<size_t>(i)] != i)
+    i = parent[static_cast<size_t>(i)] = parent[static_cast<size_t>(parent[static_cast<size_t>(i)])];
   return i;
 }
 
@@ -65,7 +66,10 @@ float NavPath::Length() const {
 }
 
 NavMesh::NavMesh(dtNavMesh* mesh, const NavBuildSettings& settings, const Aabb& bounds)
-    : mesh_(mesh), query_(dtAllocNavMeshQuery()), filter_(std::make_unique<dtQueryFilter>()), settings_(settings),
+    : mesh_(mesh),
+      query_(dtAllocNavMeshQuery()),
+      filter_(std::make_unique<dtQueryFilter>()),
+      settings_(settings),
       bounds_(bounds) {
   for (int i = 0; i < mesh_->getMaxTiles(); ++i) {
     const dtMeshTile* tile = static_cast<const dtNavMesh*>(mesh_)->getTile(i);
@@ -198,8 +202,8 @@ std::unique_ptr<NavMesh> NavMesh::FromBytes(std::string_view in) {
   dtNavMeshParams params{};
   int32_t maxTiles = 0, maxPolys = 0, tiles = 0;
   if (!TakeSettings(in, settings) || !Take(in, bounds.min) || !Take(in, bounds.max) || !Take(in, params.orig[0]) ||
-      !Take(in, params.orig[1]) || !Take(in, params.orig[2]) || !Take(in, params.tileWidth) ||
-      !Take(in, params.tileHeight) || !Take(in, maxTiles) || !Take(in, maxPolys) || !Take(in, tiles))
+      !Take(in, params.orig[1]) || !Take(in, params.orig[2]) || !Take(in, params.tileWidth) || !Take(in, params.tileHeight) ||
+      !Take(in, maxTiles) || !Take(in, maxPolys) || !Take(in, tiles))
     return nullptr;
   params.maxTiles = maxTiles, params.maxPolys = maxPolys;
   if (maxTiles <= 0 || maxPolys <= 0 || tiles < 0 || tiles > maxTiles) return nullptr;

@@ -60,7 +60,7 @@ class NavMesh {
   static std::unique_ptr<NavMesh> FromBytes(std::string_view bytes);
 
   const NavBuildSettings& Settings() const { return settings_; }  // as baked (cell sizes resolved)
-  const Aabb& WorldBounds() const { return bounds_; }           // the walkable area baked
+  const Aabb& WorldBounds() const { return bounds_; }             // the walkable area baked
   int PolygonCount() const { return polygonCount_; }
   int TileCount() const;
 

@@ -27,9 +27,9 @@ namespace {
 
 constexpr unsigned short kWalkableFlag = 1;  // Detour's default filter skips polygons with no flag set
 constexpr int kVertsPerPoly = DT_VERTS_PER_POLYGON;
-constexpr float kEdgeMaxError = 1.3f;        // voxels a simplified contour may stray from the raster
-constexpr float kEdgeMaxLength = 12.f;       // units; long open-sea edges are split for nicer polygons
-constexpr int kRegionMinSize = 8;            // voxels across; smaller islands of walkable area are dropped
+constexpr float kEdgeMaxError = 1.3f;   // voxels a simplified contour may stray from the raster
+constexpr float kEdgeMaxLength = 12.f;  // units; long open-sea edges are split for nicer polygons
+constexpr int kRegionMinSize = 8;       // voxels across; smaller islands of walkable area are dropped
 constexpr int kMinTileSize = 16, kMaxTileSize = 1024;
 
 // Recast reports trouble through its context; a tile keeps the messages for the main thread to log.
@@ -89,9 +89,8 @@ void Bucket(const GridConfig& g, const std::vector<Vec3>& v, const std::vector<u
   }
 }
 
-void Rasterize(rcContext& ctx, const std::vector<Vec3>& verts, const std::vector<uint32_t>& idx,
-               const std::vector<int>& tris, const std::vector<unsigned char>& allAreas, rcHeightfield& hf,
-               int flagMergeThr) {
+void Rasterize(rcContext& ctx, const std::vector<Vec3>& verts, const std::vector<uint32_t>& idx, const std::vector<int>& tris,
+               const std::vector<unsigned char>& allAreas, rcHeightfield& hf, int flagMergeThr) {
   if (tris.empty()) return;
   std::vector<int> local(tris.size() * 3);
   std::vector<unsigned char> areas(tris.size());
@@ -100,15 +99,15 @@ void Rasterize(rcContext& ctx, const std::vector<Vec3>& verts, const std::vector
     for (int k = 0; k < 3; ++k) local[i * 3 + k] = static_cast<int>(idx[t * 3 + k]);
     areas[i] = allAreas[t];
   }
-  rcRasterizeTriangles(&ctx, reinterpret_cast<const float*>(verts.data()), static_cast<int>(verts.size()),
-                       local.data(), areas.data(), static_cast<int>(tris.size()), hf, flagMergeThr);
+  rcRasterizeTriangles(&ctx, reinterpret_cast<const float*>(verts.data()), static_cast<int>(verts.size()), local.data(),
+                       areas.data(), static_cast<int>(tris.size()), hf, flagMergeThr);
 }
 
 // Recast voxelizes surfaces, not volumes: a closed box leaves its inside empty, and a sea plane
 // through it would stay walkable. So every obstacle triangle also fills the columns under it, down
 // to its obstacle's lowest point, with solid that is not walkable.
-void FillUnder(rcContext& ctx, const std::vector<Vec3>& verts, const std::vector<uint32_t>& idx,
-               const std::vector<float>& bases, const std::vector<int>& tris, rcHeightfield& hf) {
+void FillUnder(rcContext& ctx, const std::vector<Vec3>& verts, const std::vector<uint32_t>& idx, const std::vector<float>& bases,
+               const std::vector<int>& tris, rcHeightfield& hf) {
   const float cs = hf.cs, ch = hf.ch;
   const float top = static_cast<float>(RC_SPAN_MAX_HEIGHT);
   for (int t : tris) {
@@ -185,14 +184,12 @@ TileOutput BuildTile(const GridConfig& g, const NavBuildInput& in, const std::ve
   FillUnder(ctx, in.obstacleVertices, in.obstacleIndices, in.obstacleBases, buckets.obstacle[tile], *k.hf);
   rcFilterWalkableLowHeightSpans(&ctx, g.walkableHeight, *k.hf);
 
-  if (!rcBuildCompactHeightfield(&ctx, g.walkableHeight, g.walkableClimb, *k.hf, *k.chf))
-    return fail("compact heightfield");
+  if (!rcBuildCompactHeightfield(&ctx, g.walkableHeight, g.walkableClimb, *k.hf, *k.chf)) return fail("compact heightfield");
   if (k.chf->spanCount == 0) return out;
   if (!rcErodeWalkableArea(&ctx, g.walkableRadius, *k.chf)) return fail("erosion");
   // Layer partitioning: nearly the speed of the monotone one without its long sliver polygons.
   if (!rcBuildLayerRegions(&ctx, *k.chf, g.borderSize, kRegionMinSize * kRegionMinSize)) return fail("regions");
-  if (!rcBuildContours(&ctx, *k.chf, kEdgeMaxError, static_cast<int>(kEdgeMaxLength / cs), *k.cset))
-    return fail("contours");
+  if (!rcBuildContours(&ctx, *k.chf, kEdgeMaxError, static_cast<int>(kEdgeMaxLength / cs), *k.cset)) return fail("contours");
   if (k.cset->nconts == 0) return out;
   if (!rcBuildPolyMesh(&ctx, *k.cset, kVertsPerPoly, *k.pmesh)) return fail("polygon mesh");
   if (k.pmesh->npolys == 0) return out;
@@ -334,8 +331,8 @@ NavBuildSettings NavMeshBuilder::Resolve(const NavBuildSettings& in, float exten
   double cells = static_cast<double>(extentX / s.cellSize) * static_cast<double>(extentZ / s.cellSize);
   if (cells > kMaxGridCells) {
     float coarse = static_cast<float>(std::sqrt(static_cast<double>(extentX) * extentZ / kMaxGridCells)) * 1.001f;
-    warn(fmt::format("cellSize {} gives {:.0f} voxels over {} x {} units; using {}", s.cellSize, cells, extentX,
-                     extentZ, coarse));
+    warn(
+        fmt::format("cellSize {} gives {:.0f} voxels over {} x {} units; using {}", s.cellSize, cells, extentX, extentZ, coarse));
     s.cellSize = coarse;
   }
   if (!Finite(s.cellHeight) || s.cellHeight < 0) {
@@ -578,7 +575,8 @@ NavBuildResult BuildShippedOrFresh(const NavBuildInput& input, const NavBuildSet
   }
   NavBuildResult result = NavMeshBuilder::Build(input, settings);
   // Only a clean bake ships: its warnings would be lost with the file.
-  if (folder.use == NavMeshBuilder::BakedUse::ReadAndWriteMissing && !file.empty() && result.mesh && result.warnings.empty() && WriteBaked(file, *result.mesh))
+  if (folder.use == NavMeshBuilder::BakedUse::ReadAndWriteMissing && !file.empty() && result.mesh && result.warnings.empty() &&
+      WriteBaked(file, *result.mesh))
     ++folder.writes;
   return result;
 }
@@ -592,8 +590,8 @@ uint64_t NavMeshBuilder::BakeDigest(const NavBuildInput& input, const NavBuildSe
   Fnv64 h;
   const char tag[] = "navbake 1";  // raise when the bake itself changes (Recast, the builder's steps)
   h.Add(tag, sizeof(tag));
-  for (float f : {settings.agentRadius, settings.agentHeight, settings.maxClimb, settings.maxSlope, settings.cellSize,
-                  settings.cellHeight})
+  for (float f :
+       {settings.agentRadius, settings.agentHeight, settings.maxClimb, settings.maxSlope, settings.cellSize, settings.cellHeight})
     h.Add(&f, sizeof(f));
   const int32_t tileSize = settings.tileSize;
   h.Add(&tileSize, sizeof(tileSize));
@@ -615,7 +613,8 @@ NavBuildResult NavMeshBuilder::BuildRemembered(const NavBuildInput& input, const
     if (!(bakes[i].settings == settings) || !SameInput(bakes[i].input, input)) continue;
     NavBuildResult out = CopyOf(bakes[i].result);
     if (bakes[i].result.mesh && !out.mesh) break;  // the copy failed (no memory): bake it afresh
-    std::rotate(bakes.begin(), bakes.begin() + static_cast<std::ptrdiff_t>(i), bakes.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    std::rotate(bakes.begin(), bakes.begin() + static_cast<std::ptrdiff_t>(i),
+                bakes.begin() + static_cast<std::ptrdiff_t>(i) + 1);
     return out;
   }
   NavBuildResult result = BuildShippedOrFresh(input, settings);

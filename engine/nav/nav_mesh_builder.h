@@ -23,11 +23,11 @@ namespace engine {
 class NavMesh;
 
 struct NavBuildInput {
-  std::vector<Vec3> walkableVertices;   // world units
+  std::vector<Vec3> walkableVertices;     // world units
   std::vector<uint32_t> walkableIndices;  // three a triangle
   std::vector<Vec3> obstacleVertices;
   std::vector<uint32_t> obstacleIndices;
-  std::vector<float> obstacleBases;        // one a triangle: the lowest height of its obstacle
+  std::vector<float> obstacleBases;  // one a triangle: the lowest height of its obstacle
 
   void AddWalkableQuad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d);  // a-b-c-d in order
   // One obstacle (a collider's shape as triangles); solid from its lowest vertex up.
@@ -64,11 +64,11 @@ class NavMeshBuilder {
   // baked over.
   static void SetBakedFolder(const std::string& folder);
   enum class BakedUse { Read, ReadAndWriteMissing, Ignore };  // Ignore: always bake (tests)
-  static void SetBakedUse(BakedUse use);  // Read unless set
+  static void SetBakedUse(BakedUse use);                      // Read unless set
   static uint64_t BakeDigest(const NavBuildInput& input, const NavBuildSettings& settings);
   static std::string BakedFileName(uint64_t digest);  // <16 hex digits>.navmesh
-  static int BakedReads();   // meshes read from the folder so far in the process
-  static int BakedWrites();  // and written to it
+  static int BakedReads();                            // meshes read from the folder so far in the process
+  static int BakedWrites();                           // and written to it
   // The settings a bake over an area of `extentX` x `extentZ` units would use: bad values replaced
   // (each with a warning in `warnings`), automatic cell sizes filled in.
   static NavBuildSettings Resolve(const NavBuildSettings& settings, float extentX, float extentZ,

@@ -21,8 +21,8 @@ void NavObstacle::Visit(FieldVisitor& v) {
 
 std::vector<Collider*> NavObstacle::Colliders() const {
   if (!HasGameObject()) return {};
-  std::vector<Collider*> all =
-      includeChildren_ ? gameObject().GetComponentsInChildren<Collider>() : gameObject().GetComponents<Collider>();
+  std::vector<Collider*> all = includeChildren_ ? gameObject().GetComponentsInChildren<Collider>()
+                                                : gameObject().GetComponents<Collider>();
   std::erase_if(all, [](Collider* c) {
     if (!c->IsActiveAndEnabled() || c->IsTrigger()) return true;
     // A collider of a body moves with it; only mesh colliders stay static beside one.

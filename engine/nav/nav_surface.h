@@ -25,9 +25,9 @@ class NavSurface : public Component {
 
   const std::string& AgentType() const { return agentType_; }
   void SetAgentType(std::string type);
-  const Vec3& Center() const { return center_; }      // local units
+  const Vec3& Center() const { return center_; }  // local units
   void SetCenter(const Vec3& c) { center_ = c; }
-  const Vec2& Size() const { return size_; }          // local units along x and z; 10 x 10
+  const Vec2& Size() const { return size_; }  // local units along x and z; 10 x 10
   void SetSize(const Vec2& s) { size_ = s; }
   const NavBuildSettings& Settings() const { return settings_; }
   void SetSettings(const NavBuildSettings& s) { settings_ = s; }

@@ -24,12 +24,12 @@ namespace engine {
 
 namespace {
 
-constexpr int kCorners = 4;                 // corners looked at ahead each update
-constexpr float kMovedFromOutside = 1e-4f;  // units; a transform farther than this from where the
-                                            // agent left it was moved by someone else
-constexpr float kOptimizeInterval = 0.5f;   // s between shortcut searches along a corridor
-constexpr float kOptimizeRangeRadii = 30.f; // how far ahead, in agent radii, a shortcut is looked for
-constexpr float kStoppedSpeed = 1e-3f;      // units/s under which an agent with nowhere to go is at rest
+constexpr int kCorners = 4;                  // corners looked at ahead each update
+constexpr float kMovedFromOutside = 1e-4f;   // units; a transform farther than this from where the
+                                             // agent left it was moved by someone else
+constexpr float kOptimizeInterval = 0.5f;    // s between shortcut searches along a corridor
+constexpr float kOptimizeRangeRadii = 30.f;  // how far ahead, in agent radii, a shortcut is looked for
+constexpr float kStoppedSpeed = 1e-3f;       // units/s under which an agent with nowhere to go is at rest
 
 const float* F(const Vec3& v) { return &v.x; }
 Vec3 V(const float* f) { return {f[0], f[1], f[2]}; }
@@ -67,8 +67,8 @@ float CorridorLength(const NavWorld::AgentSlot& s, const NavMesh& mesh, std::vec
   constexpr int kMax = 256;
   float pts[kMax * 3];
   int n = 0;
-  mesh.Query().findStraightPath(s.corridor.getPos(), s.corridor.getTarget(), s.corridor.getPath(),
-                                s.corridor.getPathCount(), pts, nullptr, nullptr, &n, kMax);
+  mesh.Query().findStraightPath(s.corridor.getPos(), s.corridor.getTarget(), s.corridor.getPath(), s.corridor.getPathCount(), pts,
+                                nullptr, nullptr, &n, kMax);
   float len = 0;
   Vec3 prev = V(s.corridor.getPos());
   if (corners) corners->assign(1, prev);
@@ -229,8 +229,8 @@ void Step(NavWorld::AgentSlot& s, NavMesh& mesh, float dt) {
 
   if (route && !s.arrived && n > 0 && (s.optimizeIn -= dt) <= 0) {
     s.optimizeIn = kOptimizeInterval;
-    s.corridor.optimizePathVisibility(&corners[(n - 1) * 3], kOptimizeRangeRadii * mesh.Settings().agentRadius,
-                                      &mesh.Query(), &mesh.Filter());
+    s.corridor.optimizePathVisibility(&corners[(n - 1) * 3], kOptimizeRangeRadii * mesh.Settings().agentRadius, &mesh.Query(),
+                                      &mesh.Filter());
   }
 
   Vec3 place = moved + Vec3(0, a.BaseOffset(), 0);
@@ -305,8 +305,8 @@ void NavWorld::AgentDestinationChanged(NavAgent& agent, const Vec3& previous, bo
       glm::distance(previous, agent.Destination()) <= std::max(1.f, 2.f * mesh->Settings().agentRadius)) {
     Vec3 end(0);
     NavPolyRef ref = mesh->Nearest(agent.Destination(), &end);
-    if (ref && s->corridor.moveTargetPosition(F(end), &mesh->Query(), &mesh->Filter()) &&
-        s->corridor.getLastPoly() == ref && glm::distance(V(s->corridor.getTarget()), end) < 1e-3f) {
+    if (ref && s->corridor.moveTargetPosition(F(end), &mesh->Query(), &mesh->Filter()) && s->corridor.getLastPoly() == ref &&
+        glm::distance(V(s->corridor.getTarget()), end) < 1e-3f) {
       s->pathEnd = end;
       s->arrived = false;
       return;

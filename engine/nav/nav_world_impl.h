@@ -28,29 +28,27 @@ struct NavWorld::AgentSlot {
   static constexpr int kMaxPath = 512;  // polygons in a corridor; longer paths end partial
 
   NavAgent* agent = nullptr;
-  int mesh = -1;              // index into Impl::meshes
+  int mesh = -1;  // index into Impl::meshes
   dtPathCorridor corridor;
-  bool placed = false;        // on the mesh, corridor started
-  bool planned = false;       // the corridor leads to the current destination
-  bool arrived = false;       // the path's end came within the stopping distance
-  bool truncated = false;     // the path stopped short of its end for want of room: plan on on arrival
+  bool placed = false;     // on the mesh, corridor started
+  bool planned = false;    // the corridor leads to the current destination
+  bool arrived = false;    // the path's end came within the stopping distance
+  bool truncated = false;  // the path stopped short of its end for want of room: plan on on arrival
   NavPathStatus status = NavPathStatus::Invalid;
   Vec3 pathEnd{0};
   Vec3 velocity{0};
-  Vec3 written{0};            // the position it last gave its transform
-  float optimizeIn = 0;       // seconds to the next shortcut search along the corridor
+  Vec3 written{0};       // the position it last gave its transform
+  float optimizeIn = 0;  // seconds to the next shortcut search along the corridor
 
   AgentSlot() { corridor.init(kMaxPath); }
 };
 
 struct NavWorld::Impl {
   std::vector<NavMeshEntry> meshes;  // never shrinks: agents keep indices into it
-  SlotPool<AgentSlot> slots;  // a freed slot's corridor is made anew for its next agent
+  SlotPool<AgentSlot> slots;         // a freed slot's corridor is made anew for its next agent
 
   int EntryIndex(std::string_view type, bool create);
-  NavMesh* MeshOf(const AgentSlot& s) const {
-    return s.mesh >= 0 ? meshes[static_cast<size_t>(s.mesh)].mesh.get() : nullptr;
-  }
+  NavMesh* MeshOf(const AgentSlot& s) const { return s.mesh >= 0 ? meshes[static_cast<size_t>(s.mesh)].mesh.get() : nullptr; }
 };
 
 // Units left along `s`'s corridor, or infinity when it has no path.

@@ -25,12 +25,8 @@ ColliderShape ScaledShape(const ColliderShape& s, const Vec3& scale) {
   Vec3 a = glm::abs(scale);
   out.center = s.center * scale;
   switch (s.kind) {
-    case ColliderKind::Box:
-      out.size = Vec3(Positive(s.size.x * a.x), Positive(s.size.y * a.y), Positive(s.size.z * a.z));
-      break;
-    case ColliderKind::Sphere:
-      out.size.x = Positive(s.size.x * std::max({a.x, a.y, a.z}));
-      break;
+    case ColliderKind::Box: out.size = Vec3(Positive(s.size.x * a.x), Positive(s.size.y * a.y), Positive(s.size.z * a.z)); break;
+    case ColliderKind::Sphere: out.size.x = Positive(s.size.x * std::max({a.x, a.y, a.z})); break;
     case ColliderKind::Capsule:
     case ColliderKind::Cylinder: {
       int axis = s.direction;
@@ -39,8 +35,7 @@ ColliderShape ScaledShape(const ColliderShape& s, const Vec3& scale) {
       out.size.y = std::max(0.f, s.size.y * a[axis]);
       break;
     }
-    case ColliderKind::Mesh:
-      break;
+    case ColliderKind::Mesh: break;
   }
   return out;
 }
@@ -87,8 +82,7 @@ ColliderShape Collider::Shape() const {
         problems.push_back(fmt::format("direction {} is not 0, 1 or 2; using 1 (y)", raw.direction));
       }
       break;
-    case ColliderKind::Mesh:
-      break;
+    case ColliderKind::Mesh: break;
   }
   if (!problems.empty() && (!warned_ || !(warnedShape_ == raw))) {
     warned_ = true;

@@ -28,8 +28,8 @@ enum class ColliderKind { Box, Sphere, Capsule, Mesh, Cylinder };
 struct ColliderShape {
   ColliderKind kind = ColliderKind::Box;
   Vec3 center{0};
-  Vec3 size{1};        // box: edge lengths; sphere: (radius, -, -); capsule, cylinder: (radius, total height, -)
-  int direction = 1;   // capsule and cylinder axis: 0 x, 1 y, 2 z
+  Vec3 size{1};       // box: edge lengths; sphere: (radius, -, -); capsule, cylinder: (radius, total height, -)
+  int direction = 1;  // capsule and cylinder axis: 0 x, 1 y, 2 z
   uint64_t meshVersion = 0;
   bool operator==(const ColliderShape&) const = default;
 };

@@ -38,8 +38,7 @@ struct Nearest : btCollisionWorld::RayResultCallback {
     if (r.m_hitFraction <= 0) return m_closestHitFraction;
     if (r.m_hitFraction <= fraction) {
       fraction = static_cast<float>(r.m_hitFraction);
-      normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                  : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+      normal = normalInWorldSpace ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
       child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
       m_closestHitFraction = r.m_hitFraction;
     }
@@ -58,8 +57,7 @@ bool FanQuery::Begin(const Vec3& origin, float radius, LayerMask mask, QueryTrig
   return Begin(origin, radius, mask, 0, 180, triggers);
 }
 
-bool FanQuery::Begin(const Vec3& origin, float radius, LayerMask mask, float arcYaw, float arcHalfAngle,
-                     QueryTriggers triggers) {
+bool FanQuery::Begin(const Vec3& origin, float radius, LayerMask mask, float arcYaw, float arcHalfAngle, QueryTriggers triggers) {
   candidates_.clear();
   // A little slack, as for the shapes' own wedges: the caller's rays may stray from its arc by rounding.
   const bool arc = std::isfinite(arcYaw) && arcHalfAngle >= 0 && arcHalfAngle < 179.f;
@@ -185,8 +183,8 @@ void FanQuery::Cast(const std::vector<float>& angles, std::vector<FanHit>& out) 
   for (size_t i = 0; i < angles.size(); ++i) out[i] = Cast(angles[i]);
 }
 
-void FanQuery::Cast(const Vec3& origin, float radius, LayerMask mask, const std::vector<float>& angles,
-                    std::vector<FanHit>& out, QueryTriggers triggers) {
+void FanQuery::Cast(const Vec3& origin, float radius, LayerMask mask, const std::vector<float>& angles, std::vector<FanHit>& out,
+                    QueryTriggers triggers) {
   FanQuery q;
   q.Begin(origin, radius, mask, triggers);
   q.Cast(angles, out);

@@ -56,8 +56,8 @@ class FanQuery {
   void Cast(const std::vector<float>& angles, std::vector<FanHit>& out) const;
 
   // Begin and casts in one call.
-  static void Cast(const Vec3& origin, float radius, LayerMask mask, const std::vector<float>& angles,
-                   std::vector<FanHit>& out, QueryTriggers triggers = QueryTriggers::UseGlobal);
+  static void Cast(const Vec3& origin, float radius, LayerMask mask, const std::vector<float>& angles, std::vector<FanHit>& out,
+                   QueryTriggers triggers = QueryTriggers::UseGlobal);
 
   size_t CandidateCount() const { return candidates_.size(); }  // shapes found by Begin
   const Vec3& Origin() const { return origin_; }
@@ -69,11 +69,11 @@ class FanQuery {
  private:
   struct Candidate {
     const btCollisionObject* object = nullptr;
-    const void* entry = nullptr;  // the closed-form shape, or null for Bullet's test
-    float near = 0;               // no hit can be closer than this (distance to its box across)
-    bool all = true;              // every yaw may reach it (the origin lies over its box)
+    const void* entry = nullptr;           // the closed-form shape, or null for Bullet's test
+    float near = 0;                        // no hit can be closer than this (distance to its box across)
+    bool all = true;                       // every yaw may reach it (the origin lies over its box)
     float lx = 0, lz = 0, rx = 0, rz = 0;  // else: the yaws between these two directions reach it
-    Vec3 localOrigin{0};          // the origin in a closed-form shape's own frame
+    Vec3 localOrigin{0};                   // the origin in a closed-form shape's own frame
   };
 
   FanHit Trace(const Vec3& direction, bool detail) const;

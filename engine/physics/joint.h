@@ -39,9 +39,9 @@ class Joint : public Component {
 
   Ref<Rigidbody> connectedBody;
   JointKind kind = JointKind::ConeTwist;
-  Vec3 anchor{0};          // local units on this object
-  Vec3 axis{0, 1, 0};      // hinge axis, or the cone's twist axis; local
-  float lowLimit = -45;    // hinge, degrees
+  Vec3 anchor{0};        // local units on this object
+  Vec3 axis{0, 1, 0};    // hinge axis, or the cone's twist axis; local
+  float lowLimit = -45;  // hinge, degrees
   float highLimit = 45;
   float swingLimit1 = 30;  // cone-twist, degrees either side
   float swingLimit2 = 30;

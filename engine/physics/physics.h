@@ -24,17 +24,15 @@ class Physics {
   static constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
   // The nearest hit along the ray within `maxDistance`, on layers in `mask`.
-  static bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance = kInfinity,
-                      LayerMask mask = LayerMask(), RaycastHit* hit = nullptr,
-                      QueryTriggers triggers = QueryTriggers::UseGlobal);
+  static bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance = kInfinity, LayerMask mask = LayerMask(),
+                      RaycastHit* hit = nullptr, QueryTriggers triggers = QueryTriggers::UseGlobal);
   // The same along a ray, such as a camera's through a screen point:
   //   Physics::Raycast(camera.ScreenPointToRay(pointer), hit, 1000, mask)
   static bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = kInfinity, LayerMask mask = LayerMask(),
                       QueryTriggers triggers = QueryTriggers::UseGlobal);
   // Every collider the ray meets (one hit each), nearest first.
   static std::vector<RaycastHit> RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance = kInfinity,
-                                            LayerMask mask = LayerMask(),
-                                            QueryTriggers triggers = QueryTriggers::UseGlobal);
+                                            LayerMask mask = LayerMask(), QueryTriggers triggers = QueryTriggers::UseGlobal);
   // Colliders on layers in `mask` that overlap the sphere, each once, in a stable order.
   // A negative radius finds nothing; radius 0 tests the point.
   static std::vector<Collider*> OverlapSphere(const Vec3& center, float radius, LayerMask mask = LayerMask(),

@@ -31,7 +31,8 @@ void PhysicsSettings::Visit(FieldVisitor& v) {
 
 void PhysicsSettings::OnLoaded() {
   if (layerNames.size() > 32)
-    Log::Error(fmt::format("{}: layerNames has {} entries; only 32 layers exist, the rest are ignored", AssetPath(), layerNames.size()));
+    Log::Error(
+        fmt::format("{}: layerNames has {} entries; only 32 layers exist, the rest are ignored", AssetPath(), layerNames.size()));
   NameLayers();
 }
 
@@ -83,8 +84,8 @@ void CheckPhysicsSettings(std::vector<ContentError>& errors) {
 
 [[maybe_unused]] const bool kCheckRegistered = ContentChecks::Add("physics settings", &CheckPhysicsSettings);
 // Scene files may name layers, so the names must be known as soon as a content folder is read.
-[[maybe_unused]] const bool kLayerNamesHooked =
-    (SceneManager::AddContentReadHook([] { PhysicsSettings::ApplyLayerNames(); }), true);
+[[maybe_unused]] const bool kLayerNamesHooked = (SceneManager::AddContentReadHook([] { PhysicsSettings::ApplyLayerNames(); }),
+                                                 true);
 
 }  // namespace
 
@@ -99,7 +100,8 @@ std::shared_ptr<PhysicsSettings> PhysicsSettings::Find() {
     return nullptr;
   }
   auto settings = std::dynamic_pointer_cast<PhysicsSettings>(asset);
-  if (!settings) Log::Error(fmt::format("{}: is a {}, not PhysicsSettings; using the default physics settings", kPath, asset->TypeName()));
+  if (!settings)
+    Log::Error(fmt::format("{}: is a {}, not PhysicsSettings; using the default physics settings", kPath, asset->TypeName()));
   return settings;
 }
 

@@ -301,8 +301,7 @@ std::unique_ptr<btCollisionShape> MakeShape(ColliderEntry& e, const ColliderShap
       box->setMargin(std::min(0.04f, 0.2f * std::min({h.x, h.y, h.z})));
       return box;
     }
-    case ColliderKind::Sphere:
-      return std::make_unique<btSphereShape>(s.size.x);
+    case ColliderKind::Sphere: return std::make_unique<btSphereShape>(s.size.x);
     case ColliderKind::Capsule: {
       float r = s.size.x;
       float cyl = std::max(0.f, s.size.y - 2 * r);
@@ -506,8 +505,10 @@ void PhysicsWorld::Impl::ApplySettings(BodyEntry& b, bool force) {
     body.setGravity(btVector3(0, 0, 0));
   }
   int c = s.constraints;
-  body.setLinearFactor(btVector3((c & kFreezePositionX) ? 0.f : 1.f, (c & kFreezePositionY) ? 0.f : 1.f, (c & kFreezePositionZ) ? 0.f : 1.f));
-  body.setAngularFactor(btVector3((c & kFreezeRotationX) ? 0.f : 1.f, (c & kFreezeRotationY) ? 0.f : 1.f, (c & kFreezeRotationZ) ? 0.f : 1.f));
+  body.setLinearFactor(
+      btVector3((c & kFreezePositionX) ? 0.f : 1.f, (c & kFreezePositionY) ? 0.f : 1.f, (c & kFreezePositionZ) ? 0.f : 1.f));
+  body.setAngularFactor(
+      btVector3((c & kFreezeRotationX) ? 0.f : 1.f, (c & kFreezeRotationY) ? 0.f : 1.f, (c & kFreezeRotationZ) ? 0.f : 1.f));
   body.updateInertiaTensor();
   // Bullet's factors scale forces and impulses but not a velocity already there: a newly frozen axis
   // stops at once, as it would if the body had been frozen all along.
@@ -566,8 +567,7 @@ void PhysicsWorld::Impl::SyncAll(bool inStep) {
       else if (ColliderShape raw = c.RawShape(); !(raw == e.raw)) {
         if (e.shape == c.Shape()) e.raw = raw;  // a change that clamps to what is built
         else e.built = false;
-      }
-      else if (e.structureSerial != structureSerial) {
+      } else if (e.structureSerial != structureSerial) {
         e.structureSerial = structureSerial;
         if (DesiredBody(e) != e.body) e.built = false;
       }

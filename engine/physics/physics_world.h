@@ -68,8 +68,7 @@ class PhysicsWorld : public SceneSystem {
                RaycastHit* hit);
   void RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask mask, QueryTriggers triggers,
                   std::vector<RaycastHit>& out);
-  void OverlapSphere(const Vec3& center, float radius, LayerMask mask, QueryTriggers triggers,
-                     std::vector<Collider*>& out);
+  void OverlapSphere(const Vec3& center, float radius, LayerMask mask, QueryTriggers triggers, std::vector<Collider*>& out);
 
   // Settings (the world starts from Settings/Physics.json when the content has it).
   const LayerCollisionMatrix& Matrix() const;

@@ -33,13 +33,13 @@ struct Owner {
 
 struct ColliderEntry : Owner {
   Collider* collider = nullptr;
-  bool built = false;         // false: (re)build at the next sync
-  ColliderShape shape;        // as built (local units)
-  ColliderShape raw;          // the collider's own shape when built, before clamping (a cheap test of a change)
-  ColliderShape scaled;       // as built, in world units (what queries test against)
+  bool built = false;    // false: (re)build at the next sync
+  ColliderShape shape;   // as built (local units)
+  ColliderShape raw;     // the collider's own shape when built, before clamping (a cheap test of a change)
+  ColliderShape scaled;  // as built, in world units (what queries test against)
   bool trigger = false;
   Vec3 scale{1};
-  uint64_t version = 0;       // transform version of the pose in Bullet
+  uint64_t version = 0;  // transform version of the pose in Bullet
   uint64_t structureSerial = 0;
   std::unique_ptr<btCollisionShape> btShape;
   std::unique_ptr<btTriangleIndexVertexArray> meshArray;
@@ -117,11 +117,11 @@ bool RayPrimitive(const ColliderEntry& e, const btCollisionObject* o, const Vec3
 // The same in two steps, for many rays from one origin: the origin in the shape's frame once, then
 // each ray from there (the normal only when asked for). The same numbers as RayPrimitive.
 Vec3 PrimitiveOrigin(const btCollisionObject* o, const Vec3& origin);
-bool RayPrimitiveFrom(const ColliderEntry& e, const btCollisionObject* o, const Vec3& localOrigin, const Vec3& dir,
-                      float& t, Vec3* normal);
+bool RayPrimitiveFrom(const ColliderEntry& e, const btCollisionObject* o, const Vec3& localOrigin, const Vec3& dir, float& t,
+                      Vec3* normal);
 
 struct TriggerPair {
-  uint64_t key = 0;           // the two colliders' object ids, smaller first
+  uint64_t key = 0;             // the two colliders' object ids, smaller first
   Ref<Collider> first, second;  // the trigger side first
   bool operator<(const TriggerPair& o) const { return key < o.key; }
 };
@@ -157,8 +157,8 @@ struct PhysicsWorld::Impl {
   uint64_t syncedGlobalVersion = 0;
   float lastStep = 0.02f;
 
-  std::vector<physics_detail::TriggerPair> pairs;     // overlaps as of the last step, by key
-  std::vector<physics_detail::TriggerPair> found;     // scratch of the trigger pass
+  std::vector<physics_detail::TriggerPair> pairs;  // overlaps as of the last step, by key
+  std::vector<physics_detail::TriggerPair> found;  // scratch of the trigger pass
   int dispatchDepth = 0;
 
   // Slots.

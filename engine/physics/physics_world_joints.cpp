@@ -118,10 +118,10 @@ void PhysicsWorld::Impl::SyncJoints() {
       return;
     }
     // A joint that can never be built is a content fault: say so once, naming the object.
-    const char* fault = !own ? "its object has no Rigidbody"
+    const char* fault = !own                       ? "its object has no Rigidbody"
                         : !j.connectedBody.IsSet() ? "connectedBody is not set"
-                        : other == own ? "connectedBody is its own Rigidbody"
-                                       : nullptr;
+                        : other == own             ? "connectedBody is its own Rigidbody"
+                                                   : nullptr;
     if (fault && !j.warned_) {
       Log::Error(fmt::format("Joint on '{}': {}; the joint does nothing", j.gameObject().Path(), fault), &j);
       j.warned_ = true;

@@ -2,9 +2,9 @@
 //
 // Bullet finds the candidates (its broadphase tree); the narrow phase of standalone boxes, spheres,
 // capsules and cylinders, which are nearly every obstacle a vision cone or a pointer ray meets, is
-// solved here in closed form (the fan query shares these tests). Bullet's own ray test runs a general convex cast on them (GJK), which costs about
-// four times as much and rounds box corners by the shape margin. Meshes and bodies (compounds) go
-// through Bullet's per-object tests.
+// solved here in closed form (the fan query shares these tests). Bullet's own ray test runs a general convex cast on them (GJK),
+// which costs about four times as much and rounds box corners by the shape margin. Meshes and bodies (compounds) go through
+// Bullet's per-object tests.
 //
 // Sections: closed-form ray tests · ray casts · sphere overlaps.
 #include "engine/physics/physics_world_impl.h"
@@ -37,8 +37,7 @@ namespace physics_detail {
 bool Primitive(const Owner* owner) {
   if (owner->isBody) return false;
   ColliderKind k = static_cast<const ColliderEntry*>(owner)->scaled.kind;
-  return k == ColliderKind::Box || k == ColliderKind::Sphere || k == ColliderKind::Capsule ||
-         k == ColliderKind::Cylinder;
+  return k == ColliderKind::Box || k == ColliderKind::Sphere || k == ColliderKind::Capsule || k == ColliderKind::Cylinder;
 }
 
 namespace {
@@ -271,8 +270,8 @@ struct RayCandidates : btBroadphaseRayCallback {
     single.owner = this;
     single.object = o;
     if (closest) single.m_closestHitFraction = best.distance / length;
-    btCollisionWorld::rayTestSingle(from, to, const_cast<btCollisionObject*>(o), o->getCollisionShape(),
-                                    o->getWorldTransform(), single);
+    btCollisionWorld::rayTestSingle(from, to, const_cast<btCollisionObject*>(o), o->getCollisionShape(), o->getWorldTransform(),
+                                    single);
     return true;
   }
 };
@@ -352,8 +351,8 @@ QueryFilter FilterFor(LayerMask mask, QueryTriggers triggers, bool globalHitTrig
 
 }  // namespace
 
-bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask mask,
-                           QueryTriggers triggers, RaycastHit* hit) {
+bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask mask, QueryTriggers triggers,
+                           RaycastHit* hit) {
   Vec3 dir;
   float length;
   if (!Segment(origin, direction, maxDistance, dir, length)) return false;

@@ -19,8 +19,8 @@ struct RaycastHit {
   float distance = 0;  // from the ray's origin, world units
   Ref<Collider> collider;
 
-  Transform* transform() const;    // the hit collider's transform (null when it is gone)
-  Rigidbody* rigidbody() const;    // the body the collider is part of, if any
+  Transform* transform() const;  // the hit collider's transform (null when it is gone)
+  Rigidbody* rigidbody() const;  // the body the collider is part of, if any
 };
 
 }  // namespace engine

@@ -44,22 +44,22 @@ class Rigidbody : public Component {
 
   float Mass() const { return mass_; }
   void SetMass(float mass) { mass_ = mass; }
-  float Drag() const { return drag_; }                 // linear damping, 1/s (0 = none)
+  float Drag() const { return drag_; }  // linear damping, 1/s (0 = none)
   void SetDrag(float drag) { drag_ = drag; }
-  float AngularDrag() const { return angularDrag_; }   // 0.05 by default
+  float AngularDrag() const { return angularDrag_; }  // 0.05 by default
   void SetAngularDrag(float drag) { angularDrag_ = drag; }
   bool UseGravity() const { return useGravity_; }
   void SetUseGravity(bool use) { useGravity_ = use; }
   bool IsKinematic() const { return isKinematic_; }
   void SetIsKinematic(bool kinematic) { isKinematic_ = kinematic; }
-  int Constraints() const { return constraints_; }     // RigidbodyConstraints flags
+  int Constraints() const { return constraints_; }  // RigidbodyConstraints flags
   void SetConstraints(int flags) { constraints_ = flags; }
   bool FreezeRotation() const { return (constraints_ & kFreezeRotation) == kFreezeRotation; }
   void SetFreezeRotation(bool freeze);
 
   Vec3 Velocity() const;
-  void SetVelocity(const Vec3& v);             // frozen position axes keep 0
-  Vec3 AngularVelocity() const;                // degrees per second
+  void SetVelocity(const Vec3& v);                        // frozen position axes keep 0
+  Vec3 AngularVelocity() const;                           // degrees per second
   void SetAngularVelocity(const Vec3& degreesPerSecond);  // frozen rotation axes keep 0
 
   // The body's pose as the simulation has it (the transform's when it is not in the world).

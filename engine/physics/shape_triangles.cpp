@@ -20,8 +20,7 @@ void Outward(const std::vector<Vec3>& v, uint32_t a, uint32_t b, uint32_t c, con
 void Box(const Vec3& center, const Vec3& size, std::vector<Vec3>& v, std::vector<uint32_t>& idx) {
   Vec3 h = size * 0.5f;
   uint32_t base = static_cast<uint32_t>(v.size());
-  for (int k = 0; k < 8; ++k)
-    v.push_back(center + Vec3((k & 1) ? h.x : -h.x, (k & 2) ? h.y : -h.y, (k & 4) ? h.z : -h.z));
+  for (int k = 0; k < 8; ++k) v.push_back(center + Vec3((k & 1) ? h.x : -h.x, (k & 2) ? h.y : -h.y, (k & 4) ? h.z : -h.z));
   // Each face as two triangles of corner bit patterns.
   static const uint32_t faces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
   for (auto& f : faces) {
@@ -49,13 +48,14 @@ void Capsule(const Vec3& center, float radius, float height, int axis, std::vect
   auto addRing = [&](float lat, float offset) {
     for (int s = 0; s < kSegments; ++s) {
       float lon = 2 * pi * s / kSegments;
-      v.push_back(place(Vec3(radius * std::cos(lat) * std::sin(lon), radius * std::sin(lat) + offset, radius * std::cos(lat) * std::cos(lon))));
+      v.push_back(place(
+          Vec3(radius * std::cos(lat) * std::sin(lon), radius * std::sin(lat) + offset, radius * std::cos(lat) * std::cos(lon))));
     }
     ++ringCount;
   };
   for (float lat : lats) addRing(lat, half);
   for (int r = kHalfRings; r >= 1; --r) addRing(-pi * 0.5f + pi * 0.5f * r / kHalfRings, -half);  // equator down
-  v.push_back(place(Vec3(0, -half - radius, 0)));  // bottom pole
+  v.push_back(place(Vec3(0, -half - radius, 0)));                                                 // bottom pole
   uint32_t bottom = static_cast<uint32_t>(v.size() - 1);
   auto ring = [&](int r, int s) { return base + 1 + static_cast<uint32_t>(r * kSegments + (s % kSegments)); };
   for (int s = 0; s < kSegments; ++s) Outward(v, base, ring(0, s), ring(0, s + 1), center, idx);

@@ -125,7 +125,8 @@ bool Pool::IsAvailable(const GameObject& object) const {
 
 int Pool::SpawnedCount() const {
   int n = 0;
-  for (auto& g : groups_) n += static_cast<int>(std::count_if(g->spawned.begin(), g->spawned.end(), [](auto& r) { return r.IsAlive(); }));
+  for (auto& g : groups_)
+    n += static_cast<int>(std::count_if(g->spawned.begin(), g->spawned.end(), [](auto& r) { return r.IsAlive(); }));
   return n;
 }
 
@@ -148,7 +149,8 @@ std::vector<std::unique_ptr<Pool>>& Registry() {
 // A pool whose owner went without saying goodbye (deleted by a tool, say) goes with it.
 void DropOrphans() {
   auto& v = Registry();
-  v.erase(std::remove_if(v.begin(), v.end(), [](const std::unique_ptr<Pool>& p) { return p->Owner() == nullptr && p->OwnerWasSet(); }),
+  v.erase(std::remove_if(v.begin(), v.end(),
+                         [](const std::unique_ptr<Pool>& p) { return p->Owner() == nullptr && p->OwnerWasSet(); }),
           v.end());
 }
 
@@ -173,11 +175,13 @@ GameObject* Pools::Spawn(std::string_view pool, const Vec3& position, const Quat
 GameObject* Pools::Spawn(std::string_view pool, const GameObject& prototype, const Vec3& position, const Quat& rotation,
                          Transform* parent) {
   if (Pool* p = Get(pool)) return p->Spawn(prototype, position, rotation, parent);
-  Log::Error("There is no pool named \"" + std::string(pool) + "\"; \"" + prototype.Name() + "\" is instantiated outside any pool");
+  Log::Error("There is no pool named \"" + std::string(pool) + "\"; \"" + prototype.Name() +
+             "\" is instantiated outside any pool");
   return &Instantiate(prototype, position, rotation, parent);
 }
 
-GameObject* Pools::Spawn(std::string_view pool, const Template& t, const Vec3& position, const Quat& rotation, Transform* parent) {
+GameObject* Pools::Spawn(std::string_view pool, const Template& t, const Vec3& position, const Quat& rotation,
+                         Transform* parent) {
   if (!t.Root()) {
     Log::Error("Pool \"" + std::string(pool) + "\": the template " + t.AssetPath() + " is empty");
     return nullptr;
@@ -201,8 +205,8 @@ bool Pools::Despawn(std::string_view pool, GameObject& object) { return Despawn(
 Pool* Pools::Create(const std::string& name, Transform* container, const Object* owner) {
   if (Pool* existing = Get(name)) {
     if (existing->Owner() == owner) return existing;
-    Log::Error("Pool \"" + name + "\" already exists (held by " + (existing->Owner() ? existing->Owner()->DisplayName() : std::string("code")) +
-                   "); this one is ignored",
+    Log::Error("Pool \"" + name + "\" already exists (held by " +
+                   (existing->Owner() ? existing->Owner()->DisplayName() : std::string("code")) + "); this one is ignored",
                owner);
     return nullptr;
   }

@@ -125,10 +125,8 @@ std::vector<PrefEntry> ReadEntries(sqlite3* db, int& rc) {
 std::vector<PrefEntry> ReadWithoutWriting(const fs::path& file) {
   std::string uri = "file:";
   for (unsigned char c : file.string()) {
-    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~')
-      uri += static_cast<char>(c);
-    else
-      uri += fmt::format("%{:02X}", c);
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') uri += static_cast<char>(c);
+    else uri += fmt::format("%{:02X}", c);
   }
   for (const std::string& name : {file.string(), uri + "?immutable=1"}) {
     sqlite3* db = nullptr;
@@ -154,8 +152,7 @@ std::string SchemaProblem(sqlite3* db, bool& fresh) {
     auto* type = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
     columns.emplace_back(name ? name : "");
     bool keyIsPk = (i == 0) == (sqlite3_column_int(stmt, 5) == 1);
-    if (i >= 3 || !name || sqlite3_stricmp(name, kName[i]) != 0 || !type || sqlite3_stricmp(type, kType[i]) != 0 ||
-        !keyIsPk)
+    if (i >= 3 || !name || sqlite3_stricmp(name, kName[i]) != 0 || !type || sqlite3_stricmp(type, kType[i]) != 0 || !keyIsPk)
       shapeOk = false;
   });
   if (rc != SQLITE_OK) return sqlite3_errmsg(db);
@@ -240,9 +237,10 @@ bool PrefsStore::Open(const fs::path& dataDir, PrefsSync sync) {
   std::error_code ec;
   fs::create_directories(dataDir, ec);
   if (ec || !fs::is_directory(dataDir, ec)) {
-    Log::Error(fmt::format("Prefs: cannot create the data folder {} ({}); settings are kept in memory for this "
-                           "session only",
-                           dataDir.string(), ec ? ec.message() : "a file is in the way"));
+    Log::Error(
+        fmt::format("Prefs: cannot create the data folder {} ({}); settings are kept in memory for this "
+                    "session only",
+                    dataDir.string(), ec ? ec.message() : "a file is in the way"));
     FallBackToMemory({});
     return false;
   }
@@ -255,15 +253,17 @@ bool PrefsStore::Open(const fs::path& dataDir, PrefsSync sync) {
     std::string moveError;
     fs::path aside = MoveAside(file, moveError);
     if (aside.empty()) {
-      Log::Error(fmt::format("Prefs: {} is not a readable settings store ({}) and could not be moved aside ({}); "
-                             "settings are kept in memory for this session only",
-                             file.string(), problem, moveError));
+      Log::Error(
+          fmt::format("Prefs: {} is not a readable settings store ({}) and could not be moved aside ({}); "
+                      "settings are kept in memory for this session only",
+                      file.string(), problem, moveError));
       FallBackToMemory({});
       return false;
     }
-    Log::Error(fmt::format("Prefs: {} is not a readable settings store ({}); moved it to {} and started with "
-                           "defaults",
-                           file.string(), problem, aside.string()));
+    Log::Error(
+        fmt::format("Prefs: {} is not a readable settings store ({}); moved it to {} and started with "
+                    "defaults",
+                    file.string(), problem, aside.string()));
     if (OpenFile(file, sync, problem, corrupt)) return true;
   }
 
@@ -271,12 +271,13 @@ bool PrefsStore::Open(const fs::path& dataDir, PrefsSync sync) {
   // whatever it holds for this session so the player still sees their progress.
   bool busy = openBusy_ && !corrupt;
   if (busy)
-    Log::Error(fmt::format("Prefs: {} is locked by another process ({}); settings are kept in memory and written to it "
-                           "once it is free",
-                           file.string(), problem));
+    Log::Error(
+        fmt::format("Prefs: {} is locked by another process ({}); settings are kept in memory and written to it "
+                    "once it is free",
+                    file.string(), problem));
   else
-    Log::Error(fmt::format("Prefs: cannot write {} ({}); settings are kept in memory for this session only",
-                           file.string(), problem));
+    Log::Error(
+        fmt::format("Prefs: cannot write {} ({}); settings are kept in memory for this session only", file.string(), problem));
   FallBackToMemory(corrupt ? std::vector<PrefEntry>{} : ReadWithoutWriting(file));
   if (busy && inMemory_) {
     lockedFile_ = file;
@@ -520,8 +521,8 @@ std::vector<PrefEntry> PrefsStore::All() const {
     std::string name(key ? key : "", static_cast<size_t>(sqlite3_column_bytes(guard.stmt, 0)));
     auto e = ReadValue(guard.stmt, 2);
     if (!e) {
-      Log::Warning(fmt::format("Prefs: key \"{}\" in {} holds a value that is not of its kind; skipped", name,
-                               filePath_.string()));
+      Log::Warning(
+          fmt::format("Prefs: key \"{}\" in {} holds a value that is not of its kind; skipped", name, filePath_.string()));
       continue;
     }
     e->key = std::move(name);
@@ -624,7 +625,7 @@ bool PrefsStore::StepPending(bool deleteAll, const PendingMap& entries, int& rc)
       continue;
     }
     std::string_view text = e.textValue;
-    const void* value = e.kind == PrefKind::Int ? static_cast<const void*>(&e.intValue)
+    const void* value = e.kind == PrefKind::Int     ? static_cast<const void*>(&e.intValue)
                         : e.kind == PrefKind::Float ? static_cast<const void*>(&e.floatValue)
                                                     : static_cast<const void*>(&text);
     if (!Step(kSet, e.key, e.kind, value, rc)) return false;
@@ -688,9 +689,10 @@ bool PrefsStore::CommitBatch(bool deleteAll, PendingMap& entries) {
     unsaved_.insert_or_assign(key, std::move(u));
   }
   sqlite3_busy_timeout(db_, 0);
-  Log::Error(fmt::format("Prefs: could not write {} to {} ({}); kept, and written together once the file takes writes "
-                         "again",
-                         keys, filePath_.string(), reason));
+  Log::Error(
+      fmt::format("Prefs: could not write {} to {} ({}); kept, and written together once the file takes writes "
+                  "again",
+                  keys, filePath_.string(), reason));
   return false;
 }
 
@@ -711,9 +713,10 @@ bool PrefsStore::ReattachFile() {
     inMemory_ = true;
     filePath_.clear();
     if (corrupt) {
-      Log::Error(fmt::format("Prefs: {} is no longer a readable settings store ({}); settings stay in memory for this "
-                             "session only",
-                             lockedFile_.string(), problem));
+      Log::Error(
+          fmt::format("Prefs: {} is no longer a readable settings store ({}); settings stay in memory for this "
+                      "session only",
+                      lockedFile_.string(), problem));
       unsaved_.clear();
       unsavedDeleteAll_ = false;
       lockedFile_.clear();
@@ -761,9 +764,10 @@ bool PrefsStore::Write(Statement which, std::string_view key, PrefKind kind, con
     bool known = which == kDeleteAll || unsaved_.count(key);
     KeepUnsaved(which, key, kind, value);
     if (!known)
-      Log::Error(fmt::format("Prefs: could not write \"{}\" to {} ({}); kept, and written once the file takes writes "
-                             "again",
-                             key, filePath_.string(), sqlite3_errmsg(db_)));
+      Log::Error(
+          fmt::format("Prefs: could not write \"{}\" to {} ({}); kept, and written once the file takes writes "
+                      "again",
+                      key, filePath_.string(), sqlite3_errmsg(db_)));
     return false;
   }
   if (Step(which, key, kind, value, rc)) {
@@ -780,7 +784,8 @@ bool PrefsStore::Write(Statement which, std::string_view key, PrefKind kind, con
   KeepUnsaved(which, key, kind, value);
   sqlite3_busy_timeout(db_, 0);
   Log::Error(fmt::format("Prefs: could not write \"{}\" to {} ({}); kept, and written once the file takes writes again",
-                         which == kDeleteAll ? std::string("every key (a deletion)") : std::string(key), filePath_.string(), reason));
+                         which == kDeleteAll ? std::string("every key (a deletion)") : std::string(key), filePath_.string(),
+                         reason));
   return false;
 }
 

@@ -43,9 +43,9 @@ const char* PrefKindName(PrefKind kind);  // "int", "float", "text"
 struct PrefEntry {
   std::string key;
   PrefKind kind = PrefKind::Int;
-  int32_t intValue = 0;      // when kind == Int
-  float floatValue = 0.0f;   // when kind == Float
-  std::string textValue;     // when kind == Text
+  int32_t intValue = 0;     // when kind == Int
+  float floatValue = 0.0f;  // when kind == Float
+  std::string textValue;    // when kind == Text
 };
 
 // How hard a commit pushes to the disk; see prefs.cpp for why Normal is the game's choice.
@@ -70,7 +70,7 @@ class PrefsStore {
   bool OpenInMemory();  // an empty store that lives as long as this object; never fails in practice
   void Close();
   bool IsOpen() const { return db_ != nullptr; }
-  bool IsPersistent() const { return IsOpen() && !inMemory_; }  // false: values end with the session
+  bool IsPersistent() const { return IsOpen() && !inMemory_; }         // false: values end with the session
   const std::filesystem::path& FilePath() const { return filePath_; }  // empty when in memory
 
   int32_t GetInt(std::string_view key, int32_t fallback = 0) const;
@@ -83,7 +83,7 @@ class PrefsStore {
   bool HasKey(std::string_view key) const;  // of any kind
   bool DeleteKey(std::string_view key);     // true also when the key was absent
   bool DeleteAll();
-  std::vector<PrefEntry> All() const;       // every key, in byte order of the keys
+  std::vector<PrefEntry> All() const;  // every key, in byte order of the keys
   // Counts the writes committed since this object was made: a caller that copies the file elsewhere
   // (the browser's IndexedDB) knows from it whether there is anything new to copy.
   uint64_t Revision() const { return revision_; }
@@ -116,8 +116,7 @@ class PrefsStore {
   void KeepUnsaved(Statement which, std::string_view key, PrefKind kind, const void* value);
   bool FlushUnsaved(int busyTimeoutMs);
   using PendingMap = std::map<std::string, Unsaved, std::less<>>;
-  static void Keep(PendingMap& into, bool& deleteAll, Statement which, std::string_view key, PrefKind kind,
-                   const void* value);
+  static void Keep(PendingMap& into, bool& deleteAll, Statement which, std::string_view key, PrefKind kind, const void* value);
   bool StepPending(bool deleteAll, const PendingMap& entries, int& rc);
   bool CommitBatch(bool deleteAll, PendingMap& entries);
   bool ReattachFile();
@@ -136,14 +135,14 @@ class PrefsStore {
     PrefEntry entry;
   };
   mutable std::map<std::string, Cached, std::less<>> cache_;  // keys read since the last change (Lookup)
-  bool unsavedDeleteAll_ = false;              // a DeleteAll waits, before the entries above
-  int batchDepth_ = 0;                          // open PrefsTransaction scopes
-  std::map<std::string, Unsaved, std::less<>> batch_;  // their writes, committed when the last ends
-  bool batchDeleteAll_ = false;                 // a DeleteAll in the batch, before its entries
-  std::filesystem::path lockedFile_;           // in memory because this file was locked at open
+  bool unsavedDeleteAll_ = false;                             // a DeleteAll waits, before the entries above
+  int batchDepth_ = 0;                                        // open PrefsTransaction scopes
+  std::map<std::string, Unsaved, std::less<>> batch_;         // their writes, committed when the last ends
+  bool batchDeleteAll_ = false;                               // a DeleteAll in the batch, before its entries
+  std::filesystem::path lockedFile_;                          // in memory because this file was locked at open
   PrefsSync lockedSync_ = PrefsSync::Normal;
   std::chrono::steady_clock::time_point nextReattach_{};
-  bool openBusy_ = false;        // the last OpenFile failed on another process's lock
+  bool openBusy_ = false;  // the last OpenFile failed on another process's lock
   int openBusyTimeoutMs_ = 1000;
 };
 

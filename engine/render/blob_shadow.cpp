@@ -55,7 +55,8 @@ BlobShadow::Blob BlobShadow::Compute(Vec3 lightDir) const {
       const Mesh* mesh = r->LocalMesh();
       if (!mesh || mesh->VertexCount() == 0) continue;
       Bounds b = mesh->LocalBounds().Transformed(toLocal * r->transform().LocalToWorld());
-      if (!any) all = b; else all.Encapsulate(b);
+      if (!any) all = b;
+      else all.Encapsulate(b);
       any = true;
     }
     if (any) {

@@ -26,7 +26,10 @@ class BlobShadow : public Component {
 
   // Where the shadow lies for a sun shining along `lightDir`: centre x, z; half width, half
   // length; heading x, z (unit); strength. Empty size comes from the object's renderers' bounds.
-  struct Blob { Vec2 centre, half, heading; float strength; };
+  struct Blob {
+    Vec2 centre, half, heading;
+    float strength;
+  };
   Blob Compute(Vec3 lightDir) const;
 
   static const std::vector<BlobShadow*>& Active();

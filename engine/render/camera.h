@@ -29,7 +29,6 @@ struct EnumNames<CameraClear> {
   static std::vector<std::string_view> Get() { return {"Sky", "SolidColor", "DepthOnly", "Nothing"}; }
 };
 
-
 class Camera : public Component {
  public:
   Camera() = default;
@@ -44,7 +43,7 @@ class Camera : public Component {
   CameraProjection Projection() const { return projection_; }
   void SetProjection(CameraProjection p) { projection_ = p; }
   bool Orthographic() const { return projection_ == CameraProjection::Orthographic; }
-  float FieldOfView() const { return fieldOfView_; }           // degrees, vertical
+  float FieldOfView() const { return fieldOfView_; }  // degrees, vertical
   void SetFieldOfView(float degrees) { fieldOfView_ = degrees; }
   float OrthographicSize() const { return orthographicSize_; }  // half the view height, units
   void SetOrthographicSize(float s) { orthographicSize_ = s; }
@@ -80,7 +79,7 @@ class Camera : public Component {
 
   // Pixels in the target (bottom-left origin); z = distance in front of the camera in world units.
   Vec3 WorldToScreenPoint(const Vec3& world) const;
-  Vec3 ScreenToWorldPoint(const Vec3& screen) const;  // z = distance in front of the camera
+  Vec3 ScreenToWorldPoint(const Vec3& screen) const;   // z = distance in front of the camera
   Vec3 WorldToViewportPoint(const Vec3& world) const;  // x, y in 0..1 of the viewport
   ViewRay ScreenPointToRay(const Vec2& screen) const;
 

@@ -34,8 +34,8 @@ struct LineProgram {
 // std140 layout of the per-camera uniform block "Frame".
 struct FrameUniforms {
   float viewProj[16];
-  float lightDir[4];    // xyz: the direction light travels
-  float lightColor[4];  // rgb * intensity
+  float lightDir[4];       // xyz: the direction light travels
+  float lightColor[4];     // rgb * intensity
   float ambient[4];        // the sky half of the hemisphere
   float groundAmbient[4];  // the ground half
   float fogColor[4];       // a: 1 with fog, 0 without

@@ -487,8 +487,7 @@ void Graphics::Present(int windowWidth, int windowHeight) {
   d.windowFitsPicture = false;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, PictureFbo());
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, d.screenW, d.screenH, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT,
-                    unscaled ? GL_NEAREST : GL_LINEAR);
+  glBlitFramebuffer(0, 0, d.screenW, d.screenH, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT, unscaled ? GL_NEAREST : GL_LINEAR);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

@@ -17,12 +17,12 @@ class Scene;
 class UiBatch;
 
 struct FrameStats {
-  int drawCalls = 0;       // glDraw* calls of the last frame (scene, sky and overlays)
-  int sceneItems = 0;      // mesh renderers drawn (after culling)
-  int culled = 0;          // mesh renderers skipped by culling mask or frustum
-  int triangles = 0;       // triangles submitted
-  int cameras = 0;         // cameras rendered
-  int overlayQuads = 0;    // UI triangles / 2
+  int drawCalls = 0;     // glDraw* calls of the last frame (scene, sky and overlays)
+  int sceneItems = 0;    // mesh renderers drawn (after culling)
+  int culled = 0;        // mesh renderers skipped by culling mask or frustum
+  int triangles = 0;     // triangles submitted
+  int cameras = 0;       // cameras rendered
+  int overlayQuads = 0;  // UI triangles / 2
 };
 
 class Graphics {

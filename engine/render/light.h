@@ -30,9 +30,9 @@ class RenderSettings {
  public:
   // Ambient light added to every lit surface. A hemisphere: faces turned up get the sky colour,
   // faces turned down the ground colour, the rest a blend, so shadow sides keep their shape.
-  static Color AmbientLight();               // the sky half; default (0.36, 0.4, 0.48), a cool sky fill
-  static Color GroundAmbient();              // the ground half; the same as the sky by default
-  static void SetAmbientLight(Color c);      // both halves: a flat ambient
+  static Color AmbientLight();           // the sky half; default (0.36, 0.4, 0.48), a cool sky fill
+  static Color GroundAmbient();          // the ground half; the same as the sky by default
+  static void SetAmbientLight(Color c);  // both halves: a flat ambient
   static void SetHemisphere(Color sky, Color ground);
 
   // Distance fog towards `color`, from `start` to full at `end` (camera distance). Off when end <= start.
@@ -47,7 +47,7 @@ class RenderSettings {
   static const std::shared_ptr<Texture>& ShoreMap();
   static Vec4 ShoreRect();
 
-  static void Reset();                       // defaults (tests, a new scene)
+  static void Reset();  // defaults (tests, a new scene)
 };
 
 }  // namespace engine

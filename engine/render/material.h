@@ -32,16 +32,16 @@ class Material : public Asset {
 
   void Visit(FieldVisitor& v) override;
 
-  std::string name;                 // shown in logs; a renderer's own copy is "<name> (Instance)"
-  bool lit = true;                  // false: colour x texture, no lighting
-  Color color{1, 1, 1, 1};          // multiplies the texture and the mesh's vertex colours
-  AssetRef<Texture> texture;        // none = white
-  Vec2 textureScale{1, 1};          // uv = uv * scale + offset
+  std::string name;           // shown in logs; a renderer's own copy is "<name> (Instance)"
+  bool lit = true;            // false: colour x texture, no lighting
+  Color color{1, 1, 1, 1};    // multiplies the texture and the mesh's vertex colours
+  AssetRef<Texture> texture;  // none = white
+  Vec2 textureScale{1, 1};    // uv = uv * scale + offset
   Vec2 textureOffset{0, 0};
-  bool transparent = false;         // alpha blending, drawn after opaque surfaces, no depth writes
-  bool doubleSided = false;         // draw back faces too (thin fins, the vision cone)
-  Color emission{0, 0, 0, 1};       // added after lighting (rgb)
-  int renderQueue = 0;              // within opaque or transparent, lower draws first
+  bool transparent = false;    // alpha blending, drawn after opaque surfaces, no depth writes
+  bool doubleSided = false;    // draw back faces too (thin fins, the vision cone)
+  Color emission{0, 0, 0, 1};  // added after lighting (rgb)
+  int renderQueue = 0;         // within opaque or transparent, lower draws first
   MaterialShader shader = MaterialShader::Standard;
   Color shallowColor{0.5f, 0.86f, 0.9f, 1};  // water only
   Color foamColor{0.96f, 0.98f, 1, 1};       // water only

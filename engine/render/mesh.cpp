@@ -52,11 +52,10 @@ void Mesh::OnLoaded() {
   if (subMeshes_.empty()) subMeshes_.resize(1);
   for (size_t s = 0; s < subMeshes_.size(); ++s) {
     auto& tris = subMeshes_[s];
-    bool bad = tris.size() % 3 != 0 ||
-               std::any_of(tris.begin(), tris.end(), [&](uint32_t i) { return i >= positions_.size(); });
+    bool bad = tris.size() % 3 != 0 || std::any_of(tris.begin(), tris.end(), [&](uint32_t i) { return i >= positions_.size(); });
     if (bad) {
-      Log::Error(fmt::format("{}: sub-mesh {} has {} indices, not whole triangles of the {} positions; dropped",
-                             Label(*this), s, tris.size(), positions_.size()));
+      Log::Error(fmt::format("{}: sub-mesh {} has {} indices, not whole triangles of the {} positions; dropped", Label(*this), s,
+                             tris.size(), positions_.size()));
       tris.clear();
     }
   }

@@ -29,7 +29,7 @@ struct BlendShape {
 // registered shape; in files and dumps the field reads as one of those names.
 class MeshShape {
  public:
-  MeshShape() = default;  // "None": no shape
+  MeshShape() = default;                        // "None": no shape
   MeshShape(const char* name) : name_(name) {}  // NOLINT: a shape is spelled by its name
   explicit MeshShape(std::string name) : name_(std::move(name)) {}
   const std::string& Name() const { return name_; }
@@ -101,9 +101,14 @@ class Mesh : public Asset {
   uint64_t Version() const { return version_; }  // grows with every change
 
   // Renderer side: GL buffers for this mesh (created or updated as needed). 0 without GL.
-  struct Gpu { uint32_t vao = 0, vbo = 0, ibo = 0; uint64_t version = 0; uint32_t context = 0;
-               size_t vboBytes = 0, iboBytes = 0; std::vector<std::pair<uint32_t, uint32_t>> ranges;
-               bool facetNormals = false; };  // flat mesh uploaded with shared corners (mesh_gpu.cpp)
+  struct Gpu {
+    uint32_t vao = 0, vbo = 0, ibo = 0;
+    uint64_t version = 0;
+    uint32_t context = 0;
+    size_t vboBytes = 0, iboBytes = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> ranges;
+    bool facetNormals = false;
+  };  // flat mesh uploaded with shared corners (mesh_gpu.cpp)
   const Gpu& Upload() const;
 
  private:
@@ -125,7 +130,7 @@ class Mesh : public Asset {
   // Asset fields: the shape to build and its parameters.
   MeshShape shape_;
   Vec3 size_{1, 1, 1};
-  int segments_ = 0;  // 0 = the shape's default
+  int segments_ = 0;   // 0 = the shape's default
   uint32_t seed_ = 0;  // seeded shapes (islands, rocks, plants) vary with it
 };
 

@@ -87,12 +87,11 @@ void AddStrut(FlatBuilder& b, Vec3 a, Vec3 c, float r0, float r1, int sides) {
 void IcoSphere(int subdivisions, std::vector<Vec3>& v, std::vector<std::array<uint32_t, 3>>& f) {
   subdivisions = std::clamp(subdivisions, 0, 3);
   const float t = (1 + std::sqrt(5.f)) / 2;
-  v = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
-       {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+  v = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
+       {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
   for (auto& p : v) p = glm::normalize(p);
-  f = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11}, {1, 5, 9},  {5, 11, 4},
-       {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6},  {3, 6, 8},
-       {3, 8, 9},  {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
+  f = {{0, 11, 5}, {0, 5, 1}, {0, 1, 7}, {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
+       {3, 9, 4},  {3, 4, 2}, {3, 2, 6}, {3, 6, 8},  {3, 8, 9},   {4, 9, 5}, {2, 4, 11}, {6, 2, 10},  {8, 6, 7},  {9, 8, 1}};
   for (int s = 0; s < subdivisions; ++s) {
     std::map<std::pair<uint32_t, uint32_t>, uint32_t> mids;
     auto mid = [&](uint32_t a, uint32_t c) {
@@ -157,8 +156,7 @@ void BuildCylinder(FlatBuilder& b, float r, float height, int sides) {
     Vec2 p = ring(i), q = ring(i + 1);
     Vec2 mid = (p + q) * 0.5f;
     float u0 = static_cast<float>(i) / sides, u1 = static_cast<float>(i + 1) / sides;
-    b.Quad({p.x, y0, p.y}, {q.x, y0, q.y}, {q.x, y1, q.y}, {p.x, y1, p.y}, {mid.x, 0, mid.y}, {u0, 0}, {u1, 0},
-           {u1, 1}, {u0, 1});
+    b.Quad({p.x, y0, p.y}, {q.x, y0, q.y}, {q.x, y1, q.y}, {p.x, y1, p.y}, {mid.x, 0, mid.y}, {u0, 0}, {u1, 0}, {u1, 1}, {u0, 1});
   }
   b.Use(1);
   for (int i = 0; i < sides; ++i) {
@@ -218,15 +216,18 @@ std::vector<ShapeBuilder>& Registry() {
 
 // The engine's generic shapes register like any other.
 [[maybe_unused]] const bool kGenericShapesRegistered = [] {
-  MeshBuilder::Register({"Box", [](Mesh& m, Vec3 size, int, uint32_t) { BuildFlat(m, 1, [&](FlatBuilder& b) { BuildBox(b, size); }); }});
-  MeshBuilder::Register({"Cylinder", [](Mesh& m, Vec3 size, int segments, uint32_t) {
-                           BuildFlat(m, 1, [&](FlatBuilder& b) { BuildCylinder(b, size.x * 0.5f, size.y, segments > 0 ? segments : 12); });
-                         }});
-  MeshBuilder::Register({"Plane",
-                         [](Mesh& m, Vec3 size, int segments, uint32_t) {
-                           BuildFlat(m, 1, [&](FlatBuilder& b) { BuildPlane(b, Vec2(size.x, size.z), segments > 0 ? segments : 1, size.y); });
-                         },
-                         /*zeroHeight=*/true});
+  MeshBuilder::Register(
+      {"Box", [](Mesh& m, Vec3 size, int, uint32_t) { BuildFlat(m, 1, [&](FlatBuilder& b) { BuildBox(b, size); }); }});
+  MeshBuilder::Register(
+      {"Cylinder", [](Mesh& m, Vec3 size, int segments, uint32_t) {
+         BuildFlat(m, 1, [&](FlatBuilder& b) { BuildCylinder(b, size.x * 0.5f, size.y, segments > 0 ? segments : 12); });
+       }});
+  MeshBuilder::Register(
+      {"Plane",
+       [](Mesh& m, Vec3 size, int segments, uint32_t) {
+         BuildFlat(m, 1, [&](FlatBuilder& b) { BuildPlane(b, Vec2(size.x, size.z), segments > 0 ? segments : 1, size.y); });
+       },
+       /*zeroHeight=*/true});
   MeshBuilder::Register({"Sphere", [](Mesh& m, Vec3 size, int segments, uint32_t) {
                            BuildFlat(m, 1, [&](FlatBuilder& b) { BuildSphere(b, size.x * 0.5f, segments > 0 ? segments : 1); });
                          }});

@@ -16,7 +16,10 @@ class MeshFilter : public Component {
 
   Mesh* SharedMesh() const { return mesh_.Get(); }
   const std::shared_ptr<Mesh>& SharedMeshPtr() const { return mesh_.Shared(); }
-  void SetSharedMesh(std::shared_ptr<Mesh> mesh) { mesh_ = std::move(mesh); ownCopy_ = false; }
+  void SetSharedMesh(std::shared_ptr<Mesh> mesh) {
+    mesh_ = std::move(mesh);
+    ownCopy_ = false;
+  }
   // A mesh of this filter's own: the shared one is copied on first call, later calls return the copy.
   Mesh* InstanceMesh();
 

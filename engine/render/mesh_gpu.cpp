@@ -167,8 +167,7 @@ const Mesh::Gpu& Mesh::Upload() const {
     gpu_.ranges.emplace_back(static_cast<uint32_t>(indices.size()), static_cast<uint32_t>(s.size()));
     if (facets)
       for (uint32_t i : s) indices.push_back(merged[i]);
-    else
-      indices.insert(indices.end(), s.begin(), s.end());
+    else indices.insert(indices.end(), s.begin(), s.end());
   }
   gpu_.facetNormals = facets;
   Stream(GL_ARRAY_BUFFER, verts.size() * sizeof(PackedVertex), verts.data(), gpu_.vboBytes, dynamic_);

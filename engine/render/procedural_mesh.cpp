@@ -52,9 +52,11 @@ std::shared_ptr<Mesh> ProceduralMesh::Rebuild() {
   }
   std::shared_ptr<Mesh> mesh = Shared(shape, size, segments, seed);
   if (!mesh) {
-    Log::Error(fmt::format("ProceduralMesh on '{}': size ({}, {}, {}) must be positive on every axis (a plane's y, its roughness, may be 0); no mesh built",
-                           HasGameObject() ? gameObject().Path() : std::string("?"), size.x, size.y, size.z),
-               this);
+    Log::Error(
+        fmt::format(
+            "ProceduralMesh on '{}': size ({}, {}, {}) must be positive on every axis (a plane's y, its roughness, may be 0); no mesh built",
+            HasGameObject() ? gameObject().Path() : std::string("?"), size.x, size.y, size.z),
+        this);
     return nullptr;
   }
   if (!HasGameObject()) return mesh;

@@ -114,7 +114,7 @@ void RenderSystem::DrawBox(const Vec3& c, const Vec3& size, const Color& color) 
 }
 
 const std::vector<RenderSystem::DrawItem>& RenderSystem::BuildDrawList(const Camera& cam, const Mat4& viewProj,
-                                                                      FrameStats& stats) {
+                                                                       FrameStats& stats) {
   const CameraMath::Frustum frustum = CameraMath::ExtractFrustum(viewProj);
   const Vec3 camPos = cam.transform().Position();
   items_.clear();
@@ -300,7 +300,8 @@ void ApplyMaterial(const Material& m, const LitProgram& lp, const Device& d, Lit
   }
   if (s.cull != static_cast<int>(!m.doubleSided)) {
     s.cull = !m.doubleSided;
-    if (s.cull) glEnable(GL_CULL_FACE); else glDisable(GL_CULL_FACE);
+    if (s.cull) glEnable(GL_CULL_FACE);
+    else glDisable(GL_CULL_FACE);
   }
   GLuint tex = m.texture ? m.texture->GpuHandle() : 0;
   if (!tex) tex = d.whiteTex;
@@ -324,8 +325,8 @@ void ApplyMaterial(const Material& m, const LitProgram& lp, const Device& d, Lit
 }
 
 // One instanced draw of items [first, end), which share the first's mesh, sub-mesh and material.
-void DrawRun(const RenderSystem::DrawItem& it, size_t first, size_t end, const LitProgram& lp, const Device& d,
-             LitPassState& s, FrameStats& stats) {
+void DrawRun(const RenderSystem::DrawItem& it, size_t first, size_t end, const LitProgram& lp, const Device& d, LitPassState& s,
+             FrameStats& stats) {
   const Mesh::Gpu& gpu = it.mesh->Upload();
   if (s.facets != static_cast<int>(gpu.facetNormals)) {
     s.facets = gpu.facetNormals;

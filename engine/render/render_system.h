@@ -50,7 +50,10 @@ class RenderSystem : public SceneSystem {
   void DrawLine(const Vec3& a, const Vec3& b, const Color& color);
   void DrawBox(const Vec3& center, const Vec3& size, const Color& color);
   const std::vector<Vec3>& PendingLinePoints() const { return linePoints_; }
-  void ClearLines() { linePoints_.clear(); lineColors_.clear(); }
+  void ClearLines() {
+    linePoints_.clear();
+    lineColors_.clear();
+  }
 
   void OnObjectDestroyed(GameObject& object) override;  // drops its components from the lists
 
@@ -60,12 +63,12 @@ class RenderSystem : public SceneSystem {
   };
 
   struct DrawItem {  // one sub-mesh of one renderer with its material
-    uint64_t key;       // sort key
+    uint64_t key;    // sort key
     const Mesh* mesh;
     const Material* material;
     Renderer* renderer;
     int subMesh;
-    float distance;     // camera distance for transparent sorting
+    float distance;  // camera distance for transparent sorting
   };
 
  private:

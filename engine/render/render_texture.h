@@ -35,8 +35,8 @@ class RenderTexture : public Texture {
   // The GPU picture read back (bottom row first); without GL the CPU copy, transparent black.
   Image ReadBack() const;
 
-  uint32_t GpuHandle() const override;  // the colour texture (created as needed)
-  uint32_t Framebuffer() const;         // the GL framebuffer, created as needed; 0 without GL
+  uint32_t GpuHandle() const override;               // the colour texture (created as needed)
+  uint32_t Framebuffer() const;                      // the GL framebuffer, created as needed; 0 without GL
   bool Drawn() const { return drawnVersion_ != 0; }  // a camera has drawn into it at least once
   void MarkDrawn() { ++drawnVersion_; }
 

@@ -38,10 +38,8 @@ void Renderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> materia
 }
 
 void Renderer::SetSharedMaterial(std::shared_ptr<Material> material) {
-  if (materials_.empty())
-    materials_.push_back(std::move(material));
-  else
-    materials_[0] = std::move(material);
+  if (materials_.empty()) materials_.push_back(std::move(material));
+  else materials_[0] = std::move(material);
   ownCopies_ = false;
 }
 

@@ -7,24 +7,24 @@ namespace engine::shaders {
 // The per-camera block shared by the mesh program's two stages.
 // Every member is highp in both stages: WebGL refuses a program whose stages declare one uniform
 // block member with different precisions (a fragment stage's default is mediump).
-#define HARBOR_FRAME_BLOCK \
+#define HARBOR_FRAME_BLOCK           \
   "layout(std140) uniform Frame {\n" \
-  "  highp mat4 u_viewProj;\n" \
-  "  highp vec4 u_lightDir;\n" \
-  "  highp vec4 u_lightColor;\n" \
-  "  highp vec4 u_ambient;\n" \
-  "  highp vec4 u_groundAmbient;\n" \
-  "  highp vec4 u_fogColor;\n" \
-  "  highp vec4 u_fogParams;\n" \
-  "  highp vec4 u_cameraPos;\n" \
+  "  highp mat4 u_viewProj;\n"       \
+  "  highp vec4 u_lightDir;\n"       \
+  "  highp vec4 u_lightColor;\n"     \
+  "  highp vec4 u_ambient;\n"        \
+  "  highp vec4 u_groundAmbient;\n"  \
+  "  highp vec4 u_fogColor;\n"       \
+  "  highp vec4 u_fogParams;\n"      \
+  "  highp vec4 u_cameraPos;\n"      \
   "};\n"
 
 // The sea's waves: three slow sines summed, in world x-z, so every water surface of the scene
 // moves as one sea. WaterSurface::HeightAt repeats this formula on the CPU; keep the two equal.
-#define HARBOR_WAVES \
-  "float SeaWave(vec2 p, float t) {\n" \
-  "  return 0.09 * sin(dot(p, vec2(0.28, 0.12)) + t * 0.9)\n" \
-  "       + 0.06 * sin(dot(p, vec2(-0.16, 0.41)) + t * 1.3)\n" \
+#define HARBOR_WAVES                                            \
+  "float SeaWave(vec2 p, float t) {\n"                          \
+  "  return 0.09 * sin(dot(p, vec2(0.28, 0.12)) + t * 0.9)\n"   \
+  "       + 0.06 * sin(dot(p, vec2(-0.16, 0.41)) + t * 1.3)\n"  \
   "       + 0.03 * sin(dot(p, vec2(0.63, -0.47)) + t * 2.1);\n" \
   "}\n"
 

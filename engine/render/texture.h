@@ -35,12 +35,12 @@ class Texture : public Asset {
   const Image& GetImage() const { return image_; }
 
   // CPU pixels; a change is uploaded at the next draw.
-  void SetPixels(const uint8_t* rgba);                                   // whole texture
-  void SetPixels(int x, int y, int w, int h, const uint8_t* rgba);       // a region, rows bottom first
+  void SetPixels(const uint8_t* rgba);                              // whole texture
+  void SetPixels(int x, int y, int w, int h, const uint8_t* rgba);  // a region, rows bottom first
   void SetPixel(int x, int y, Color c);
   Color GetPixel(int x, int y) const { return image_.Pixel(x, y); }
-  void Resize(int width, int height);  // contents become transparent black
-  void Apply() { ++version_; }         // marks the CPU copy as changed (after edits through MutableImage)
+  void Resize(int width, int height);       // contents become transparent black
+  void Apply() { ++version_; }              // marks the CPU copy as changed (after edits through MutableImage)
   Image& MutableImage() { return image_; }  // edit, then Apply()
 
   // Copies `source` (pixels of the active render target: RenderTexture::Active(), else the screen
@@ -50,9 +50,15 @@ class Texture : public Asset {
   std::vector<uint8_t> EncodeToPNG() const { return image_.EncodePNG(); }
 
   TextureFilter Filter() const { return filter_; }
-  void SetFilter(TextureFilter f) { filter_ = f; ++version_; }
+  void SetFilter(TextureFilter f) {
+    filter_ = f;
+    ++version_;
+  }
   TextureWrap Wrap() const { return wrap_; }
-  void SetWrap(TextureWrap w) { wrap_ = w; ++version_; }
+  void SetWrap(TextureWrap w) {
+    wrap_ = w;
+    ++version_;
+  }
 
   // The GL texture name, uploading the CPU copy first when it changed; 0 without GL. Renderer use.
   virtual uint32_t GpuHandle() const;
@@ -64,8 +70,8 @@ class Texture : public Asset {
   TextureWrap wrap_ = TextureWrap::Clamp;
   uint64_t version_ = 1;
   mutable uint32_t gl_ = 0;
-  mutable uint64_t uploaded_ = 0;     // version_ last uploaded
-  mutable uint32_t glContext_ = 0;    // context generation gl_ belongs to
+  mutable uint64_t uploaded_ = 0;   // version_ last uploaded
+  mutable uint32_t glContext_ = 0;  // context generation gl_ belongs to
 };
 
 }  // namespace engine

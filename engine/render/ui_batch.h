@@ -22,15 +22,15 @@ namespace engine {
 class Texture;
 
 struct UiVertex {
-  Vec2 position{0};  // pixels, bottom-left origin
-  Vec2 uv{0};        // (0, 0) = bottom-left of the texture
+  Vec2 position{0};              // pixels, bottom-left origin
+  Vec2 uv{0};                    // (0, 0) = bottom-left of the texture
   uint32_t color = 0xFFFFFFFFu;  // RGBA8, r in the lowest byte (PackColor)
 };
 
 // A run of indices drawn with one texture and one clip rect.
 struct UiCommand {
   const Texture* texture = nullptr;
-  Rect clip;              // pixels; width < 0 means no clipping
+  Rect clip;  // pixels; width < 0 means no clipping
   uint32_t firstIndex = 0;
   uint32_t indexCount = 0;
 };
@@ -40,14 +40,12 @@ class UiBatch {
   void Clear();
 
   // An axis-aligned quad; uvRect = (u0, v0, u1, v1): the uvs at the rect's bottom-left and top-right.
-  void AddQuad(const Rect& rect, const Color& color, const Texture* texture = nullptr,
-               const Vec4& uvRect = Vec4(0, 0, 1, 1));
+  void AddQuad(const Rect& rect, const Color& color, const Texture* texture = nullptr, const Vec4& uvRect = Vec4(0, 0, 1, 1));
   // A quad by its corners (bottom-left, bottom-right, top-right, top-left) and their uvs: rotated
   // or scaled images.
   void AddQuad(const Vec2 corners[4], const Vec2 uvs[4], const Color& color, const Texture* texture = nullptr);
   // Free triangles (radial fills, nine-slices): indices point into `vertices`.
-  void AddTriangles(std::span<const UiVertex> vertices, std::span<const uint16_t> indices,
-                    const Texture* texture = nullptr);
+  void AddTriangles(std::span<const UiVertex> vertices, std::span<const uint16_t> indices, const Texture* texture = nullptr);
 
   // Clipping: later draws are cut to `rect` intersected with the current clip, until PopClipRect.
   void PushClipRect(const Rect& rect);

@@ -97,8 +97,7 @@ void WakeTrail::Step(double now) {
   };
   if (!points_.empty()) {
     emit(stern, Vec3(fwd.z, 0, -fwd.x), 0);
-    for (auto it = points_.rbegin(); it != points_.rend(); ++it)
-      emit(it->position, it->side, static_cast<float>(now - it->time));
+    for (auto it = points_.rbegin(); it != points_.rend(); ++it) emit(it->position, it->side, static_cast<float>(now - it->time));
   }
   for (uint32_t row = 0; (row + 2) * 5 <= pos.size(); ++row)
     for (uint32_t k = 0; k < 4; ++k) {

@@ -33,7 +33,11 @@ class WakeTrail : public Component {
   float sternOffset = -2.0f;  // where on the ship's length (along its forward) the wake starts
 
   // The trail's points, newest last (tests).
-  struct Point { Vec3 position; Vec3 side; double time; };
+  struct Point {
+    Vec3 position;
+    Vec3 side;
+    double time;
+  };
   const std::deque<Point>& Points() const { return points_; }
   const Mesh* TrailMesh() const { return mesh_.get(); }
 

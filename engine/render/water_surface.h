@@ -1,12 +1,10 @@
 // WaterSurface: on the sea's object (a Plane with a material whose shader is Water). Before its
 // first frame it bakes the map of distance to the shore that the water shader reads for its
 // shallows, its foam ring and its calmer waves near land: the land is every ProceduralMesh in the
-// scene whose shape is registered as land (the game's islands, rocks and quays), cut at the water line. Headless it bakes nothing (no one
-// would see it). HeightAt gives the waves' height where the shader draws them, for anything that
-// should ride them.
-// It may also sit on an object of its own beside the sea, with the `size` of the square to map
-// around its position.
-// Content: {"type": "WaterSurface", "resolution": 512, "shoreRange": 12, "size": [0, 0]}
+// scene whose shape is registered as land (the game's islands, rocks and quays), cut at the water line. Headless it bakes nothing
+// (no one would see it). HeightAt gives the waves' height where the shader draws them, for anything that should ride them. It may
+// also sit on an object of its own beside the sea, with the `size` of the square to map around its position. Content: {"type":
+// "WaterSurface", "resolution": 512, "shoreRange": 12, "size": [0, 0]}
 #pragma once
 
 #include "engine/core/component.h"
@@ -25,9 +23,9 @@ class WaterSurface : public Component {
   void OnFirstFrame() override;
   void OnDestroy() override;
 
-  int resolution = 512;     // cells along each side of the map (clamped 16..2048)
-  float shoreRange = 12;    // world units from land at which the sea counts as open
-  Vec2 size{0, 0};          // the mapped area (x by z) around this object; 0: this object's mesh
+  int resolution = 512;   // cells along each side of the map (clamped 16..2048)
+  float shoreRange = 12;  // world units from land at which the sea counts as open
+  Vec2 size{0, 0};        // the mapped area (x by z) around this object; 0: this object's mesh
 
   // Rebuilds the map from the scene's land now (after a layout changed, say). Returns the map.
   std::shared_ptr<Texture> Bake();

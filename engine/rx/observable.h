@@ -65,7 +65,9 @@ class Observable {
     return o;
   }
   template <class F>
-  Observable Where(F&& pred) && { return std::move(AddOp(false, std::forward<F>(pred))); }
+  Observable Where(F&& pred) && {
+    return std::move(AddOp(false, std::forward<F>(pred)));
+  }
 
   // Completes the run at the first emission for which `pred` is false (that emission is not passed on).
   template <class F>
@@ -75,7 +77,9 @@ class Observable {
     return o;
   }
   template <class F>
-  Observable TakeWhile(F&& pred) && { return std::move(AddOp(true, std::forward<F>(pred))); }
+  Observable TakeWhile(F&& pred) && {
+    return std::move(AddOp(true, std::forward<F>(pred)));
+  }
 
   // Runs `fn` once when the run ends, however it ends (several Finally steps run in the order added).
   Observable Finally(std::function<void()> fn) const& {
@@ -163,8 +167,8 @@ class Observable {
   Disposable Start(OnNext onNext, std::function<void()> onCompleted);
 
   Source source_;
-  double seconds_ = 0;   // Timer: delay; Interval: period
-  int64_t frames_ = 0;   // TimerFrames
+  double seconds_ = 0;  // Timer: delay; Interval: period
+  int64_t frames_ = 0;  // TimerFrames
   std::vector<Op> ops_;
   std::vector<std::function<void()>> finally_;
   std::vector<Ref<GameObject>> untilObjects_;
@@ -172,11 +176,11 @@ class Observable {
   bool untilNothing_ = false;  // TakeUntilDisable was given null
 };
 
-Observable Timer(double seconds);   // one emission after `seconds` of frame time
-Observable TimerFrames(int frames); // one emission on the frames-th Routines stage from now
-Observable Interval(double period); // an emission every `period` seconds, the first one period from now
-Observable EveryFrame();            // an emission every frame, in Stage::Routines
-Observable EveryAfterFrame();       // an emission every frame, in Stage::AfterFrame
+Observable Timer(double seconds);    // one emission after `seconds` of frame time
+Observable TimerFrames(int frames);  // one emission on the frames-th Routines stage from now
+Observable Interval(double period);  // an emission every `period` seconds, the first one period from now
+Observable EveryFrame();             // an emission every frame, in Stage::Routines
+Observable EveryAfterFrame();        // an emission every frame, in Stage::AfterFrame
 
 // Ends every run and routine without running any of their steps, and forgets their clocks (tests and
 // shutdown; not from inside a callback).

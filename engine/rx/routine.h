@@ -57,8 +57,8 @@ class [[nodiscard]] Routine {
 
     // The current wait, read by the scheduler.
     Wait wait = Wait::None;
-    int64_t resumePass = 0;      // NextFrame / Until: first Routines pass that may resume
-    double due = 0;              // Seconds: clock time, or a delay while `relative`
+    int64_t resumePass = 0;  // NextFrame / Until: first Routines pass that may resume
+    double due = 0;          // Seconds: clock time, or a delay while `relative`
     bool relative = false;
     std::function<bool()> until;
     std::exception_ptr error;
@@ -96,8 +96,7 @@ struct WaitUntil {
   // (a lambda is one too), so the test is moved in here and a temporary test must own nothing that
   // needs destroying. Capture `this` and plain values; name the lambda first to capture anything else.
   template <class F>
-    requires std::is_invocable_r_v<bool, F&>
-  WaitUntil(F&& test) : pred(std::forward<F>(test)) {
+  requires std::is_invocable_r_v<bool, F&> WaitUntil(F&& test) : pred(std::forward<F>(test)) {
     static_assert(std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>>,
                   "a temporary WaitUntil test may capture only pointers and plain values (see above)");
   }

@@ -50,7 +50,7 @@ struct Later {
 };
 
 struct Pending {
-  double delay;    // relative: seconds after this frame's Routines clock; else an absolute due time
+  double delay;  // relative: seconds after this frame's Routines clock; else an absolute due time
   bool relative;
   uint64_t seq;
   uint32_t slot, generation;
@@ -62,16 +62,16 @@ struct Handle {
 
 struct State {
   SlotPool<Run> runs;
-  std::vector<HeapItem> seconds;  // sorted by Later: the next one due is at the back
-  std::vector<HeapItem> frames;   // a heap by Later
-  std::vector<Pending> pending;   // seconds timers started since the last pass began
+  std::vector<HeapItem> seconds;   // sorted by Later: the next one due is at the back
+  std::vector<HeapItem> frames;    // a heap by Later
+  std::vector<Pending> pending;    // seconds timers started since the last pass began
   std::vector<HeapItem> incoming;  // resolved pending timers and ticked intervals, merged in once a pass
   std::vector<HeapItem> scratch;
   std::vector<Handle> everyFrame, everyAfterFrame;
-  size_t liveSeconds = 0, liveFrames = 0;          // runs waiting in each heap
+  size_t liveSeconds = 0, liveFrames = 0;           // runs waiting in each heap
   size_t endedEveryFrame = 0, endedAfterFrame = 0;  // ended entries still in the lists
-  double clock = 0;           // s: sum of frame times seen by Routines passes
-  int64_t pass = 0;           // Routines passes run
+  double clock = 0;                                 // s: sum of frame times seen by Routines passes
+  int64_t pass = 0;                                 // Routines passes run
   uint64_t seq = 0;
   bool stagesInstalled = false;
 };
@@ -181,7 +181,8 @@ void MergeIncoming(std::vector<HeapItem>& sorted, std::vector<HeapItem>& batch, 
 
 void CompactList(std::vector<Handle>& list, size_t& ended) {
   if (ended == 0 || ended * 2 < list.size()) return;
-  list.erase(std::remove_if(list.begin(), list.end(), [](const Handle& h) { return !RunActive(h.slot, h.generation); }), list.end());
+  list.erase(std::remove_if(list.begin(), list.end(), [](const Handle& h) { return !RunActive(h.slot, h.generation); }),
+             list.end());
   ended = 0;
 }
 

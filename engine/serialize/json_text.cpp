@@ -55,7 +55,8 @@ size_t TooDeepAt(std::string_view text, int limit) {
 
 std::string ContentPathProblem(std::string_view path) {
   if (path.empty()) return "the path is empty";
-  if (std::filesystem::path(path).is_absolute() || path.find("..") != std::string_view::npos || path.find('\0') != std::string_view::npos)
+  if (std::filesystem::path(path).is_absolute() || path.find("..") != std::string_view::npos ||
+      path.find('\0') != std::string_view::npos)
     return "a path must be relative to the content folder and stay inside it";
   return {};
 }
@@ -97,7 +98,8 @@ bool ParseJsonText(std::string_view text, const std::string& file, Json& out, st
     }
   }
   if (size_t at = TooDeepAt(text, kMaxJsonDepth); at != std::string_view::npos) {
-    errors.push_back({file, LineOfOffset(text, at), "", fmt::format("arrays and objects nest deeper than {} levels", kMaxJsonDepth)});
+    errors.push_back(
+        {file, LineOfOffset(text, at), "", fmt::format("arrays and objects nest deeper than {} levels", kMaxJsonDepth)});
     return false;
   }
   Json parsed;
@@ -141,8 +143,9 @@ bool ReadTextFile(const std::filesystem::path& file, const std::string& name, st
   }
   // A FIFO would block the read for ever, a device never end it: neither is content.
   if (!std::filesystem::is_regular_file(status)) {
-    errors.push_back({name, 0, "", std::filesystem::is_fifo(status) ? "is a FIFO, not a file; it is not read"
-                                                                     : "is a device or a socket, not a file; it is not read"});
+    errors.push_back({name, 0, "",
+                      std::filesystem::is_fifo(status) ? "is a FIFO, not a file; it is not read"
+                                                       : "is a device or a socket, not a file; it is not read"});
     return false;
   }
   std::ifstream in(file, std::ios::binary);

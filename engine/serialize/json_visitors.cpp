@@ -130,8 +130,10 @@ static std::string ReadInteger(const Json& j, T& v) {
       // 3e9 is a whole number too, but casting it into a 32-bit field is undefined: check first.
       double d = j.get<double>();
       // max + 1 is a power of two, exact as a double.
-      if (!(d >= static_cast<double>(std::numeric_limits<T>::min()) && d < static_cast<double>(std::numeric_limits<T>::max()) + 1.0))
-        return fmt::format("{} is out of range ({} to {})", j.dump(), std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
+      if (!(d >= static_cast<double>(std::numeric_limits<T>::min()) &&
+            d < static_cast<double>(std::numeric_limits<T>::max()) + 1.0))
+        return fmt::format("{} is out of range ({} to {})", j.dump(), std::numeric_limits<T>::min(),
+                           std::numeric_limits<T>::max());
       v = static_cast<T>(d);
       return {};
     }
@@ -170,9 +172,15 @@ void JsonFieldReader::Value(std::string_view name, bool& v) {
     return {};
   });
 }
-void JsonFieldReader::Value(std::string_view name, int32_t& v) { Read(name, [&](const Json& j) { return ReadInteger(j, v); }); }
-void JsonFieldReader::Value(std::string_view name, int64_t& v) { Read(name, [&](const Json& j) { return ReadInteger(j, v); }); }
-void JsonFieldReader::Value(std::string_view name, uint32_t& v) { Read(name, [&](const Json& j) { return ReadInteger(j, v); }); }
+void JsonFieldReader::Value(std::string_view name, int32_t& v) {
+  Read(name, [&](const Json& j) { return ReadInteger(j, v); });
+}
+void JsonFieldReader::Value(std::string_view name, int64_t& v) {
+  Read(name, [&](const Json& j) { return ReadInteger(j, v); });
+}
+void JsonFieldReader::Value(std::string_view name, uint32_t& v) {
+  Read(name, [&](const Json& j) { return ReadInteger(j, v); });
+}
 void JsonFieldReader::Value(std::string_view name, float& v) {
   Read(name, [&](const Json& j) -> std::string {
     if (!j.is_number()) return fmt::format("expects a number, got {}", KindOf(j));
@@ -194,9 +202,15 @@ void JsonFieldReader::Value(std::string_view name, std::string& v) {
     return {};
   });
 }
-void JsonFieldReader::Value(std::string_view name, Vec2& v) { Read(name, [&](const Json& j) { return ReadVector<2>(j, v); }); }
-void JsonFieldReader::Value(std::string_view name, Vec3& v) { Read(name, [&](const Json& j) { return ReadVector<3>(j, v); }); }
-void JsonFieldReader::Value(std::string_view name, Vec4& v) { Read(name, [&](const Json& j) { return ReadVector<4>(j, v); }); }
+void JsonFieldReader::Value(std::string_view name, Vec2& v) {
+  Read(name, [&](const Json& j) { return ReadVector<2>(j, v); });
+}
+void JsonFieldReader::Value(std::string_view name, Vec3& v) {
+  Read(name, [&](const Json& j) { return ReadVector<3>(j, v); });
+}
+void JsonFieldReader::Value(std::string_view name, Vec4& v) {
+  Read(name, [&](const Json& j) { return ReadVector<4>(j, v); });
+}
 void JsonFieldReader::Value(std::string_view name, Quat& v) {
   Read(name, [&](const Json& j) -> std::string {
     Vec3 e;
@@ -233,7 +247,8 @@ void JsonFieldReader::Value(std::string_view name, Gradient& v) {
         const Json& k = (*it)[i];
         Color c;
         float time = 0;
-        if (!k.is_object() || !k.contains("color") || !ParseColor(k["color"], c)) return fmt::format("colorKeys[{}] needs a colour", i);
+        if (!k.is_object() || !k.contains("color") || !ParseColor(k["color"], c))
+          return fmt::format("colorKeys[{}] needs a colour", i);
         if (std::string p = NumberKey(k, "time", time); !p.empty()) return fmt::format("colorKeys[{}].{}", i, p);
         g.colorKeys.push_back({c, time});
       }
@@ -270,7 +285,8 @@ void JsonFieldReader::Value(std::string_view name, AnimationCurve& v) {
       float* parts[] = {&key.time, &key.value, &key.inTangent, &key.outTangent};
       if (k.is_array() && k.size() >= 2 && k.size() <= 4) {
         for (size_t e = 0; e < k.size(); ++e)
-          if (!ToFloat(k[e], *parts[e])) return fmt::format("keys[{}]: curve keys are [time, value, inTangent, outTangent] in a float's range", i);
+          if (!ToFloat(k[e], *parts[e]))
+            return fmt::format("keys[{}]: curve keys are [time, value, inTangent, outTangent] in a float's range", i);
       } else if (k.is_object()) {
         const char* names[] = {"time", "value", "inTangent", "outTangent"};
         for (size_t e = 0; e < 4; ++e)
@@ -311,7 +327,8 @@ void JsonFieldReader::Enum(std::string_view name, int& v, const std::vector<std:
       // A number beyond the names is a value the code behind the field never handles.
       int64_t most = names.empty() ? std::numeric_limits<int>::max() : static_cast<int64_t>(names.size()) - 1;
       int64_t least = names.empty() ? std::numeric_limits<int>::min() : 0;
-      if (j.is_number_unsigned() ? j.get<uint64_t>() > static_cast<uint64_t>(most) : j.get<int64_t>() < least || j.get<int64_t>() > most)
+      if (j.is_number_unsigned() ? j.get<uint64_t>() > static_cast<uint64_t>(most)
+                                 : j.get<int64_t>() < least || j.get<int64_t>() > most)
         return fmt::format("{} is not a value of the field (it takes {} to {})", j.dump(), least, most);
       v = static_cast<int>(j.get<int64_t>());
       return {};
@@ -365,7 +382,9 @@ void JsonFieldReader::AssetReference(std::string_view name, std::shared_ptr<Asse
     std::string path = j.get<std::string>();
     size_t before = errors_.size();
     auto a = Assets::Load(path, &errors_);
-    if (!a) return errors_.size() > before ? fmt::format("asset {} could not be loaded", path) : fmt::format("asset {} not found", path);
+    if (!a)
+      return errors_.size() > before ? fmt::format("asset {} could not be loaded", path)
+                                     : fmt::format("asset {} not found", path);
     if (!type.accepts(a.get())) return fmt::format("asset {} is a {}, not what the field holds", path, a->TypeName());
     asset = a;
     return {};

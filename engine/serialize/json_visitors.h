@@ -24,8 +24,7 @@ class JsonFieldReader final : public FieldVisitor {
   // `resolve` turns a "#..." reference into an object (or null with an error text).
   using Resolver = std::function<Object*(std::string_view ref, std::string& error)>;
 
-  JsonFieldReader(const Json& record, std::string file, std::string where, std::vector<ContentError>& errors,
-                  Resolver resolve);
+  JsonFieldReader(const Json& record, std::string file, std::string where, std::vector<ContentError>& errors, Resolver resolve);
   // Reports keys of the top record that no field read ("ignore" lists keys the caller handled).
   void ReportUnknownKeys(const std::vector<std::string>& ignore);
 

@@ -26,7 +26,8 @@ namespace {
 // from the end of the stack.
 constexpr int kMaxObjectDepth = 64;
 
-const std::vector<std::string> kObjectKeys = {"name", "tag", "layer", "active", "position", "euler", "scale", "components", "children", "template"};
+const std::vector<std::string> kObjectKeys = {"name",  "tag",   "layer",      "active",   "position",
+                                              "euler", "scale", "components", "children", "template"};
 
 std::vector<TransformKind>& Kinds() {
   static std::vector<TransformKind> kinds;
@@ -120,7 +121,8 @@ class Builder {
     if (auto it = j.find("layer"); it != j.end()) {
       // As a 64-bit value: 4294967301 read as an int would wrap round to layer 5.
       if (it->is_number_unsigned() && it->get<uint64_t>() < 32) g->SetLayer(static_cast<int>(it->get<uint64_t>()));
-      else if (it->is_string() && Layers::IndexOf(it->get<std::string>()) >= 0) g->SetLayer(Layers::IndexOf(it->get<std::string>()));
+      else if (it->is_string() && Layers::IndexOf(it->get<std::string>()) >= 0)
+        g->SetLayer(Layers::IndexOf(it->get<std::string>()));
       else Error(path, fmt::format("\"layer\" must be 0-31 or a layer name, got {}", it->dump()));
     }
     if (auto it = j.find("active"); it != j.end()) {
@@ -296,7 +298,7 @@ bool ReadFile(const std::string& path, std::string& text, std::vector<ContentErr
 }  // namespace
 
 std::vector<std::unique_ptr<GameObject>> SceneFile::ReadText(const std::string& text, const std::string& path,
-                                                            std::vector<ContentError>& errors) {
+                                                             std::vector<ContentError>& errors) {
   std::vector<std::unique_ptr<GameObject>> roots;
   Json j;
   if (!ParseJsonText(text, path, j, errors)) return roots;

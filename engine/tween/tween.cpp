@@ -27,9 +27,9 @@ struct Entry {
   double elapsed = 0;  // s; a double, so that sixty frames of 1/60 add up to a whole second
   Ease ease = Ease::OutQuad;
   bool autoKill = true;
-  bool started = false;   // start value taken
+  bool started = false;  // start value taken
   bool complete = false;
-  bool killed = false;    // killed while its callback ran; freed when the callback returns
+  bool killed = false;  // killed while its callback ran; freed when the callback returns
   int running = 0;
   int64_t firstPass = 0;  // the first Tweens pass that advances it
   std::function<void()> onComplete;
@@ -201,9 +201,7 @@ Tween Tween::Make(Transform& target, int kind, const Vec3& to, const Quat& rotat
 }
 
 Tween Tween::Move(Transform& target, const Vec3& to, float duration) { return Make(target, kMove, to, {}, duration); }
-Tween Tween::LocalMove(Transform& target, const Vec3& to, float duration) {
-  return Make(target, kLocalMove, to, {}, duration);
-}
+Tween Tween::LocalMove(Transform& target, const Vec3& to, float duration) { return Make(target, kLocalMove, to, {}, duration); }
 Tween Tween::MoveY(Transform& target, float y, float duration) { return Make(target, kMoveY, Vec3(y, 0, 0), {}, duration); }
 Tween Tween::LocalMoveY(Transform& target, float y, float duration) {
   return Make(target, kLocalMoveY, Vec3(y, 0, 0), {}, duration);

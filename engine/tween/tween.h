@@ -30,18 +30,18 @@ class Tween {
  public:
   Tween() = default;  // empty: every call does nothing
 
-  static Tween Move(Transform& target, const Vec3& to, float duration);       // world position
-  static Tween LocalMove(Transform& target, const Vec3& to, float duration);  // local position
-  static Tween MoveY(Transform& target, float y, float duration);             // world height only
-  static Tween LocalMoveY(Transform& target, float y, float duration);        // local height only
+  static Tween Move(Transform& target, const Vec3& to, float duration);            // world position
+  static Tween LocalMove(Transform& target, const Vec3& to, float duration);       // local position
+  static Tween MoveY(Transform& target, float y, float duration);                  // world height only
+  static Tween LocalMoveY(Transform& target, float y, float duration);             // local height only
   static Tween Rotate(Transform& target, const Vec3& euler, float duration);       // world rotation
   static Tween LocalRotate(Transform& target, const Vec3& euler, float duration);  // local rotation
-  static Tween AnchorPosX(RectTransform& target, float x, float duration);  // anchored x, pixels
+  static Tween AnchorPosX(RectTransform& target, float x, float duration);         // anchored x, pixels
 
-  Tween& SetEase(Ease ease);                   // default Ease::OutQuad
-  Tween& SetDelay(float seconds);              // default 0; waited before the start value is taken
-  Tween& OnComplete(std::function<void()> fn); // runs once when it finishes (or Kill(true))
-  Tween& SetAutoKill(bool autoKill);           // default true: removed once finished
+  Tween& SetEase(Ease ease);                    // default Ease::OutQuad
+  Tween& SetDelay(float seconds);               // default 0; waited before the start value is taken
+  Tween& OnComplete(std::function<void()> fn);  // runs once when it finishes (or Kill(true))
+  Tween& SetAutoKill(bool autoKill);            // default true: removed once finished
 
   // Ends it now; with `complete`, first jumps to the end value and runs the completion callback.
   void Kill(bool complete = false) const;
@@ -49,10 +49,10 @@ class Tween {
   // frame, waiting its delay first unless `includeDelay` is false. Needs a tween that still exists.
   void Restart(bool includeDelay = true) const;
 
-  bool IsActive() const;    // it exists: not killed, and not removed after finishing
-  bool IsPlaying() const;   // active and not yet finished
-  bool IsComplete() const;  // finished and kept (SetAutoKill(false))
-  float Duration() const;   // s; 0 for an empty handle
+  bool IsActive() const;            // it exists: not killed, and not removed after finishing
+  bool IsPlaying() const;           // active and not yet finished
+  bool IsComplete() const;          // finished and kept (SetAutoKill(false))
+  float Duration() const;           // s; 0 for an empty handle
   Disposable AsDisposable() const;  // Dispose kills it (no completion)
 
   // Kills every tween of `target` (a GameObject's means its Transform's); returns how many.

@@ -40,15 +40,14 @@ void ButtonClickedEvent::Invoke(const Object* context) const {
   for (size_t i = 0; i < calls.size(); ++i) {
     Component* target = calls[i].target.Get();
     if (!target) {
-      Log::Error(fmt::format("Button {}: onClick[{}] ({}) has no target (unset or destroyed)", PathOf(context), i,
-                             calls[i].method),
-                 context);
+      Log::Error(
+          fmt::format("Button {}: onClick[{}] ({}) has no target (unset or destroyed)", PathOf(context), i, calls[i].method),
+          context);
       continue;
     }
     if (!Types::Call(*target, calls[i].method))
       Log::Error(fmt::format("Button {}: onClick[{}]: {} has no registered method \"{}\"", PathOf(context), i,
-                             target->TypeName().empty() ? std::string("the target") : target->TypeName(),
-                             calls[i].method),
+                             target->TypeName().empty() ? std::string("the target") : target->TypeName(), calls[i].method),
                  context);
   }
   listeners_.Invoke();

@@ -25,9 +25,9 @@ class Canvas : public Component {
  public:
   struct Node {
     Ref<Graphic> graphic;
-    float alpha = 1;            // canvas groups above it, multiplied
-    bool blocksRaycasts = true; // false under a canvas group that lets touches through
-    Rect bounds;                // the graphic's screen rect at layout: raycasts skip points outside it
+    float alpha = 1;             // canvas groups above it, multiplied
+    bool blocksRaycasts = true;  // false under a canvas group that lets touches through
+    Rect bounds;                 // the graphic's screen rect at layout: raycasts skip points outside it
   };
 
   void Visit(FieldVisitor& v) override;  // sortingOrder
@@ -81,9 +81,9 @@ class CanvasScaler : public Component {
 
  private:
   ScaleMode mode_ = ScaleMode::ScaleWithScreenSize;
-  float scaleFactor_ = 1;                  // ConstantPixelSize: pixels per unit
-  Vec2 referenceResolution_{1080, 1920};   // units the screen is designed in
-  float match_ = 0;                        // 0 = match width, 1 = match height
+  float scaleFactor_ = 1;                 // ConstantPixelSize: pixels per unit
+  Vec2 referenceResolution_{1080, 1920};  // units the screen is designed in
+  float match_ = 0;                       // 0 = match width, 1 = match height
 };
 
 class CanvasGroup : public Component {

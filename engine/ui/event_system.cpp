@@ -204,8 +204,7 @@ void EventSystem::Release(PointerEventData& e, Vec2 position, bool canceled) {
     ui_events::Execute<IPointerClickHandler>(clickTarget, [&](IPointerClickHandler& h) { h.OnPointerClick(e); });
     layoutStale_ = true;
   }
-  if (e.dragging)
-    ui_events::Execute<IEndDragHandler>(e.pointerDrag.Get(), [&](IEndDragHandler& h) { h.OnEndDrag(e); });
+  if (e.dragging) ui_events::Execute<IEndDragHandler>(e.pointerDrag.Get(), [&](IEndDragHandler& h) { h.OnEndDrag(e); });
   e.dragging = false;
   e.pointerPress.Reset();
   e.rawPointerPress.Reset();

@@ -38,12 +38,12 @@ class Joystick : public Component, public IPointerDownHandler, public IDragHandl
  private:
   void Apply(Vec2 raw);
 
-  float handleRange_ = 1;          // how far the handle travels, in background radii
-  float deadZone_ = 0;             // directions shorter than this read as zero
+  float handleRange_ = 1;  // how far the handle travels, in background radii
+  float deadZone_ = 0;     // directions shorter than this read as zero
   Ref<RectTransform> background_;
   Ref<RectTransform> handle_;
   Vec2 direction_{0};
-  int pointer_ = -1;               // the pointer driving it, -1 when free
+  int pointer_ = -1;  // the pointer driving it, -1 when free
 };
 
 }  // namespace engine

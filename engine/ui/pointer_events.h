@@ -14,19 +14,19 @@ namespace engine {
 class Graphic;
 
 struct PointerEventData {
-  int pointerId = 0;                 // the touch's finger id (0 is the mouse / first touch)
-  Vec2 position{0};                  // pixels, bottom-left origin
-  Vec2 delta{0};                     // movement since the last event of this pointer
-  Vec2 pressPosition{0};             // where the press began
-  Ref<GameObject> pointerPress;      // the object that took the press (down handler, else click handler)
-  Ref<GameObject> rawPointerPress;   // the object whose graphic was hit at the press
-  Ref<GameObject> pointerDrag;       // the object that takes drag events
-  Ref<GameObject> pointerCurrent;    // the object hit under the pointer now (null over no UI)
+  int pointerId = 0;                // the touch's finger id (0 is the mouse / first touch)
+  Vec2 position{0};                 // pixels, bottom-left origin
+  Vec2 delta{0};                    // movement since the last event of this pointer
+  Vec2 pressPosition{0};            // where the press began
+  Ref<GameObject> pointerPress;     // the object that took the press (down handler, else click handler)
+  Ref<GameObject> rawPointerPress;  // the object whose graphic was hit at the press
+  Ref<GameObject> pointerDrag;      // the object that takes drag events
+  Ref<GameObject> pointerCurrent;   // the object hit under the pointer now (null over no UI)
   bool dragging = false;
   bool eligibleForClick = false;
-  bool useDragThreshold = true;      // a down handler may clear it to get drags from the first pixel
-  int clickCount = 0;                // 2 for a double tap
-  double clickTime = 0;              // Time::Now() of the last click
+  bool useDragThreshold = true;  // a down handler may clear it to get drags from the first pixel
+  int clickCount = 0;            // 2 for a double tap
+  double clickTime = 0;          // Time::Now() of the last click
 };
 
 class IPointerDownHandler {

@@ -15,10 +15,10 @@ ENGINE_REGISTER_COMPONENT(RectTransform);
 namespace {
 // An object record with a "rect" key gets a RectTransform; the key's object holds its layout fields.
 [[maybe_unused]] const bool kRectKindRegistered = [] {
-  SceneFile::RegisterTransformKind({"rect",
-                                    {"anchorMin", "anchorMax", "pivot", "anchoredPosition", "sizeDelta"},
-                                    typeid(RectTransform),
-                                    [] { return std::make_unique<RectTransform>(); }});
+  SceneFile::RegisterTransformKind(
+      {"rect", {"anchorMin", "anchorMax", "pivot", "anchoredPosition", "sizeDelta"}, typeid(RectTransform), [] {
+         return std::make_unique<RectTransform>();
+       }});
   return true;
 }();
 }  // namespace

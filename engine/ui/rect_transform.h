@@ -39,7 +39,10 @@ class RectTransform : public Transform {
   Vec2 AnchoredPosition() const;
   void SetAnchoredPosition(Vec2 p);
   Vec2 SizeDelta() const { return sizeDelta_; }
-  void SetSizeDelta(Vec2 s) { sizeDelta_ = s; Changed(); }
+  void SetSizeDelta(Vec2 s) {
+    sizeDelta_ = s;
+    Changed();
+  }
   // Sets the width or height to `size` units, keeping the anchors (sizeDelta absorbs the difference).
   void SetSizeWithCurrentAnchors(Axis axis, float size);
 
@@ -84,10 +87,10 @@ class RectTransform : public Transform {
 
   Vec2 anchorMin_{0.5f, 0.5f}, anchorMax_{0.5f, 0.5f}, pivot_{0.5f, 0.5f};
   Vec2 anchoredPosition_{0}, sizeDelta_{100, 100};
-  Vec2 localSeen_{0};      // local position (x, y) when the two were last in step
-  bool isRoot_ = false;    // a canvas lays this out as its root
-  Rect rootRect_;          // the root's rect (local units)
-  Rect laidOutRect_;      // the local rect of the last layout
+  Vec2 localSeen_{0};    // local position (x, y) when the two were last in step
+  bool isRoot_ = false;  // a canvas lays this out as its root
+  Rect rootRect_;        // the root's rect (local units)
+  Rect laidOutRect_;     // the local rect of the last layout
   Rect screenRect_;
   Affine2 screenMatrix_;
   uint64_t layoutVersion_ = 1;

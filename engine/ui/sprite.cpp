@@ -111,8 +111,8 @@ void SpriteSheet::Rebuild() {
     return;
   }
   if (columns_ < 1 || rows_ < 1) {
-    Log::Error(fmt::format("{}: a sprite sheet grid needs at least one column and one row (got {} x {})", AssetPath(),
-                           columns_, rows_));
+    Log::Error(
+        fmt::format("{}: a sprite sheet grid needs at least one column and one row (got {} x {})", AssetPath(), columns_, rows_));
     return;
   }
   float cw = float(tex->Width()) / float(columns_), ch = float(tex->Height()) / float(rows_);
@@ -139,9 +139,8 @@ int SpriteSheet::IndexOf(std::string_view name) const {
 // ---- Sprite fields -------------------------------------------------------------------------------
 
 void FieldDispatch<AssetRef<Sprite>>::Visit(FieldVisitor& v, std::string_view name, AssetRef<Sprite>& field) {
-  static const AssetType spriteOrTexture{"Sprite", [](const Asset* a) {
-                                           return dynamic_cast<const Sprite*>(a) || dynamic_cast<const Texture*>(a);
-                                         }};
+  static const AssetType spriteOrTexture{
+      "Sprite", [](const Asset* a) { return dynamic_cast<const Sprite*>(a) || dynamic_cast<const Texture*>(a); }};
   std::shared_ptr<Asset> a;
   if (Sprite* s = field.Get()) {
     if (s->WrapsTexture()) a = s->SharedTexture();

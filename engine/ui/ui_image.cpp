@@ -36,9 +36,7 @@ void UiImage::Visit(FieldVisitor& v) {
   if (v.IsLoading()) fillAmount_ = std::clamp(fillAmount_, 0.f, 1.f);
 }
 
-void UiImage::SetFillAmount(float amount) {
-  fillAmount_ = std::isnan(amount) ? 0.f : std::clamp(amount, 0.f, 1.f);
-}
+void UiImage::SetFillAmount(float amount) { fillAmount_ = std::isnan(amount) ? 0.f : std::clamp(amount, 0.f, 1.f); }
 
 void UiImage::SetNativeSize() {
   Sprite* s = GetSprite();
@@ -106,7 +104,8 @@ void UiImage::BuildFill(const Rect& rect, const Vec4& uvRect, FillMethod method,
   add({0.5f, 0.5f});
   add(boundary(start));
   // Corners sit at 45 + 90k degrees; walk them in the sweep's direction.
-  float first = dir > 0 ? std::floor((start - 45.f) / 90.f + 1.f) * 90.f + 45.f : std::ceil((start - 45.f) / 90.f - 1.f) * 90.f + 45.f;
+  float first = dir > 0 ? std::floor((start - 45.f) / 90.f + 1.f) * 90.f + 45.f
+                        : std::ceil((start - 45.f) / 90.f - 1.f) * 90.f + 45.f;
   for (float a = first; dir > 0 ? a < start + sweep : a > start - sweep; a += 90.f * dir) add(boundary(a));
   add(boundary(start + dir * sweep));
   for (uint16_t i = 1; size_t(i) + 1 < out.positions.size(); ++i) {

@@ -54,8 +54,8 @@ class UiImage : public Graphic {
     std::vector<uint16_t> indices;
     float Area() const;  // of the triangles, local units squared
   };
-  static void BuildFill(const Rect& rect, const Vec4& uvRect, FillMethod method, int origin, float amount,
-                        bool clockwise, Geometry& out);
+  static void BuildFill(const Rect& rect, const Vec4& uvRect, FillMethod method, int origin, float amount, bool clockwise,
+                        Geometry& out);
 
  private:
   void EmitGeometry(UiBatch& batch, const Geometry& g, const Affine2& m, const Color& c, const Texture* tex) const;

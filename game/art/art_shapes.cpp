@@ -27,12 +27,15 @@ void Flat(const char* name, int subMeshes, Faces faces, bool land = false) {
   Flat("Fin", 1, [](FlatBuilder& b, Vec3 s, int, uint32_t) { BuildFin(b, s.z, s.y, s.x); });
   MeshBuilder::Register({"Wave", [](Mesh& m, Vec3 s, int seg, uint32_t) { BuildWave(m, s.x, s.z, s.y, seg > 0 ? seg : 8); }});
   Flat("WaveMark", 2, [](FlatBuilder& b, Vec3 s, int seg, uint32_t) { BuildWaveMark(b, s, seg); });
-  Flat("Island", 2, [](FlatBuilder& b, Vec3 s, int seg, uint32_t seed) { BuildIsland(b, s, seg, seed); }, kLand);
-  Flat("Rock", 2, [](FlatBuilder& b, Vec3 s, int, uint32_t seed) { BuildRock(b, s, seed); }, kLand);
+  Flat(
+      "Island", 2, [](FlatBuilder& b, Vec3 s, int seg, uint32_t seed) { BuildIsland(b, s, seg, seed); }, kLand);
+  Flat(
+      "Rock", 2, [](FlatBuilder& b, Vec3 s, int, uint32_t seed) { BuildRock(b, s, seed); }, kLand);
   Flat("PalmTree", 2, [](FlatBuilder& b, Vec3 s, int seg, uint32_t seed) { BuildPalmTree(b, s, seg, seed); });
   Flat("Bush", 1, [](FlatBuilder& b, Vec3 s, int, uint32_t seed) { BuildBush(b, s, seed); });
   Flat("Tree", 2, [](FlatBuilder& b, Vec3 s, int, uint32_t seed) { BuildTree(b, s, seed); });
-  Flat("Quay", 3, [](FlatBuilder& b, Vec3 s, int seg, uint32_t seed) { BuildQuay(b, s, seg, seed); }, kLand);
+  Flat(
+      "Quay", 3, [](FlatBuilder& b, Vec3 s, int seg, uint32_t seed) { BuildQuay(b, s, seg, seed); }, kLand);
   Flat("Crane", 3, [](FlatBuilder& b, Vec3 s, int, uint32_t) { BuildCrane(b, s); });
   Flat("Shed", 3, [](FlatBuilder& b, Vec3 s, int, uint32_t) { BuildShed(b, s); });
   Flat("CargoBox", 2, [](FlatBuilder& b, Vec3 s, int, uint32_t) { BuildCargoBox(b, s); });

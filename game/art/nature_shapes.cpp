@@ -58,9 +58,11 @@ void BuildIsland(FlatBuilder& b, Vec3 size, int segments, uint32_t seed) {
   const Vec2 top(rnd.Range(-0.18f, 0.18f) * rx, rnd.Range(-0.18f, 0.18f) * rz);
   const float beach = std::min(0.45f, h * 0.25f);
 
-  struct RingSpec { float radius, height, jitterY, towardTop; };
+  struct RingSpec {
+    float radius, height, jitterY, towardTop;
+  };
   const RingSpec specs[] = {
-      {skirtSpread, -1.2f, 0, 0},           // under water: hides the foot when the sea moves
+      {skirtSpread, -1.2f, 0, 0},            // under water: hides the foot when the sea moves
       {1.0f, 0.08f, 0, 0},                   // the shoreline
       {0.84f, beach, 0.03f, 0.05f},          // top of the beach
       {0.80f, beach + 0.18f, 0.04f, 0.08f},  // the grass lip

@@ -109,8 +109,8 @@ void BuildShed(FlatBuilder& b, Vec3 size) {
     Vec3 outTop(sx * (ridge - wall), hx, 0);
     b.Quad(a + up, c + up, e + up, d + up, outTop);  // the slope, seen from above
     b.Quad(a, c, e, d, -outTop);                     // its underside
-    b.Quad(a, c, c + up, a + up, {sx, 0, 0});         // the eave's edge
-    b.Quad(a, d, d + up, a + up, {0, 0, -1});         // the gable-end edges
+    b.Quad(a, c, c + up, a + up, {sx, 0, 0});        // the eave's edge
+    b.Quad(a, d, d + up, a + up, {0, 0, -1});        // the gable-end edges
     b.Quad(c, e, e + up, c + up, {0, 0, 1});
   }
   b.Use(2);
@@ -162,8 +162,7 @@ void BuildCoin(FlatBuilder& b, Vec3 size, int segments) {
     b.Use(1);
     b.Quad(at(i, r, -face), at(i + 1, r, -face), at(i + 1, r, face), at(i, r, face), mid);  // the edge
     for (float s : {-1.f, 1.f}) {
-      b.Quad(at(i, inner, s * face), at(i + 1, inner, s * face), at(i + 1, r, s * face), at(i, r, s * face),
-             {0, 0, s});
+      b.Quad(at(i, inner, s * face), at(i + 1, inner, s * face), at(i + 1, r, s * face), at(i, r, s * face), {0, 0, s});
       b.Use(0);
       b.Quad(at(i, inner, s * face), at(i + 1, inner, s * face), at(i + 1, inner, s * ht), at(i, inner, s * ht), mid);
       b.Tri({0, 0, s * ht}, at(i, inner, s * ht), at(i + 1, inner, s * ht), {0, 0, s});
@@ -214,8 +213,10 @@ void BuildFunnel(FlatBuilder& b, Vec3 size, int segments) {
 // The shark's body, nose at +z and the tail's root at -z: a spindle of eight-sided rings, grey above
 // (sub-mesh 0) and pale below (sub-mesh 1), with two pectoral fins. Centred on y = 0.
 void BuildSharkBody(FlatBuilder& b, Vec3 size) {
-  struct Station { float t, r, y; };  // t along the length (0 tail, 1 nose), radius and centre height
-  const Station st[] = {{0.0f, 0.10f, 0.02f}, {0.2f, 0.42f, 0.0f}, {0.5f, 0.86f, 0.0f}, {0.66f, 1.0f, 0.0f},
+  struct Station {
+    float t, r, y;
+  };  // t along the length (0 tail, 1 nose), radius and centre height
+  const Station st[] = {{0.0f, 0.10f, 0.02f},   {0.2f, 0.42f, 0.0f},    {0.5f, 0.86f, 0.0f}, {0.66f, 1.0f, 0.0f},
                         {0.82f, 0.86f, -0.02f}, {0.93f, 0.52f, -0.06f}, {1.0f, 0.12f, -0.1f}};
   const int kSt = static_cast<int>(sizeof(st) / sizeof(st[0]));
   const int n = 8;
@@ -236,8 +237,8 @@ void BuildSharkBody(FlatBuilder& b, Vec3 size) {
     const auto& c = rings[static_cast<size_t>(k + 1)];
     for (int i = 0; i < n; ++i) {
       int j = (i + 1) % n;
-      Vec3 mid = (a[static_cast<size_t>(i)] + a[static_cast<size_t>(j)] + c[static_cast<size_t>(i)] +
-                  c[static_cast<size_t>(j)]) * 0.25f;
+      Vec3 mid = (a[static_cast<size_t>(i)] + a[static_cast<size_t>(j)] + c[static_cast<size_t>(i)] + c[static_cast<size_t>(j)]) *
+                 0.25f;
       b.Use(mid.y < -hh * 0.25f ? 1 : 0);
       Vec3 axis(0, (st[k].y + st[k + 1].y) * 0.5f * hh, mid.z);
       Vec3 out = mid - axis;
@@ -263,11 +264,11 @@ void BuildSharkBody(FlatBuilder& b, Vec3 size) {
 void BuildSharkTail(FlatBuilder& b, Vec3 size) {
   const float H = size.y, L = size.z, t = size.x * 0.5f;
   const std::vector<Vec3> outline = {
-      {0, 0.14f * H, 0},         // root, upper edge
-      {0, 0.62f * H, -L},        // upper lobe's tip
-      {0, 0.08f * H, -0.52f * L},  // the fork
-      {0, -0.38f * H, -0.86f * L}, // lower lobe's tip
-      {0, -0.12f * H, 0},        // root, lower edge
+      {0, 0.14f * H, 0},            // root, upper edge
+      {0, 0.62f * H, -L},           // upper lobe's tip
+      {0, 0.08f * H, -0.52f * L},   // the fork
+      {0, -0.38f * H, -0.86f * L},  // lower lobe's tip
+      {0, -0.12f * H, 0},           // root, lower edge
   };
   for (float side : {-1.f, 1.f}) {
     Vec3 ridge(side * t, 0.02f * H, -0.22f * L);

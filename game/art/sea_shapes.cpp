@@ -20,14 +20,16 @@ using namespace engine::shapes;
 //   0 a cargo hull; 1 a tug: full, round bow, the deck rising high forward; 2 a trawler: fine bow,
 //   a lively sheer; 3 a container ship: long parallel body, blunt bow, nearly flat deck.
 void BuildShipHull(FlatBuilder& b, float length, float width, float height, int style) {
-  struct Station { float t, halfWidth, bottom; };
+  struct Station {
+    float t, halfWidth, bottom;
+  };
   static const Station kCargo[] = {{0.00f, 0.86f, 0.22f}, {0.10f, 0.97f, 0.06f}, {0.30f, 1.00f, 0.00f}, {0.62f, 1.00f, 0.00f},
                                    {0.80f, 0.86f, 0.05f}, {0.91f, 0.56f, 0.18f}, {0.97f, 0.24f, 0.34f}, {1.00f, 0.00f, 0.46f}};
   static const Station kTug[] = {{0.00f, 0.80f, 0.26f}, {0.08f, 0.94f, 0.10f}, {0.25f, 1.00f, 0.00f}, {0.55f, 1.00f, 0.00f},
                                  {0.74f, 0.94f, 0.05f}, {0.87f, 0.76f, 0.16f}, {0.96f, 0.44f, 0.30f}, {1.00f, 0.00f, 0.40f}};
   static const Station kTrawler[] = {{0.00f, 0.70f, 0.30f}, {0.12f, 0.92f, 0.08f}, {0.35f, 1.00f, 0.00f}, {0.58f, 0.98f, 0.00f},
                                      {0.76f, 0.80f, 0.06f}, {0.89f, 0.48f, 0.20f}, {0.96f, 0.18f, 0.36f}, {1.00f, 0.00f, 0.50f}};
-  static const Station kBox[] = {{0.00f, 0.92f, 0.18f}, {0.06f, 0.99f, 0.04f}, {0.20f, 1.00f, 0.00f}, {0.78f, 1.00f, 0.00f},
+  static const Station kBox[] = {{0.00f, 0.92f, 0.18f}, {0.06f, 0.99f, 0.04f}, {0.20f, 1.00f, 0.00f},  {0.78f, 1.00f, 0.00f},
                                  {0.88f, 0.94f, 0.04f}, {0.95f, 0.74f, 0.14f}, {0.985f, 0.40f, 0.28f}, {1.00f, 0.00f, 0.40f}};
   static const float kSheer[] = {0.f, 0.45f, 0.30f, 0.04f};  // how much the deck rises at the bow
   style = std::clamp(style, 0, 3);
@@ -44,9 +46,8 @@ void BuildShipHull(FlatBuilder& b, float length, float width, float height, int 
     float trim = deck - height * 0.14f;  // where the gunwale strip starts
     float bottom = s.bottom * height;
     float chineY = bottom + (height - bottom) * 0.42f;
-    std::array<Vec3, 5> p = {Vec3(w, deck, z), Vec3(w * 0.995f, std::max(trim, chineY), z),
-                             Vec3(w * 0.93f, chineY, z), Vec3(w * 0.58f, bottom + (chineY - bottom) * 0.18f, z),
-                             Vec3(0, bottom, z)};
+    std::array<Vec3, 5> p = {Vec3(w, deck, z), Vec3(w * 0.995f, std::max(trim, chineY), z), Vec3(w * 0.93f, chineY, z),
+                             Vec3(w * 0.58f, bottom + (chineY - bottom) * 0.18f, z), Vec3(0, bottom, z)};
     return p;
   };
   auto mirror = [](Vec3 p) { return Vec3(-p.x, p.y, p.z); };
@@ -81,13 +82,11 @@ void BuildShipHull(FlatBuilder& b, float length, float width, float height, int 
 void BuildFin(FlatBuilder& b, float length, float height, float thickness) {
   const float L = length, H = height;
   const std::vector<Vec3> outline = {
-      {0, 0, 0.5f * L},         // leading edge at the water
-      {0, 0.42f * H, 0.26f * L},  // the leading edge curves back...
-      {0, 0.78f * H, -0.08f * L},
-      {0, H, -0.42f * L},       // ...to the swept tip
-      {0, 0.62f * H, -0.36f * L},  // trailing edge, hollowed
-      {0, 0.22f * H, -0.40f * L},
-      {0, 0, -0.5f * L},        // trailing edge at the water
+      {0, 0, 0.5f * L},                                // leading edge at the water
+      {0, 0.42f * H, 0.26f * L},                       // the leading edge curves back...
+      {0, 0.78f * H, -0.08f * L}, {0, H, -0.42f * L},  // ...to the swept tip
+      {0, 0.62f * H, -0.36f * L},                      // trailing edge, hollowed
+      {0, 0.22f * H, -0.40f * L}, {0, 0, -0.5f * L},   // trailing edge at the water
   };
   for (int side : {-1, 1}) {
     Vec3 ridge(side * thickness * 0.5f, 0.3f * H, 0.02f * L);

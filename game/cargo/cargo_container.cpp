@@ -59,7 +59,8 @@ const LevelData* CargoContainer::Data() const {
 int32_t CargoContainer::GetLevel() { return SoundBoostLevel(_levelCargo.Value()); }
 
 int32_t CargoContainer::Capacity(const LevelData& data) {
-  const int64_t capacity = static_cast<int64_t>(data.baseCargoCapacity) + static_cast<int64_t>(data.upgradeCargoCapacityValue) * GetLevel();
+  const int64_t capacity = static_cast<int64_t>(data.baseCargoCapacity) +
+                           static_cast<int64_t>(data.upgradeCargoCapacityValue) * GetLevel();
   return static_cast<int32_t>(std::clamp<int64_t>(capacity, 0, std::numeric_limits<int32_t>::max()));
 }
 
@@ -76,7 +77,8 @@ void CargoContainer::OnCreate() {
   }
   if (_levelCargo.Value() != GetLevel())
     engine::Log::Warning(fmt::format("Stored \"{}\" is {}, outside 0-{}; the hold counts it as {}", kLevelKey,
-                                     _levelCargo.Value(), kMaxBoostLevel, GetLevel()), this);
+                                     _levelCargo.Value(), kMaxBoostLevel, GetLevel()),
+                         this);
   _maxAmountCargo = Capacity(*data);
 }
 
@@ -131,14 +133,13 @@ void CargoContainer::SetCargo(std::vector<engine::Ref<Cargo>>& cargoes) {
         // Measured along the box's own axes: it still stands turned as the port's stack was, and
         // its world box would leave gaps between boxes on the deck.
         const engine::Vec3 s = cargo->GetLocalCargoSize();
-        engine::Tween::LocalMove(t, engine::Vec3(load->x * s.x, load->y * s.y, load->z * s.z), kBoxFlight)
-            .OnComplete([box] {
-              Cargo* c = box.Get();
-              if (!c) return;
-              c->transform().SetLocalRotation(engine::Quat(1, 0, 0, 0));
-              // On landing, not on take-off: the thud is where the player sees the box settle.
-              engine::Audio::Play("Load");
-            });
+        engine::Tween::LocalMove(t, engine::Vec3(load->x * s.x, load->y * s.y, load->z * s.z), kBoxFlight).OnComplete([box] {
+          Cargo* c = box.Get();
+          if (!c) return;
+          c->transform().SetLocalRotation(engine::Quat(1, 0, 0, 0));
+          // On landing, not on take-off: the thud is where the player sees the box settle.
+          engine::Audio::Play("Load");
+        });
         load->z += 1;
         if (load->z >= static_cast<float>(_gridCargoZ)) {
           load->z = 0;
@@ -166,7 +167,8 @@ void CargoContainer::RemoveCargo(engine::Transform* targetPort, std::function<vo
         const int boxes = static_cast<int>(Cargoes.size());
         const LevelData* data = Data();
         if (CoinsTakeWorldManager* coins = CoinsTakeWorldManager::Instance())
-          coins->SpawnCoins(quay, data ? data->priceForOneBox : 0, static_cast<float>(interval), boxes, kCoinSpreadMin, kCoinSpreadMax);
+          coins->SpawnCoins(quay, data ? data->priceForOneBox : 0, static_cast<float>(interval), boxes, kCoinSpreadMin,
+                            kCoinSpreadMax);
         auto remaining = std::make_shared<int>(boxes);
         engine::rx::Interval(interval)
             .TakeUntilDisable(this)

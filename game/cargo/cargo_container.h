@@ -39,10 +39,10 @@ class CargoContainer : public engine::Component {
   int32_t Capacity(const LevelData& data);  // the hold's boxes at the stored level
   engine::CompositeDisposable _disposable;  // the running load
   int32_t _maxAmountCargo = 0;
-  HoldState state = HoldState::Empty;  // files and dumps see it as "_isCargo" (Loaded) and "Loading"
-  int _gridCargoX = 5;  // rows along the deck's x axis
-  int _gridCargoZ = 2;  // boxes per row along its z axis
-  std::vector<engine::Ref<Cargo>> Cargoes;  // in loading order
+  HoldState state = HoldState::Empty;                           // files and dumps see it as "_isCargo" (Loaded) and "Loading"
+  int _gridCargoX = 5;                                          // rows along the deck's x axis
+  int _gridCargoZ = 2;                                          // boxes per row along its z axis
+  std::vector<engine::Ref<Cargo>> Cargoes;                      // in loading order
   engine::Event<CargoContainer, engine::Transform*> CargoLost;  // an unload ended, at this point
   engine::Event<CargoContainer> CragoLose;                      // a loss emptied the hold
   engine::Event<CargoContainer, int> BoxesLost;                 // a bite or a wave took this many boxes

@@ -17,7 +17,7 @@ class Cargo;
 class CargoStack {
  public:
   virtual ~CargoStack() = default;
-  virtual std::vector<engine::Ref<Cargo>>& StackBoxes() = 0;    // the boxes standing in the stack
+  virtual std::vector<engine::Ref<Cargo>>& StackBoxes() = 0;     // the boxes standing in the stack
   virtual int GetAmountCargoes() const = 0;                      // how many the stack should hold
   virtual engine::Transform* GetPointForSpawnCargo() const = 0;  // origin and axes of the stack
   virtual const Cargo* GetCargoTemplate() const = 0;             // the box to copy; null for none
@@ -41,7 +41,7 @@ class CargoesFactory {
  private:
   void PlaceBox();
 
-  CargoStack* _port = nullptr;  // the port that owns this factory, and so outlives it
+  CargoStack* _port = nullptr;    // the port that owns this factory, and so outlives it
   const Cargo* _cargo = nullptr;  // the template's box (a prototype outside the scene)
   engine::Ref<Cargo> _cargoCreated;
   engine::Vec3 _creationPos{0};

@@ -40,14 +40,14 @@ class Port : public engine::Component, public CargoStack {
   static inline engine::Action<Port&, engine::GameObject&, PortVisit> ShipVisit;
   // Raised by the ship's tank when it has run dry: the ship's ports rebuild their stacks.
   static inline engine::Action<engine::GameObject&> ShipTankEmpty;
-  std::vector<engine::Ref<Cargo>> Cargoes;   // the boxes standing in the stack, in creation order
-  bool CanHaveCargoes = true;                // a change of hold capacity rebuilds this stack
+  std::vector<engine::Ref<Cargo>> Cargoes;  // the boxes standing in the stack, in creation order
+  bool CanHaveCargoes = true;               // a change of hold capacity rebuilds this stack
   engine::AssetRef<engine::Template> cargoTemplate;
-  engine::Ref<engine::Transform> pointForSpawnCargo;  // origin and axes of the stack
-  engine::Ref<engine::Transform> stoppingPlace;       // the dock
-  engine::Ref<engine::Transform> CameraPoint;         // the camera's pose while the ship is here
+  engine::Ref<engine::Transform> pointForSpawnCargo;    // origin and axes of the stack
+  engine::Ref<engine::Transform> stoppingPlace;         // the dock
+  engine::Ref<engine::Transform> CameraPoint;           // the camera's pose while the ship is here
   engine::Ref<engine::Transform> pointGiveCargoInPort;  // where unloaded boxes fly
-  std::string nameKey;                                 // language key of the port's name ("port.coral_cove")
+  std::string nameKey;                                  // language key of the port's name ("port.coral_cove")
   engine::Ref<engine::GameObject> ship;
   engine::Ref<CargoContainer> cargoContainer;
   std::unique_ptr<CargoesFactory> cargoesFactory;
@@ -68,7 +68,7 @@ class Port : public engine::Component, public CargoStack {
   engine::Transform* GetPointForSpawnCargo() const override { return pointForSpawnCargo.Get(); }
   std::vector<engine::Ref<Cargo>>& StackBoxes() override { return Cargoes; }
   engine::Transform* PointGiveCargoInPort() const { return pointGiveCargoInPort.Get(); }
-  engine::Transform* GetStoppingPlace() const;  // the dock, or the port itself without one
+  engine::Transform* GetStoppingPlace() const;     // the dock, or the port itself without one
   const Cargo* GetCargoTemplate() const override;  // the template's box; null without a template
   bool HavePlaceForCargo() const { return static_cast<int>(Cargoes.size()) < GetAmountCargoes(); }
   // What the mission label shows: the name key, or the object's name when the port has none.

@@ -12,9 +12,9 @@
 ENGINE_REGISTER_COMPONENT(SpawnCargoWorldPool);
 
 namespace {
-constexpr float kSlide = 1.f;       // s of the slide outwards
-constexpr float kSinkDelay = 3.f;   // s after the spawn before it sinks
-constexpr float kSink = 1.f;        // s of the sinking
+constexpr float kSlide = 1.f;      // s of the slide outwards
+constexpr float kSinkDelay = 3.f;  // s after the spawn before it sinks
+constexpr float kSink = 1.f;       // s of the sinking
 constexpr float kSinkDepth = -10.f;
 }  // namespace
 
@@ -24,7 +24,8 @@ void SpawnCargoWorldPool::Visit(engine::FieldVisitor& v) {
   v.Field("_parent", _parent);
 }
 
-void SpawnCargoWorldPool::SpawnCoins(engine::Vec3 spawnPosition, int32_t, int32_t cargoCoint, float distanceMin, float distanceMax) {
+void SpawnCargoWorldPool::SpawnCoins(engine::Vec3 spawnPosition, int32_t, int32_t cargoCoint, float distanceMin,
+                                     float distanceMax) {
   if (cargoCoint <= 0) return;
   if (!cargoTemplate || !cargoTemplate->Root()) {
     engine::Log::Error("SpawnCargoWorldPool: no debris template (cargoTemplate)", this);

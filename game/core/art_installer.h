@@ -17,7 +17,7 @@ class Scene;
 
 class ArtInstaller : public engine::Asset {
  public:
-  engine::Gradient GradientSky;                                // the sky backdrop's colours
+  engine::Gradient GradientSky;                                    // the sky backdrop's colours
   std::vector<engine::AssetRef<engine::FontAsset>> LanguageFonts;  // by a language's font index
   std::vector<engine::AssetRef<engine::Sprite>> PositiveEmoji;
   std::vector<engine::AssetRef<engine::Sprite>> NegativeEmoji;

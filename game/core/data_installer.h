@@ -14,13 +14,13 @@ class Scene;
 
 class DataInstaller : public engine::Asset {
  public:
-  bool DebugMode = false;            // the in-game log console opens at start
-  bool EnableAds = false;            // advertising switch (nothing reads it yet)
-  bool TapControl = false;           // tap input on
-  bool JoystickControl = false;      // joystick input on
-  bool ShowJoystick = false;         // joystick drawn on screen
-  bool SwipeControl = false;         // swipe input on
-  bool InstantAccruedMoney = false;  // a coin shower credits its whole reward when the coins start flying
+  bool DebugMode = false;              // the in-game log console opens at start
+  bool EnableAds = false;              // advertising switch (nothing reads it yet)
+  bool TapControl = false;             // tap input on
+  bool JoystickControl = false;        // joystick input on
+  bool ShowJoystick = false;           // joystick drawn on screen
+  bool SwipeControl = false;           // swipe input on
+  bool InstantAccruedMoney = false;    // a coin shower credits its whole reward when the coins start flying
   std::vector<std::string> Nicknames;  // the name tags' handles; empty unless the file lists them
 
   void Visit(engine::FieldVisitor& v) override;

@@ -7,8 +7,8 @@
 
 class EventManager {
  public:
-  static GlobalEvent<>& OnStartGame();                // the player tapped to start a level
-  static GlobalEvent<EndGameStatus>& OnEndGame();     // a game ended, with its status
+  static GlobalEvent<>& OnStartGame();             // the player tapped to start a level
+  static GlobalEvent<EndGameStatus>& OnEndGame();  // a game ended, with its status
   // Disposes OnStartGame, then OnEndGame.
   static void Reset();
 };

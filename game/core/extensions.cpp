@@ -37,9 +37,7 @@ int32_t SaturatingInt(float f) {
 }
 }  // namespace
 
-int32_t Extensions::RoundSinged(float number) {
-  return SaturatingInt(number > 0 ? std::floor(number) : std::ceil(number));
-}
+int32_t Extensions::RoundSinged(float number) { return SaturatingInt(number > 0 ? std::floor(number) : std::ceil(number)); }
 
 int32_t Extensions::ToHex(const engine::Color& color) {
   // Unsigned arithmetic: the sum wraps the way the packed value is meant to, without overflow.
@@ -145,15 +143,16 @@ std::vector<FunctionSymbol> ReadSymbols(const std::string& path) {
   if (header.e_shentsize != sizeof(ElfW(Shdr)) || header.e_shnum == 0) return out;
   std::vector<ElfW(Shdr)> sections(header.e_shnum);
   if (!readAt(header.e_shoff, sections.data(), sections.size() * sizeof(ElfW(Shdr)))) return out;
-  for (const ElfW(Shdr)& s : sections) {
+  for (const ElfW(Shdr) & s : sections) {
     if ((s.sh_type != SHT_SYMTAB && s.sh_type != SHT_DYNSYM) || s.sh_link >= sections.size() || s.sh_entsize != sizeof(ElfW(Sym)))
       continue;
     const ElfW(Shdr)& strings = sections[s.sh_link];
     std::vector<ElfW(Sym)> symbols(s.sh_size / sizeof(ElfW(Sym)));
     std::vector<char> names(strings.sh_size + 1, '\0');
-    if (!readAt(s.sh_offset, symbols.data(), symbols.size() * sizeof(ElfW(Sym))) || !readAt(strings.sh_offset, names.data(), strings.sh_size))
+    if (!readAt(s.sh_offset, symbols.data(), symbols.size() * sizeof(ElfW(Sym))) ||
+        !readAt(strings.sh_offset, names.data(), strings.sh_size))
       continue;
-    for (const ElfW(Sym)& sym : symbols) {
+    for (const ElfW(Sym) & sym : symbols) {
       if (ELF64_ST_TYPE(sym.st_info) != STT_FUNC || sym.st_value == 0 || sym.st_name >= strings.sh_size) continue;
       out.push_back({sym.st_value, sym.st_value + std::max<uint64_t>(sym.st_size, 1), std::string(names.data() + sym.st_name)});
     }
@@ -197,7 +196,7 @@ bool Symbolize(uintptr_t address, std::string& mangled, std::string& modulePath)
   std::optional<Module> module = ModuleOf(address);
   if (!module) return false;
   modulePath = module->path;
-  static std::map<std::string, std::vector<FunctionSymbol>> cache;  // main thread only
+  static std::map<std::string, std::vector<FunctionSymbol> > cache;  // main thread only
   auto it = cache.find(module->path);
   if (it == cache.end()) it = cache.emplace(module->path, ReadSymbols(module->path)).first;
   const std::vector<FunctionSymbol>& symbols = it->second;
@@ -253,7 +252,8 @@ std::string QualifiedFunctionName(const std::string& signature) {
     else if (angle == 0 && c == '(') {
       // "operator()" and "operator(...)" name the function; the list after them is the parameters.
       const std::string before = signature.substr(0, i);
-      if (before.size() >= 8 && before.compare(before.size() - 8, 8, "operator") == 0 && i + 1 < signature.size() && signature[i + 1] == ')') {
+      if (before.size() >= 8 && before.compare(before.size() - 8, 8, "operator") == 0 && i + 1 < signature.size() &&
+          signature[i + 1] == ')') {
         ++i;
         continue;
       }

@@ -23,21 +23,32 @@
 namespace engine {
 class Transform;
 class TextLabel;
-}
+}  // namespace engine
 
 class Extensions {
  public:
   // ---- vectors -----------------------------------------------------------------------------------
-  static engine::Vec2 ToVector2(const engine::Vec3& vec, bool zToY = false) { return zToY ? engine::Vec2(vec.x, vec.z) : engine::Vec2(vec.x, vec.y); }
+  static engine::Vec2 ToVector2(const engine::Vec3& vec, bool zToY = false) {
+    return zToY ? engine::Vec2(vec.x, vec.z) : engine::Vec2(vec.x, vec.y);
+  }
   static engine::Vec3 ToVector3(const engine::Vec2& vec, float z = 0) { return {vec.x, vec.y, z}; }
   // Lays a 2D vector onto the ground plane: its y becomes z.
   static engine::Vec3 ToVector3Z(const engine::Vec2& vec, float y = 0) { return {vec.x, y, vec.y}; }
   static engine::Vec3 SwapXZ(const engine::Vec3& vec) { return {vec.z, vec.y, vec.x}; }
   static engine::Vec3 SwapXY(const engine::Vec3& vec) { return {vec.y, vec.x, vec.z}; }
   static engine::Vec3 SwapYZ(const engine::Vec3& vec) { return {vec.x, vec.z, vec.y}; }
-  static engine::Vec3 ChangeX(engine::Vec3 vec, float x) { vec.x = x; return vec; }
-  static engine::Vec3 ChangeY(engine::Vec3 vec, float y) { vec.y = y; return vec; }
-  static engine::Vec3 ChangeZ(engine::Vec3 vec, float z) { vec.z = z; return vec; }
+  static engine::Vec3 ChangeX(engine::Vec3 vec, float x) {
+    vec.x = x;
+    return vec;
+  }
+  static engine::Vec3 ChangeY(engine::Vec3 vec, float y) {
+    vec.y = y;
+    return vec;
+  }
+  static engine::Vec3 ChangeZ(engine::Vec3 vec, float z) {
+    vec.z = z;
+    return vec;
+  }
 
   // ---- numbers and colours -----------------------------------------------------------------------
   // Rounds toward zero (2.7 -> 2, -2.7 -> -2); out-of-range numbers saturate, NaN gives 0.
@@ -54,7 +65,9 @@ class Extensions {
   static std::pair<int, std::ranges::range_value_t<C>> GetRandom(const C& collection);
   // The item at a random index; an empty collection is an error and gives a default item.
   template <std::ranges::random_access_range C>
-  static std::ranges::range_value_t<C> GetRandomValue(const C& collection) { return GetRandom(collection).second; }
+  static std::ranges::range_value_t<C> GetRandomValue(const C& collection) {
+    return GetRandom(collection).second;
+  }
   // A random index not contained in `exclusive` (drawn again until it is free). When no index is
   // free (or the collection is empty) it logs an error and gives -1 instead of drawing forever.
   template <std::ranges::random_access_range C, std::ranges::input_range E>

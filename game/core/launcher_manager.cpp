@@ -28,10 +28,10 @@ void LauncherManager::Gather(const std::vector<engine::Ref<engine::Component>>& 
     I* hook = dynamic_cast<I*>(component);
     if (!hook) {
       // A configuration error: skip the entry rather than stop the start-up of everything after it.
-      engine::Log::Error(fmt::format("LauncherManager: {}[{}] is {} and does not implement {}; it is skipped", list, i,
-                                     component ? "\"" + component->DisplayName() + "\" (" + component->TypeName() + ")" : "none",
-                                     interfaceName),
-                         this);
+      engine::Log::Error(
+          fmt::format("LauncherManager: {}[{}] is {} and does not implement {}; it is skipped", list, i,
+                      component ? "\"" + component->DisplayName() + "\" (" + component->TypeName() + ")" : "none", interfaceName),
+          this);
       continue;
     }
     into.push_back({engine::Ref<engine::Component>(component), hook});

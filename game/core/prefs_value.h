@@ -21,8 +21,8 @@
 template <class T>
 class PrefsValue {
  public:
-  static constexpr bool kStored = std::is_same_v<T, int32_t> || std::is_same_v<T, float> ||
-                                  std::is_same_v<T, std::string> || std::is_same_v<T, bool>;
+  static constexpr bool kStored = std::is_same_v<T, int32_t> || std::is_same_v<T, float> || std::is_same_v<T, std::string> ||
+                                  std::is_same_v<T, bool>;
 
   // Reads nothing yet; the observable starts at `defaultValue`.
   explicit PrefsValue(std::string key, T defaultValue = T{})

@@ -14,8 +14,7 @@
 
 // Types the field visitor can show as a plain value.
 template <class T>
-concept PlainFieldValue =
-    std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T, std::string> ||
+concept PlainFieldValue = std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T, std::string> ||
     std::is_same_v<T, engine::Vec2> || std::is_same_v<T, engine::Vec3> || std::is_same_v<T, engine::Vec4> ||
     std::is_same_v<T, engine::Quat> || std::is_same_v<T, engine::Color> || std::is_same_v<T, engine::Gradient> ||
     std::is_same_v<T, engine::AnimationCurve> || std::is_same_v<T, engine::LayerMask> || engine::Visitable<T>;

@@ -42,7 +42,6 @@ void CoinMover::OnFrame() {
   flying_ = false;
   engine::Audio::Play("Coin");
   if (countReward != 0)
-    if (CoinsManager* coins = CoinsManager::Instance())
-      coins->AddMoney(countReward);
+    if (CoinsManager* coins = CoinsManager::Instance()) coins->AddMoney(countReward);
   engine::Pools::Despawn(kPool, gameObject());
 }

@@ -13,8 +13,8 @@
 class CoinMover : public engine::Component {
  public:
   static constexpr const char* kPool = "CoinsPool";  // the screen coins' pool (CoinsTakeUIManager spawns from it)
-  float speed = 1;                  // units (pixels under the overlay canvas) per second
-  engine::Vec3 endPosition{0};      // world position of the landing point, z 0
+  float speed = 1;                                   // units (pixels under the overlay canvas) per second
+  engine::Vec3 endPosition{0};                       // world position of the landing point, z 0
   engine::Ref<engine::RectTransform> rectTransform;
   int32_t countReward = 0;
 

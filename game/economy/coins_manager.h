@@ -22,13 +22,13 @@ class CoinsManager : public Singleton<CoinsManager> {
  public:
   static constexpr const char* kCoinsKey = "CoinsCount";
 
-  engine::Ref<MoneyText> _moneyText;            // the HUD balance label
+  engine::Ref<MoneyText> _moneyText;              // the HUD balance label
   engine::Ref<engine::RectTransform> moneyImage;  // the HUD coin icon: where world coins land
   PrefsValue<int32_t> CoinsCount{kCoinsKey, 0};
 
   void Visit(engine::FieldVisitor& v) override;  // _moneyText, moneyImage, CoinsCount
-  void AwakeSingletone() override;                // reads and, when unsound, mends the stored balance
-  void OnFirstFrame() override;                   // shows the balance (a label linked after the read)
+  void AwakeSingletone() override;               // reads and, when unsound, mends the stored balance
+  void OnFirstFrame() override;                  // shows the balance (a label linked after the read)
 
   // Adds `money` and shows the new balance. The sum is kept within 0 and the largest int.
   void AddMoney(int32_t money);

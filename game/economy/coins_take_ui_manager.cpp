@@ -25,8 +25,8 @@ CoinMover* CoinsTakeUIManager::SpawnCoin(engine::Transform* under) {
     engine::Log::Error("CoinsTakeUIManager: no coinTemplate; no screen coin shown", this);
     return nullptr;
   }
-  engine::GameObject* coin =
-      engine::Pools::Spawn(kPool, *coinTemplate, engine::Vec3(0), engine::EulerToQuat(engine::Vec3(0)), under);
+  engine::GameObject* coin = engine::Pools::Spawn(kPool, *coinTemplate, engine::Vec3(0), engine::EulerToQuat(engine::Vec3(0)),
+                                                  under);
   if (!coin) return nullptr;
   CoinMover* mover = coin->GetComponent<CoinMover>();
   if (!mover) {
@@ -51,8 +51,7 @@ void CoinsTakeUIManager::OnTakeOneCoinInWorld(engine::Vec3 worldPosition) {
   mover->MoveAt(toPoint->Position(), 1);
 }
 
-void CoinsTakeUIManager::GetManyCoinsInScreen(engine::Vec2 spawnPosition, int32_t countReward, int32_t count,
-                                              float radius) {
+void CoinsTakeUIManager::GetManyCoinsInScreen(engine::Vec2 spawnPosition, int32_t countReward, int32_t count, float radius) {
   if (count <= 0 || !toPoint) return;
   int32_t share = countReward / count;
   for (int32_t i = 0; i < count; ++i) {

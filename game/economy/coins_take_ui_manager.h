@@ -17,7 +17,6 @@
 
 #include <cstdint>
 
-
 class CoinsTakeUIManager : public Singleton<CoinsTakeUIManager> {
  public:
   static constexpr const char* kPool = CoinMover::kPool;

@@ -81,8 +81,8 @@ void CoinsTakeWorldManager::Visit(engine::FieldVisitor& v) {
   v.Field("coinsPlace", coinsPlace);
 }
 
-void CoinsTakeWorldManager::SpawnCoins(engine::Vec3 spawnPosition, int32_t coinReward, float interval,
-                                       int32_t coinsCount, float /*distanceMin*/, float /*distanceMax*/) {
+void CoinsTakeWorldManager::SpawnCoins(engine::Vec3 spawnPosition, int32_t coinReward, float interval, int32_t coinsCount,
+                                       float /*distanceMin*/, float /*distanceMax*/) {
   if (coinsCount <= 0) return;
   auto run = std::make_shared<Run>();
   run->coinsCount = coinsCount;
@@ -100,9 +100,9 @@ void CoinsTakeWorldManager::SpawnCoins(engine::Vec3 spawnPosition, int32_t coinR
 
   Runs().push_back(run);
   if (run->instant && coins)
-    coins->AddMoney(static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(coinsCount) * coinReward,
-                                                             std::numeric_limits<int32_t>::min(),
-                                                             std::numeric_limits<int32_t>::max())));
+    coins->AddMoney(
+        static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(coinsCount) * coinReward,
+                                                 std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max())));
   engine::AssetRef<engine::Template> prototype = coinTemplate;
   run->interval = engine::rx::Interval(interval).TakeWhile([run] { return run->coinsCount > 0; }).Subscribe([run, prototype] {
     --run->coinsCount;

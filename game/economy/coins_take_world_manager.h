@@ -32,8 +32,8 @@ class CoinsTakeWorldManager : public Singleton<CoinsTakeWorldManager> {
 
   // `coinsCount` coins of `coinReward` each, one every `interval` s from the screen point of
   // `spawnPosition`. The distance range scatters nothing: the coins leave from the port itself.
-  void SpawnCoins(engine::Vec3 spawnPosition, int32_t coinReward, float interval, int32_t coinsCount,
-                  float distanceMin, float distanceMax);
+  void SpawnCoins(engine::Vec3 spawnPosition, int32_t coinReward, float interval, int32_t coinsCount, float distanceMin,
+                  float distanceMax);
 
   // Coins of every run still to leave or still in the air (the HUD benchmark and the tests read it).
   static int CoinsInFlight();

@@ -29,17 +29,23 @@ std::string Where(const engine::Component& c, std::string_view type, std::string
 void CheckCoins(engine::GameObject& root, const std::string& file, Errors& errors) {
   for (const CoinsTakeUIManager* ui : root.GetComponentsInChildren<CoinsTakeUIManager>(true)) {
     if (!ui->coinTemplate || !ui->coinTemplate->Root() || !ui->coinTemplate->Root()->GetComponent<CoinMover>())
-      errors.push_back({file, 0, Where(*ui, "CoinsTakeUIManager", "coinTemplate"), "is not a template whose root carries a CoinMover"});
-    if (!ui->toPoint) errors.push_back({file, 0, Where(*ui, "CoinsTakeUIManager", "toPoint"), "is not set; screen coins fly to it"});
+      errors.push_back(
+          {file, 0, Where(*ui, "CoinsTakeUIManager", "coinTemplate"), "is not a template whose root carries a CoinMover"});
+    if (!ui->toPoint)
+      errors.push_back({file, 0, Where(*ui, "CoinsTakeUIManager", "toPoint"), "is not set; screen coins fly to it"});
   }
   for (const CoinsTakeWorldManager* world : root.GetComponentsInChildren<CoinsTakeWorldManager>(true)) {
     if (!world->coinTemplate || !world->coinTemplate->Root())
-      errors.push_back({file, 0, Where(*world, "CoinsTakeWorldManager", "coinTemplate"), "is not a template; deliveries show no coins"});
-    if (!world->_parent) errors.push_back({file, 0, Where(*world, "CoinsTakeWorldManager", "_parent"), "is not set; it must lie on the canvas"});
+      errors.push_back(
+          {file, 0, Where(*world, "CoinsTakeWorldManager", "coinTemplate"), "is not a template; deliveries show no coins"});
+    if (!world->_parent)
+      errors.push_back({file, 0, Where(*world, "CoinsTakeWorldManager", "_parent"), "is not set; it must lie on the canvas"});
   }
   for (const CoinsManager* coins : root.GetComponentsInChildren<CoinsManager>(true)) {
-    if (!coins->_moneyText) errors.push_back({file, 0, Where(*coins, "CoinsManager", "_moneyText"), "is not set; the balance is not shown"});
-    if (!coins->moneyImage) errors.push_back({file, 0, Where(*coins, "CoinsManager", "moneyImage"), "is not set; world coins land on it"});
+    if (!coins->_moneyText)
+      errors.push_back({file, 0, Where(*coins, "CoinsManager", "_moneyText"), "is not set; the balance is not shown"});
+    if (!coins->moneyImage)
+      errors.push_back({file, 0, Where(*coins, "CoinsManager", "moneyImage"), "is not set; world coins land on it"});
   }
 }
 
@@ -55,7 +61,8 @@ void CheckScene(const std::string& file, const engine::ContentChecks::Roots& roo
   }
   auto needPool = [&](bool used, const char* pool, const char* who) {
     if (used && !pools.count(pool))
-      errors.push_back({file, 0, fmt::format("PoolManager.pools"), fmt::format("has no pool \"{}\"; {} spawns from it", pool, who)});
+      errors.push_back(
+          {file, 0, fmt::format("PoolManager.pools"), fmt::format("has no pool \"{}\"; {} spawns from it", pool, who)});
   };
   needPool(uiCoins, CoinsTakeUIManager::kPool, "CoinsTakeUIManager");
   needPool(worldCoins, CoinsTakeWorldManager::kPool, "CoinsTakeWorldManager");

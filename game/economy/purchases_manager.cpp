@@ -31,8 +31,8 @@ int32_t PurchasesManager::SoundLevel(bool isFirst) {
   int32_t stored = level.Value();
   int32_t sound = std::clamp(stored, 0, kMaxLevel);
   if (sound != stored) {
-    engine::Log::Warning(fmt::format("stored \"{}\": level {} is outside 0-{}; read as {}", level.Key(), stored,
-                                     kMaxLevel, sound), this);
+    engine::Log::Warning(
+        fmt::format("stored \"{}\": level {} is outside 0-{}; read as {}", level.Key(), stored, kMaxLevel, sound), this);
     level.SetValue(sound);
   }
   return sound;

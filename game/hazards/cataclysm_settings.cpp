@@ -26,16 +26,14 @@ void CataclysmSettings::OnCreate() {
     if (waveTargetCount >= 0) waves->waveTargertCount = waveTargetCount;
     if (waveSpawnDelay > 0) waves->_waveSpawnDelay = waveSpawnDelay;
   } else if (waveCataclysmIsStart) {
-    engine::Log::Error(fmt::format("CataclysmSettings on '{}': the level manager has no WavesManager; no waves",
-                                   gameObject().Path()),
-                       this);
+    engine::Log::Error(
+        fmt::format("CataclysmSettings on '{}': the level manager has no WavesManager; no waves", gameObject().Path()), this);
   }
   if (!sharksCellIsOpen) return;
   std::vector<SharkSpawner*> spawners;
   if (sharksCell) spawners = sharksCell->GetComponents<SharkSpawner>();
   if (spawners.empty()) {
-    engine::Log::Error(fmt::format("CataclysmSettings on '{}': sharksCell has no SharkSpawner; no sharks",
-                                   gameObject().Path()),
+    engine::Log::Error(fmt::format("CataclysmSettings on '{}': sharksCell has no SharkSpawner; no sharks", gameObject().Path()),
                        this);
     return;
   }

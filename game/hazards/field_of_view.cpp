@@ -102,7 +102,8 @@ void FieldOfView::DrawFieldOfView() {
   const Transform& t = transform();
   const float yaw = t.EulerAngles().y;
   fan_.Begin(t.Position(), viewRadius, obstacleMask, yaw, s.viewAngle * 0.5f);
-  ViewCone::Outline(s, yaw, [this](const Vec3& dir) { return ViewCast(dir); }, outline_);
+  ViewCone::Outline(
+      s, yaw, [this](const Vec3& dir) { return ViewCast(dir); }, outline_);
   ViewCone::Mesh(s, t.WorldToLocal(), outline_, mesh_);
   ViewCone::Upload(mesh_, *viewMesh);
   if (edgeMesh) {

@@ -36,7 +36,7 @@ class FieldOfView : public engine::Component {
   using EdgeInfo = ::EdgeInfo;
 
   void Visit(engine::FieldVisitor& v) override;
-  void OnActivate() override;    // a fresh mesh and the periodic sight check
+  void OnActivate() override;  // a fresh mesh and the periodic sight check
   void OnDeactivate() override;
   void OnAfterFrame() override;  // redraws the fan when something can draw it (see below)
 

@@ -27,7 +27,8 @@ bool AnyAlive(const std::vector<engine::Ref<T>>& list) {
   return std::any_of(list.begin(), list.end(), [](const engine::Ref<T>& r) { return r.IsAlive(); });
 }
 
-void Walk(const engine::GameObject& g, const std::string& path, const std::function<void(const engine::GameObject&, const std::string&)>& fn) {
+void Walk(const engine::GameObject& g, const std::string& path,
+          const std::function<void(const engine::GameObject&, const std::string&)>& fn) {
   fn(g, path);
   for (engine::Transform* child : g.transform().Children())
     Walk(child->gameObject(), path + "/" + child->gameObject().Name(), fn);
@@ -35,10 +36,10 @@ void Walk(const engine::GameObject& g, const std::string& path, const std::funct
 
 // Ceilings of the values whose size is work or memory every frame: past them a level hangs or fills
 // the memory (a cone of 3e38 degrees casts rays without end, 100000 sharks never finish spawning).
-constexpr int32_t kMaxSharks = 50;            // per spawner
-constexpr float kMaxViewRays = 2000;          // per cone: viewAngle x meshResolution
-constexpr float kMaxViewRadius = 1000;        // m; a level is a few hundred across
-constexpr float kMaxWaves = 20;               // alive at once
+constexpr int32_t kMaxSharks = 50;      // per spawner
+constexpr float kMaxViewRays = 2000;    // per cone: viewAngle x meshResolution
+constexpr float kMaxViewRadius = 1000;  // m; a level is a few hundred across
+constexpr float kMaxWaves = 20;         // alive at once
 
 // "is V; at most C (why)" when `value` is not within 0..ceiling (NaN is not either).
 template <class T>
@@ -60,10 +61,12 @@ void CheckCeilings(const engine::GameObject& g, const std::function<void(const s
   if (const auto* w = g.GetComponent<WavesManager>())
     Ceiling(error, "WavesManager.waveTargertCount", w->waveTargertCount, kMaxWaves, "waves alive at once");
   if (const auto* c = g.GetComponent<CataclysmSettings>(); c && c->waveTargetCount != -1)
-    Ceiling(error, "CataclysmSettings.waveTargetCount", c->waveTargetCount, kMaxWaves, "waves alive at once; -1 keeps the manager's");
+    Ceiling(error, "CataclysmSettings.waveTargetCount", c->waveTargetCount, kMaxWaves,
+            "waves alive at once; -1 keeps the manager's");
 }
 
-void CheckObject(const std::string& file, const engine::GameObject& g, const std::string& path, std::vector<engine::ContentError>& errors) {
+void CheckObject(const std::string& file, const engine::GameObject& g, const std::string& path,
+                 std::vector<engine::ContentError>& errors) {
   auto error = [&](const std::string& where, std::string what) {
     errors.push_back({file, 0, "objects/" + path + "/" + where, std::move(what)});
   };
@@ -83,8 +86,9 @@ void CheckObject(const std::string& file, const engine::GameObject& g, const std
   }
   if (const auto* f = g.GetComponent<FieldOfView>()) {
     if (f->viewAngle >= 0 && f->viewAngle <= 360 && f->StepCount() < 1)
-      error("FieldOfView.meshResolution", fmt::format("viewAngle {} x meshResolution {} is below half a ray: the cone is not drawn",
-                                                      f->viewAngle, f->meshResolution));
+      error("FieldOfView.meshResolution",
+            fmt::format("viewAngle {} x meshResolution {} is below half a ray: the cone is not drawn", f->viewAngle,
+                        f->meshResolution));
   }
 }
 
@@ -99,7 +103,8 @@ void CheckHazards(std::vector<engine::ContentError>& errors) {
       std::string rel = fs::relative(entry.path(), root, ec).generic_string();
       std::vector<engine::ContentError> readErrors;  // the file's own errors are reported by the scene pass
       for (const auto& object : engine::SceneFile::Read(rel, readErrors))
-        Walk(*object, object->Name(), [&](const engine::GameObject& g, const std::string& path) { CheckObject(rel, g, path, errors); });
+        Walk(*object, object->Name(),
+             [&](const engine::GameObject& g, const std::string& path) { CheckObject(rel, g, path, errors); });
     }
   }
 }

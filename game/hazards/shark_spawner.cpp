@@ -43,9 +43,9 @@ void SharkSpawner::Init() {
   }
   std::vector<Transform*> points = LiveSpawnPoints();
   if (points.empty())
-    Log::Error(fmt::format("SharkSpawner on '{}' has no spawn points; its sharks are made here and stay idle",
-                           gameObject().Path()),
-               this);
+    Log::Error(
+        fmt::format("SharkSpawner on '{}' has no spawn points; its sharks are made here and stay idle", gameObject().Path()),
+        this);
   for (int32_t i = 0; i < targetSharkCount; ++i) {
     Vec3 at = points.empty() ? transform().Position() : points[static_cast<size_t>(i) % points.size()]->Position();
     // Under the cell, so that they go with their layout; named after their loop, so that every shark

@@ -4,13 +4,12 @@
 // The fan spans `viewAngle` degrees around the yaw, stepCount + 1 rays, stepCount = viewAngle ×
 // meshResolution rounded half to even. Each ray's direction is the first one turned by its multiple
 // of the step, from a table of those turns kept per step count and angle (in double): one sine and
-// one cosine a fan instead of one of each a ray, which were a third of the fan's time. Between neighbouring rays where one hits and the other does
-// not, or both hit at distances more than `edgeDstThreshold` apart, a bisection of
-// `edgeResolveIterations` rays finds the edge of the obstacle, so that the drawn outline hugs it.
-// The mesh is a triangle fan from the cone's origin (vertex 0) through every point found, each outer
-// vertex pushed `maskCutawayDst` along local +z; texture coordinates stretch the fan's bounding
-// rectangle (local x and z, the origin included) onto the unit square. The fan lies in the world's
-// horizontal plane, so every normal is the world's up seen from the cone's object.
+// one cosine a fan instead of one of each a ray, which were a third of the fan's time. Between neighbouring rays where one hits
+// and the other does not, or both hit at distances more than `edgeDstThreshold` apart, a bisection of `edgeResolveIterations`
+// rays finds the edge of the obstacle, so that the drawn outline hugs it. The mesh is a triangle fan from the cone's origin
+// (vertex 0) through every point found, each outer vertex pushed `maskCutawayDst` along local +z; texture coordinates stretch the
+// fan's bounding rectangle (local x and z, the origin included) onto the unit square. The fan lies in the world's horizontal
+// plane, so every normal is the world's up seen from the cone's object.
 #pragma once
 
 #include "engine/core/math.h"

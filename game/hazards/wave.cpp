@@ -85,9 +85,7 @@ void Wave::SetBlendShape(int index, float endValue, float shapeSpeed, std::funct
   uint64_t animation = ++animation_;
   dis.Dispose();
   auto weight = std::make_shared<float>(GetBlendShapeValue(index));
-  auto obs = rx::EveryFrame()
-                 .TakeUntilDisable(this)
-                 .TakeWhile([weight, endValue] { return *weight != endValue; });
+  auto obs = rx::EveryFrame().TakeUntilDisable(this).TakeWhile([weight, endValue] { return *weight != endValue; });
   if (callback)
     obs = std::move(obs).Finally([this, animation, callback = std::move(callback)] {
       if (animation == animation_) callback();

@@ -23,11 +23,11 @@ class SkinnedMeshRenderer;
 
 class Wave : public engine::Component {
  public:
-  static constexpr float kLifeTime = 1.7f;        // s a wave rolls before it sinks on its own
-  static constexpr float kTurnJitter = 20.f;      // degrees of random heading at each start
-  static constexpr int kFlattenShape = 0;         // the blend shape that flattens the wave
-  static constexpr int kRockIncline = 10;         // degrees the ship rocks when the wave lets it go
-  static constexpr int kHitVibrationMs = 120;     // the phone's buzz when the wave takes the ship
+  static constexpr float kLifeTime = 1.7f;     // s a wave rolls before it sinks on its own
+  static constexpr float kTurnJitter = 20.f;   // degrees of random heading at each start
+  static constexpr int kFlattenShape = 0;      // the blend shape that flattens the wave
+  static constexpr int kRockIncline = 10;      // degrees the ship rocks when the wave lets it go
+  static constexpr int kHitVibrationMs = 120;  // the phone's buzz when the wave takes the ship
 
   void Visit(engine::FieldVisitor& v) override;
   void OnFrame() override;  // rolls along its forward axis, whatever its state
@@ -63,7 +63,8 @@ class Wave : public engine::Component {
   // sinks on time.
   float flatWeight_ = 0;
   uint64_t run_ = 0;
-  uint64_t animation_ = 0;  // counts blend-shape animations, the latest one's final step alone runs  // counts runs, so that a lifetime timer of an earlier run does nothing
+  uint64_t animation_ = 0;  // counts blend-shape animations, the latest one's final step alone runs  // counts runs, so that a
+                            // lifetime timer of an earlier run does nothing
   engine::Disposable lifeTimer_;
   engine::Disposable surfTimer_;
 };

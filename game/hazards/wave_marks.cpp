@@ -18,8 +18,8 @@
 ENGINE_REGISTER_COMPONENT(WaveMarks);
 
 namespace {
-const engine::Color kRing(0.96f, 0.98f, 1.f, 0.f);      // foam
-const engine::Color kSwell(0.05f, 0.2f, 0.32f, 0.f);    // the dark water drawn in before the rise
+const engine::Color kRing(0.96f, 0.98f, 1.f, 0.f);    // foam
+const engine::Color kSwell(0.05f, 0.2f, 0.32f, 0.f);  // the dark water drawn in before the rise
 constexpr float kRingAlpha = 0.85f, kSwellAlpha = 0.4f;
 }  // namespace
 

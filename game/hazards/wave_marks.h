@@ -22,8 +22,8 @@ class WaveMarks : public engine::Component {
  public:
   static constexpr float kHeight = 0.19f;  // just over the sea's waves (they reach 0.18), under the cones
 
-  float leadSeconds = 1.6f;   // how long before the rise the mark shows
-  float holdSeconds = 0.8f;   // how long it stays once the wave has begun to rise, fading
+  float leadSeconds = 1.6f;       // how long before the rise the mark shows
+  float holdSeconds = 0.8f;       // how long it stays once the wave has begun to rise, fading
   engine::Vec3 size{8, 1, 3.4f};  // the mark's extent: along the crest (x) and across it (z)
 
   void Visit(engine::FieldVisitor& v) override;
@@ -41,8 +41,8 @@ class WaveMarks : public engine::Component {
 
   engine::Ref<engine::GameObject> mark_;  // built at creation; the scene may tear it down first
   std::shared_ptr<engine::Material> ring_, swell_;
-  double expectedAt_ = -1;        // the rise the mark is counting down to
-  double lastShownRise_ = -1;     // the rise it showed last, to hold it after
+  double expectedAt_ = -1;     // the rise the mark is counting down to
+  double lastShownRise_ = -1;  // the rise it showed last, to hold it after
   engine::Vec3 lastAt_{0};
   engine::Quat lastRotation_{1, 0, 0, 0};
 };

@@ -40,7 +40,7 @@ class WavesManager : public Singleton<WavesManager> {
   void RestoreLinks();
 
   struct Forecast {
-    double at = 0;           // the interval's next tick (engine::Time::Now's clock)
+    double at = 0;             // the interval's next tick (engine::Time::Now's clock)
     engine::Vec3 position{0};  // the spawn point the tick will draw, as things stand
     engine::Quat rotation{1, 0, 0, 0};
   };

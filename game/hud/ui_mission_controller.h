@@ -22,8 +22,8 @@ class OrderController;
 class UIMissionController : public engine::Component {
  public:
   static constexpr const char* kNoMissionKey = "ui.no_mission";  // no port to name
-  static constexpr const char* kDeliverKey = "ui.deliver_to";     // "... {port}"
-  static constexpr const char* kPickUpKey = "ui.pick_up_at";      // "... {port}"
+  static constexpr const char* kDeliverKey = "ui.deliver_to";    // "... {port}"
+  static constexpr const char* kPickUpKey = "ui.pick_up_at";     // "... {port}"
 
   engine::Ref<engine::UiImage> coloringBG;
   engine::Ref<engine::TextLabel> missionText;
@@ -31,8 +31,8 @@ class UIMissionController : public engine::Component {
   engine::Color withOutMission{0.55f, 0.58f, 0.62f, 1};
   engine::Ref<engine::GameObject> player;
   engine::Ref<OrderController> orderController;
-  engine::Ref<engine::GameObject> boxes;      // the box count's icon and number, shown while carrying
-  engine::Ref<engine::TextLabel> boxCount;    // the number of boxes aboard
+  engine::Ref<engine::GameObject> boxes;    // the box count's icon and number, shown while carrying
+  engine::Ref<engine::TextLabel> boxCount;  // the number of boxes aboard
 
   void Visit(engine::FieldVisitor& v) override;
   void OnCreate() override;

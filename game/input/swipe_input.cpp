@@ -95,9 +95,7 @@ bool SwipeInput::GetTouchInput() {
       D().swipeStartTime = engine::Time::Now();
       D().swipeEnded = false;
       return false;
-    case engine::TouchPhase::Ended:
-      D().secondPressPos = t.position;
-      return true;
+    case engine::TouchPhase::Ended: D().secondPressPos = t.position; return true;
     default:
       // A held stroke measured as it goes, so that an early swipe fires under the finger.
       if (TriggerEarly()) D().secondPressPos = t.position;

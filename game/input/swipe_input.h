@@ -49,7 +49,7 @@ class SwipeInput : public engine::Component {
   static constexpr float defaultDPI = 72;
   static constexpr float dpcmFactor = 2.54f;
 
-  float minSwipeLength = 0.5f;  // centimetres
+  float minSwipeLength = 0.5f;           // centimetres
   bool triggerSwipeAtMinLength = false;  // a swipe as soon as the held stroke is long enough
   bool useEightDirections = false;
 

@@ -27,12 +27,12 @@ class LevelController : public engine::Component {
   engine::Ref<engine::Component> _upgradeController;
   engine::Ref<engine::GameObject> _upgradeShipMenu;  // the shop panel; hidden until a port is reached
   engine::Ref<engine::Transform> relocatePoint;
-  int32_t levelToRelocate = 0;                       // the ship level from which the passage opens
+  int32_t levelToRelocate = 0;  // the ship level from which the passage opens
   engine::Ref<engine::Transform> ship;
   engine::Ref<engine::Transform> wavesSpawnerParent;  // its children are where waves rise
-  engine::Ref<engine::Collider> gate;                // blocks the passage until it opens
-  engine::Ref<engine::GameObject> gateVisual;        // what the player sees of the gate; hidden with it
-  engine::Ref<engine::Collider> triggerRelocation;   // the passage's trigger, off until it opens
+  engine::Ref<engine::Collider> gate;                 // blocks the passage until it opens
+  engine::Ref<engine::GameObject> gateVisual;         // what the player sees of the gate; hidden with it
+  engine::Ref<engine::Collider> triggerRelocation;    // the passage's trigger, off until it opens
   engine::AssetRef<LevelData> levelDataSO;
 
   // The ship has docked (true) or left its port (false): Port::ArrivalPort is this event, kept here so

@@ -34,29 +34,35 @@ void LevelData::Check(const std::string& file, std::vector<engine::ContentError>
   };
   // A hold of no boxes builds empty stacks and never starts an order; a tank of no size divides
   // the gauge by zero.
-  if (baseCargoCapacity <= 0) fail("baseCargoCapacity", fmt::format("is {}; the hold needs room for at least one box", baseCargoCapacity));
+  if (baseCargoCapacity <= 0)
+    fail("baseCargoCapacity", fmt::format("is {}; the hold needs room for at least one box", baseCargoCapacity));
   if (baseFuelCapacity <= 0) fail("baseFuelCapacity", fmt::format("is {}; the tank size must be positive", baseFuelCapacity));
   // Every box of a hold and of each port's stack is an object with a body: a hold of a million boxes
   // does not load. The ceiling holds for the hold at the shop's last boost level.
-  const int64_t topHold = static_cast<int64_t>(baseCargoCapacity) + static_cast<int64_t>(upgradeCargoCapacityValue) * kMaxBoostLevel;
+  const int64_t topHold = static_cast<int64_t>(baseCargoCapacity) +
+                          static_cast<int64_t>(upgradeCargoCapacityValue) * kMaxBoostLevel;
   if (baseCargoCapacity > kMaxHoldBoxes)
     fail("baseCargoCapacity", fmt::format("is {}; it must lie within 1-{} boxes", baseCargoCapacity, kMaxHoldBoxes));
   else if (upgradeCargoCapacityValue >= 0 && topHold > kMaxHoldBoxes)
     fail("upgradeCargoCapacityValue", fmt::format("is {}; the hold at boost level {} would take {} boxes, at most {}",
                                                   upgradeCargoCapacityValue, kMaxBoostLevel, topHold, kMaxHoldBoxes));
-  const int64_t topTank = static_cast<int64_t>(baseFuelCapacity) + static_cast<int64_t>(upgradeFuelCapacityValue) * kMaxBoostLevel;
+  const int64_t topTank = static_cast<int64_t>(baseFuelCapacity) +
+                          static_cast<int64_t>(upgradeFuelCapacityValue) * kMaxBoostLevel;
   if (baseFuelCapacity > 0 && upgradeFuelCapacityValue >= 0 && topTank > kMaxTank)
     fail(baseFuelCapacity > kMaxTank ? "baseFuelCapacity" : "upgradeFuelCapacityValue",
          fmt::format("gives a tank of {} at boost level {}, at most {}", topTank, kMaxBoostLevel, kMaxTank));
   if (priceForOneBox < 0) fail("priceForOneBox", fmt::format("is {}; a delivery cannot cost coins", priceForOneBox));
-  const std::pair<std::string_view, int32_t> steps[] = {
-      {"upgradeCargoCapacityValue", upgradeCargoCapacityValue}, {"upgradeFuelCapacityValue", upgradeFuelCapacityValue},
-      {"basePriceToCargoCapacityUpgrade", basePriceToCargoCapacityUpgrade}, {"multiplyPriceToCargoCapacitye", multiplyPriceToCargoCapacitye},
-      {"basePriceToFuelCapacityUpgrade", basePriceToFuelCapacityUpgrade}, {"multiplyPriceToFuelCapacity", multiplyPriceToFuelCapacity}};
+  const std::pair<std::string_view, int32_t> steps[] = {{"upgradeCargoCapacityValue", upgradeCargoCapacityValue},
+                                                        {"upgradeFuelCapacityValue", upgradeFuelCapacityValue},
+                                                        {"basePriceToCargoCapacityUpgrade", basePriceToCargoCapacityUpgrade},
+                                                        {"multiplyPriceToCargoCapacitye", multiplyPriceToCargoCapacitye},
+                                                        {"basePriceToFuelCapacityUpgrade", basePriceToFuelCapacityUpgrade},
+                                                        {"multiplyPriceToFuelCapacity", multiplyPriceToFuelCapacity}};
   for (const auto& [field, value] : steps)
     if (value < 0) fail(field, fmt::format("is {}; it must not be negative", value));
   for (size_t i = 0; i < shipPrices.size(); ++i)
-    if (shipPrices[i] < 0) fail(fmt::format("shipPrices[{}]", i), fmt::format("is {}; a price must not be negative", shipPrices[i]));
+    if (shipPrices[i] < 0)
+      fail(fmt::format("shipPrices[{}]", i), fmt::format("is {}; a price must not be negative", shipPrices[i]));
 
   const percentAttack& p = percentToLostCargoAfterAttack;
   const std::pair<std::string_view, float> bounds[] = {{"minPercentaAfterAttack", p.minPercentaAfterAttack},

@@ -40,5 +40,5 @@ class LevelData : public engine::Asset {
   void Check(const std::string& file, std::vector<engine::ContentError>& errors) const;
 
   static constexpr int64_t kMaxHoldBoxes = 1000;  // the hold at the last boost level, and so each stack
-  static constexpr int64_t kMaxTank = 1000000;     // fuel units at the last boost level
+  static constexpr int64_t kMaxTank = 1000000;    // fuel units at the last boost level
 };

@@ -8,17 +8,17 @@
 #include <optional>
 
 struct LevelEnd {
-  int32_t level = 0;                 // the level completed, counting from 1
-  int64_t coins = 0;                 // coins earned while it was played
-  std::optional<int32_t> newShip;    // the ship level bought to end it
+  int32_t level = 0;               // the level completed, counting from 1
+  int64_t coins = 0;               // coins earned while it was played
+  std::optional<int32_t> newShip;  // the ship level bought to end it
 };
 
 class LevelEndNote {
  public:
   static LevelEndNote& Get();
 
-  void Earned(int64_t coins);           // coins came in (deliveries)
-  void BoughtShip(int32_t shipLevel);   // the next ship was bought; the level ends with it
+  void Earned(int64_t coins);          // coins came in (deliveries)
+  void BoughtShip(int32_t shipLevel);  // the next ship was bought; the level ends with it
   // The level `playedLevel` (0-based, as stored) ends: what it brought is kept for the next start
   // screen, and the count starts again for the next level.
   void Finish(int32_t playedLevel);

@@ -38,7 +38,8 @@ void LevelManager::CreateLevel() {
     engine::Log::Error(fmt::format("LevelManager needs two level layouts (even, odd) and has {}", levels.size()), this);
   if (static_cast<size_t>(index) >= levels.size() || !levels[static_cast<size_t>(index)] ||
       !levels[static_cast<size_t>(index)]->Root()) {
-    engine::Log::Error(fmt::format("LevelManager: no level layout {} for level {}; no level is built", index, PlayedLevel()), this);
+    engine::Log::Error(fmt::format("LevelManager: no level layout {} for level {}; no level is built", index, PlayedLevel()),
+                       this);
     return;
   }
   // Both layouts' scenery is built now, while the first level loads, so the next level's load adds

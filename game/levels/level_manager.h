@@ -19,7 +19,7 @@ class LevelManager : public Singleton<LevelManager> {
  public:
   static constexpr const char* kCurrentLevelKey = "CurrentLevel";
 
-  PrefsValue<int32_t> CurrentLevel{kCurrentLevelKey, 0};  // 0-based; the player sees it plus one
+  PrefsValue<int32_t> CurrentLevel{kCurrentLevelKey, 0};   // 0-based; the player sees it plus one
   std::vector<engine::AssetRef<engine::Template>> levels;  // [0] even levels, [1] odd levels
   engine::Ref<engine::GameObject> currentLevel;            // the layout made for this scene
   engine::Action<> levelStart;                             // run once, right after the layout exists

@@ -29,7 +29,6 @@ bool IntIn(const Json& j, int64_t lo, int64_t hi) {
 // A number a float can hold (casting a larger double is undefined).
 bool IsFloat(const Json& j) { return j.is_number() && std::fabs(j.get<double>()) <= std::numeric_limits<float>::max(); }
 
-
 bool ParseColor(const Json& j, engine::Color& out) {
   if (!j.is_string()) return false;
   std::string s = j.get<std::string>();
@@ -93,18 +92,19 @@ bool ParseShape(const Json& j, FlagShape& shape, std::string& error) {
 
 // A ".flags" file loads as the SpriteSheet it describes.
 [[maybe_unused]] const bool kFlagsLoader = [] {
-  engine::Assets::RegisterLoader(".flags", [](const std::filesystem::path& file, std::string& error) -> std::shared_ptr<engine::Asset> {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-      error = "cannot open the file";
-      return nullptr;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    FlagSheetSpec spec;
-    if (!ParseFlagSheet(ss.str(), spec, error)) return nullptr;
-    return BuildFlagSheet(spec);
-  });
+  engine::Assets::RegisterLoader(".flags",
+                                 [](const std::filesystem::path& file, std::string& error) -> std::shared_ptr<engine::Asset> {
+                                   std::ifstream in(file, std::ios::binary);
+                                   if (!in) {
+                                     error = "cannot open the file";
+                                     return nullptr;
+                                   }
+                                   std::stringstream ss;
+                                   ss << in.rdbuf();
+                                   FlagSheetSpec spec;
+                                   if (!ParseFlagSheet(ss.str(), spec, error)) return nullptr;
+                                   return BuildFlagSheet(spec);
+                                 });
   return true;
 }();
 
@@ -147,7 +147,8 @@ bool ParseFlagSheet(std::string_view text, FlagSheetSpec& out, std::string& erro
     if (!f.is_object()) return fail("a flag is an object");
     if (f.contains("name") && f["name"].is_string()) flag.name = f["name"].get<std::string>();
     if (f.contains("field") && !ParseColor(f["field"], flag.field)) return fail("\"field\" needs a colour \"#RRGGBB\"");
-    if (f.contains("horizontal") && !ParseColors(f["horizontal"], flag.horizontal)) return fail("\"horizontal\" needs a list of colours");
+    if (f.contains("horizontal") && !ParseColors(f["horizontal"], flag.horizontal))
+      return fail("\"horizontal\" needs a list of colours");
     if (f.contains("vertical") && !ParseColors(f["vertical"], flag.vertical)) return fail("\"vertical\" needs a list of colours");
     if (f.contains("shapes")) {
       if (!f["shapes"].is_array()) return fail("\"shapes\" needs a list");
@@ -165,7 +166,8 @@ bool ParseFlagSheet(std::string_view text, FlagSheetSpec& out, std::string& erro
 
 engine::Color FlagColorAt(const FlagSpec& flag, float aspect, float u, float v) {
   engine::Color c = flag.field;
-  if (!flag.horizontal.empty()) c = flag.horizontal[std::min(flag.horizontal.size() - 1, size_t(v * float(flag.horizontal.size())))];
+  if (!flag.horizontal.empty())
+    c = flag.horizontal[std::min(flag.horizontal.size() - 1, size_t(v * float(flag.horizontal.size())))];
   if (!flag.vertical.empty()) c = flag.vertical[std::min(flag.vertical.size() - 1, size_t(u * float(flag.vertical.size())))];
   for (const FlagShape& s : flag.shapes) {
     // Distances in flag heights, so that discs stay round on a wide flag.

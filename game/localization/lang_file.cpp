@@ -102,7 +102,8 @@ LangFileParse ParseLangFile(std::string_view text) {
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a byte-order mark is no part of the name
   std::vector<Line> lines = MeaningfulLines(text);
   if (lines.empty()) {
-    result.diagnostics.push_back({0, LangDefect::EmptyFile, "the file holds no header and no entries (only comments or blank lines)"});
+    result.diagnostics.push_back(
+        {0, LangDefect::EmptyFile, "the file holds no header and no entries (only comments or blank lines)"});
     return result;
   }
 
@@ -110,17 +111,21 @@ LangFileParse ParseLangFile(std::string_view text) {
   std::string_view fields[4];
   size_t count = SplitSkippingEmpty(head.text, ';', fields, 4);
   if (count < 4) {
-    result.diagnostics.push_back({head.number, LangDefect::ShortHeader,
-                                  fmt::format("the header needs four ';'-separated fields (name;code;device language;font index), found {}; the file is skipped", count)});
+    result.diagnostics.push_back(
+        {head.number, LangDefect::ShortHeader,
+         fmt::format(
+             "the header needs four ';'-separated fields (name;code;device language;font index), found {}; the file is skipped",
+             count)});
     return result;
   }
   auto system = ParseLangNumber(fields[2]);
   auto font = ParseLangNumber(fields[3]);
   if (!system || !font) {
     const bool systemBad = !system;
-    result.diagnostics.push_back({head.number, LangDefect::HeaderNotNumber,
-                                  fmt::format("the header's {} \"{}\" is not a whole number; the file is skipped", systemBad ? "device-language number" : "font index",
-                                              systemBad ? fields[2] : fields[3])});
+    result.diagnostics.push_back(
+        {head.number, LangDefect::HeaderNotNumber,
+         fmt::format("the header's {} \"{}\" is not a whole number; the file is skipped",
+                     systemBad ? "device-language number" : "font index", systemBad ? fields[2] : fields[3])});
     return result;
   }
   result.header = LangHeader{std::string(fields[0]), std::string(fields[1]), *system, *font, head.number};
@@ -136,8 +141,9 @@ LangFileParse ParseLangFile(std::string_view text) {
       continue;
     }
     if (!seen.insert(pieces[0]).second) {
-      result.diagnostics.push_back({line.number, LangDefect::DuplicateKey,
-                                    fmt::format("the key \"{}\" was given before in this file; this line is skipped", pieces[0])});
+      result.diagnostics.push_back(
+          {line.number, LangDefect::DuplicateKey,
+           fmt::format("the key \"{}\" was given before in this file; this line is skipped", pieces[0])});
       continue;
     }
     result.entries.push_back({std::string(pieces[0]), std::string(pieces[1]), line.number});

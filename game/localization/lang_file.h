@@ -16,17 +16,17 @@
 
 // What went wrong with one line (or the whole file).
 enum class LangDefect {
-  EmptyFile,       // nothing left after dropping comments and blank lines
-  ShortHeader,     // fewer than four non-empty ';' fields
-  HeaderNotNumber, // the device-language number or the font index is not a 32-bit whole number
-  FontIndex,       // the font index names no font of the list (found when the file is registered)
-  NoPair,          // an entry line without text on both sides of an '='
-  DuplicateKey,    // a key given twice in one file
-  KeyInTwoFiles,   // a key given by two files of one language (found when the file is registered)
+  EmptyFile,        // nothing left after dropping comments and blank lines
+  ShortHeader,      // fewer than four non-empty ';' fields
+  HeaderNotNumber,  // the device-language number or the font index is not a 32-bit whole number
+  FontIndex,        // the font index names no font of the list (found when the file is registered)
+  NoPair,           // an entry line without text on both sides of an '='
+  DuplicateKey,     // a key given twice in one file
+  KeyInTwoFiles,    // a key given by two files of one language (found when the file is registered)
 };
 
 struct LangDiagnostic {
-  int line = 0;        // 1-based line of the file; 0 for the file as a whole
+  int line = 0;  // 1-based line of the file; 0 for the file as a whole
   LangDefect defect = LangDefect::NoPair;
   std::string message;
   // Lines without a key=text pair are skipped with a note; every other defect is an error.
@@ -34,10 +34,10 @@ struct LangDiagnostic {
 };
 
 struct LangHeader {
-  std::string name;        // languages are told apart by it; files with one name merge
-  std::string code;        // "en", "ru"...
-  int32_t system = 0;      // device-language number (see device_language.h)
-  int32_t fontIndex = 0;   // 0-based position in ArtInstaller::LanguageFonts
+  std::string name;       // languages are told apart by it; files with one name merge
+  std::string code;       // "en", "ru"...
+  int32_t system = 0;     // device-language number (see device_language.h)
+  int32_t fontIndex = 0;  // 0-based position in ArtInstaller::LanguageFonts
   int line = 0;
 };
 
@@ -48,8 +48,8 @@ struct LangEntry {
 };
 
 struct LangFileParse {
-  std::optional<LangHeader> header;     // empty when the file is unusable (see diagnostics)
-  std::vector<LangEntry> entries;       // in file order, each key once (later repeats dropped)
+  std::optional<LangHeader> header;  // empty when the file is unusable (see diagnostics)
+  std::vector<LangEntry> entries;    // in file order, each key once (later repeats dropped)
   std::vector<LangDiagnostic> diagnostics;
   bool Usable() const { return header.has_value(); }
 };

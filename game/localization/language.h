@@ -21,11 +21,11 @@ struct LangKeyHash {
 using LangDictionary = std::unordered_map<std::string, std::string, LangKeyHash, std::equal_to<>>;
 
 struct Language {
-  std::string Name;                        // as written in the file's header; files with one name merge
-  std::string Code;                        // "en", "ru"...
-  int32_t System = 0;                      // device-language number (SystemLanguage)
-  std::shared_ptr<engine::FontAsset> Font; // the font of every localized label; null: labels keep theirs
-  LangDictionary Dictionary;               // texts by key
+  std::string Name;                         // as written in the file's header; files with one name merge
+  std::string Code;                         // "en", "ru"...
+  int32_t System = 0;                       // device-language number (SystemLanguage)
+  std::shared_ptr<engine::FontAsset> Font;  // the font of every localized label; null: labels keep theirs
+  LangDictionary Dictionary;                // texts by key
 };
 
 // The text for `key` in `dictionary`, or `key` itself when absent (or when there is no dictionary).

@@ -48,15 +48,17 @@ const std::string& LanguageManager::ChosenCode() { return Chosen(); }
 void LanguageManager::AwakeSingletone() {
   if (!artInstaller)
     engine::Log::Error("LanguageManager: no artInstaller is set: languages load without fonts and labels keep their own", this);
-  for (const engine::TextResource& file : engine::Resources::LoadAllText(std::string(kFolder))) RegisterFile(file.text, file.path);
+  for (const engine::TextResource& file : engine::Resources::LoadAllText(std::string(kFolder)))
+    RegisterFile(file.text, file.path);
   if (Languages.empty()) {
-    engine::Log::Error(fmt::format("LanguageManager: no language could be read from Resources/{}: texts show their keys", kFolder), this);
+    engine::Log::Error(
+        fmt::format("LanguageManager: no language could be read from Resources/{}: texts show their keys", kFolder), this);
     return;
   }
 
   const std::string code = !ChosenCode().empty() ? ChosenCode()
-                           : overridesInstaller   ? overridesInstaller->LanguageCode
-                                                  : std::string(kSystemCode);
+                           : overridesInstaller  ? overridesInstaller->LanguageCode
+                                                 : std::string(kSystemCode);
   bool found;
   if (code == kSystemCode) {
     const auto device = static_cast<int32_t>(DeviceLanguage());
@@ -65,7 +67,8 @@ void LanguageManager::AwakeSingletone() {
     found = SetLanguage([&code](const Language& l) { return l.Code == code; });
   }
   if (!found && !SetDefaultLanguage())
-    engine::Log::Error(fmt::format("LanguageManager: no language matches \"{}\" and none has the code \"{}\"", code, kDefaultCode), this);
+    engine::Log::Error(
+        fmt::format("LanguageManager: no language matches \"{}\" and none has the code \"{}\"", code, kDefaultCode), this);
 }
 
 bool LanguageManager::SetLanguage(const std::function<bool(const Language&)>& predicate) {

@@ -27,8 +27,8 @@ class LanguageManager : public Singleton<LanguageManager> {
   static constexpr std::string_view kSystemCode = "system";  // LanguageCode: use the device's language
   static constexpr std::string_view kDefaultCode = "en";
 
-  LanguageList Languages;                         // every language read, in the order registered
-  ValueObservable<LanguagePtr> CurrentLanguage;   // null until a language is chosen
+  LanguageList Languages;                                   // every language read, in the order registered
+  ValueObservable<LanguagePtr> CurrentLanguage;             // null until a language is chosen
   engine::AssetRef<OverridesInstaller> overridesInstaller;  // gives LanguageCode
   engine::AssetRef<ArtInstaller> artInstaller;              // gives LanguageFonts
 

@@ -21,9 +21,10 @@ std::shared_ptr<Language> RegisterLanguageFile(LanguageList& languages, std::str
     Language& language = **existing;
     for (auto& e : parse.entries) {
       if (language.Dictionary.contains(e.key)) {
-        issues.push_back({file, e.line, LangDefect::KeyInTwoFiles,
-                          fmt::format("the key \"{}\" is given by another file of the language \"{}\" already; this line is skipped", e.key,
-                                      header.name)});
+        issues.push_back(
+            {file, e.line, LangDefect::KeyInTwoFiles,
+             fmt::format("the key \"{}\" is given by another file of the language \"{}\" already; this line is skipped", e.key,
+                         header.name)});
         continue;
       }
       language.Dictionary.emplace(std::move(e.key), std::move(e.text));
@@ -36,8 +37,9 @@ std::shared_ptr<Language> RegisterLanguageFile(LanguageList& languages, std::str
     if (header.fontIndex < 0 || static_cast<size_t>(header.fontIndex) >= fonts->size()) {
       std::string range = fonts->empty() ? std::string("the list of language fonts is empty")
                                          : fmt::format("valid indices are 0 to {}", fonts->size() - 1);
-      issues.push_back({file, header.line, LangDefect::FontIndex,
-                        fmt::format("the font index {} names no language font ({}); the file is skipped", header.fontIndex, range)});
+      issues.push_back(
+          {file, header.line, LangDefect::FontIndex,
+           fmt::format("the font index {} names no language font ({}); the file is skipped", header.fontIndex, range)});
       return nullptr;
     }
     font = (*fonts)[static_cast<size_t>(header.fontIndex)];

@@ -12,8 +12,8 @@
 #include <vector>
 
 struct LangIssue {
-  std::string file;   // as given (relative to the content folder)
-  int line = 0;       // 0: the file as a whole
+  std::string file;  // as given (relative to the content folder)
+  int line = 0;      // 0: the file as a whole
   LangDefect defect = LangDefect::NoPair;
   std::string message;
   bool IsError() const { return defect != LangDefect::NoPair; }

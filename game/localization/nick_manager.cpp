@@ -32,7 +32,8 @@ std::string NickManager::PullRandomNick() {
       engine::Log::Error("NickManager: the nickname pool is empty; the name tag gets no nickname", this);
       return {};
     }
-    engine::Log::Info(fmt::format("NickManager: every nickname was handed out; starting over from the {} of the pool", freeNicks.size()), this);
+    engine::Log::Info(
+        fmt::format("NickManager: every nickname was handed out; starting over from the {} of the pool", freeNicks.size()), this);
   }
   auto [index, nick] = Extensions::GetRandom(freeNicks);
   freeNicks.erase(freeNicks.begin() + index);

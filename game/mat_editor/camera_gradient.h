@@ -16,12 +16,12 @@ class MaterialSelector;
 
 class MatEditorExtenshion_CameraGradient : public engine::Component {
  public:
-  std::vector<engine::Gradient> gradientPatterns;      // sky of pattern k
-  engine::Ref<engine::GradientSkyCamera> gradCam;      // the sky (set in content; else the one on this object)
+  std::vector<engine::Gradient> gradientPatterns;  // sky of pattern k
+  engine::Ref<engine::GradientSkyCamera> gradCam;  // the sky (set in content; else the one on this object)
 
   void Visit(engine::FieldVisitor& v) override;  // gradientPatterns, gradCam
-  void OnCreate() override;   // follows the selector and shows the selected pattern's sky
-  void OnDestroy() override;  // stops following
+  void OnCreate() override;                      // follows the selector and shows the selected pattern's sky
+  void OnDestroy() override;                     // stops following
 
   void ChangeGrad(int selIndex);
 

@@ -10,7 +10,7 @@ namespace MatEditor {
 
 class GradientSky : public engine::Component {
  public:
-  engine::Gradient gradient;                          // the sky, bottom (0) to top (1)
+  engine::Gradient gradient;                                 // the sky, bottom (0) to top (1)
   engine::Ref<engine::GradientSkyCamera> gradientSkyCamera;  // found on this object
 
   void Visit(engine::FieldVisitor& v) override;  // gradient

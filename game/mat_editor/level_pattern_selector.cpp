@@ -34,7 +34,8 @@ void MatEditorExtenshion_LevelPatternSelector::OnFirstFrame() {
   int index = DefaultForced() ? 0 : forcePatternIndex;
   if (index < 0) {
     if (supportedPatternsIndexes.empty()) {
-      engine::Log::Error("Invalid pattern index: supportedPatternsIndexes is empty and no pattern is forced; the pattern stays", this);
+      engine::Log::Error("Invalid pattern index: supportedPatternsIndexes is empty and no pattern is forced; the pattern stays",
+                         this);
       return;
     }
     index = Extensions::GetRandomValue(supportedPatternsIndexes);

@@ -52,9 +52,7 @@ MaterialList MaterialInstallerData::MaterialsArray::Materials() const {
 // ---- PropertyField ---------------------------------------------------------------------------------
 
 namespace {
-std::vector<engine::AssetRef<engine::Material>> Copy(const MaterialList& list) {
-  return {list.begin(), list.end()};
-}
+std::vector<engine::AssetRef<engine::Material>> Copy(const MaterialList& list) { return {list.begin(), list.end()}; }
 }  // namespace
 
 MaterialInstallerData::PropertyField::PropertyField(std::string lable, int initialIndex, const MaterialList& loadMaterials)

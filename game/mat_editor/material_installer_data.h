@@ -89,10 +89,10 @@ class MaterialInstallerData : public engine::Asset {
   auto begin() const { return allProps.begin(); }
   auto end() const { return allProps.end(); }
 
-  PropertyField* Read(std::string_view lable);  // first non-empty entry with that label
-  PropertyField* Read(int index);               // the entry in that slot; none when empty or outside
+  PropertyField* Read(std::string_view lable);              // first non-empty entry with that label
+  PropertyField* Read(int index);                           // the entry in that slot; none when empty or outside
   int ReadPropertyIndex(const PropertyField* field) const;  // slot of that very entry, else -1
-  bool RemoveProperty(int index);                // empties a used slot
+  bool RemoveProperty(int index);                           // empties a used slot
   // Records `mats` as the setter's materials under the selected pattern; gives the entry's slot.
   int Write(const MaterialSetter& setter, const MaterialList& mats);
 
@@ -113,19 +113,22 @@ template <class T>
 bool MaterialInstallerData::PropertyField::AssignedAllMaterialsTo(T& renderer) const {
   const int k = SelectedPatternIndex();
   if (k < 0 || k >= SupportSchemes()) {
-    engine::Log::Error(fmt::format("MaterialInstallerData: the entry \"{}\" has no materials for pattern {} (it holds {} pattern{}); "
-                                   "the renderer keeps its materials",
-                                   _objectFullName, k, SupportSchemes(), SupportSchemes() == 1 ? "" : "s"),
-                       &renderer);
+    engine::Log::Error(
+        fmt::format("MaterialInstallerData: the entry \"{}\" has no materials for pattern {} (it holds {} pattern{}); "
+                    "the renderer keeps its materials",
+                    _objectFullName, k, SupportSchemes(), SupportSchemes() == 1 ? "" : "s"),
+        &renderer);
     return false;
   }
   const MaterialsArray& array = _materialsScheme[static_cast<size_t>(k)];
   // A pattern added after the entry was recorded has an empty array: the object keeps its look
   // rather than lose every material.
   if (array.Size() == 0) {
-    engine::Log::Error(fmt::format("MaterialInstallerData: the entry \"{}\" records no materials for pattern {}; the renderer keeps its materials",
-                                   _objectFullName, k),
-                       &renderer);
+    engine::Log::Error(
+        fmt::format(
+            "MaterialInstallerData: the entry \"{}\" records no materials for pattern {}; the renderer keeps its materials",
+            _objectFullName, k),
+        &renderer);
     return false;
   }
   renderer.SetSharedMaterials(array.Materials());

@@ -70,11 +70,12 @@ bool MaterialSelector::SupportPatternIndex(int index) {
 bool MaterialSelector::ChangeGlobalIndex(int newValue, bool asyncChange) {
   MaterialSelector* self = Self();
   if (!SupportPatternIndex(newValue)) {
-    engine::Log::Error(fmt::format("Unsupported pattern index {} ({})", newValue,
-                                   !self ? "the scene has no MaterialSelector"
-                                   : !self->data ? "the selector has no registry"
-                                                 : fmt::format("the registry has {} patterns", self->data->SupportPatternsCount())),
-                       self);
+    engine::Log::Error(
+        fmt::format("Unsupported pattern index {} ({})", newValue,
+                    !self         ? "the scene has no MaterialSelector"
+                    : !self->data ? "the selector has no registry"
+                                  : fmt::format("the registry has {} patterns", self->data->SupportPatternsCount())),
+        self);
     return false;
   }
   self->selectedIndex = newValue;
@@ -134,7 +135,8 @@ void MaterialSelector::internal_AssignNewHash(MaterialSetter& setter, int& index
     engine::Log::Error("MaterialSelector: no registry (data) is set; the setter stays unregistered", &setter);
     return;
   }
-  if (std::find(allSetters.begin(), allSetters.end(), engine::Ref<MaterialSetter>(&setter)) == allSetters.end()) allSetters.emplace_back(&setter);
+  if (std::find(allSetters.begin(), allSetters.end(), engine::Ref<MaterialSetter>(&setter)) == allSetters.end())
+    allSetters.emplace_back(&setter);
   index = data->Write(setter, mat);
 }
 
@@ -175,8 +177,10 @@ void MaterialSetter::ApplyAllMaterials() {
   MaterialSelector* selector = MaterialSelector::Self();
   MaterialInstallerData::PropertyField* entry = selector ? selector->Read(index) : nullptr;
   if (!entry) {
-    engine::Log::Error(fmt::format("Unknow index [{0}]. Maybe you delete this item in MatEditor? Please, reuse ToCash or reassign valid index", index),
-                       this);
+    engine::Log::Error(
+        fmt::format("Unknow index [{0}]. Maybe you delete this item in MatEditor? Please, reuse ToCash or reassign valid index",
+                    index),
+        this);
     return;
   }
   for (const auto& r : allRenderers)

@@ -17,21 +17,21 @@ namespace MatEditor {
 
 class MaterialSelector : public engine::Component {
  public:
-  int selectedIndex = 0;                       // the selected pattern; not stored between loads
-  bool enabled = true;                         // content key "selectorEnabled" ("enabled" is the component's own switch)
-  engine::AssetRef<MaterialInstallerData> data;  // the registry
+  int selectedIndex = 0;                                // the selected pattern; not stored between loads
+  bool enabled = true;                                  // content key "selectorEnabled" ("enabled" is the component's own switch)
+  engine::AssetRef<MaterialInstallerData> data;         // the registry
   std::vector<engine::Ref<MaterialSetter>> allSetters;  // every hashed setter of the scene
   engine::Event<MaterialSelector, int> OnSelectedIndexChangeHandler;  // the new index, after the setters (or their start)
-  engine::RoutineHandle asyncChangeRoutine;    // the gradual re-dressing, while it runs
+  engine::RoutineHandle asyncChangeRoutine;                           // the gradual re-dressing, while it runs
 
   void Visit(engine::FieldVisitor& v) override;  // selectedIndex, selectorEnabled, data, allSetters
-  void OnCreate() override;  // the first selector becomes Self; a second one removes itself
+  void OnCreate() override;                      // the first selector becomes Self; a second one removes itself
 
   // The scene's selector: the registered one, else the first found in the scene (null when none).
   static MaterialSelector* Self();
-  static int SelectedIndex();            // Self's selectedIndex; 0 without a selector
-  static std::string SelectedPattern();  // the selected pattern's name; "" without a registry
-  static bool IsEnabled();               // Self's `enabled`
+  static int SelectedIndex();                  // Self's selectedIndex; 0 without a selector
+  static std::string SelectedPattern();        // the selected pattern's name; "" without a registry
+  static bool IsEnabled();                     // Self's `enabled`
   static bool SupportPatternIndex(int index);  // the registry has a pattern at that position
 
   MaterialInstallerData* Data() const { return data.Get(); }

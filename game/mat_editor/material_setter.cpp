@@ -42,7 +42,8 @@ void MaterialSetter::OnFirstFrame() {
 
 std::string MaterialSetter::BuildLable(const engine::GameObject& object, const std::string& rendererType) {
   std::string label = object.Name() + "::" + rendererType;
-  for (const engine::Transform* p = object.transform().Parent(); p; p = p->Parent()) label.insert(0, p->gameObject().Name() + "/");
+  for (const engine::Transform* p = object.transform().Parent(); p; p = p->Parent())
+    label.insert(0, p->gameObject().Name() + "/");
   return label;
 }
 

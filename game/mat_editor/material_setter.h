@@ -19,15 +19,15 @@ namespace MatEditor {
 
 class MaterialSetter : public engine::Component {
  public:
-  int index = -1;                                    // slot in the registry; -1: not hashed yet
+  int index = -1;                                             // slot in the registry; -1: not hashed yet
   InitializeMode _InitializeMode = InitializeMode::OnCreate;  // NOLINT(bugprone-reserved-identifier): the stored field name
-  std::vector<engine::Ref<engine::Renderer>> allRenderers;  // the renderers of this object
-  std::string lable;                                 // "Root/Parent/Name::RendererType"
+  std::vector<engine::Ref<engine::Renderer>> allRenderers;    // the renderers of this object
+  std::string lable;                                          // "Root/Parent/Name::RendererType"
 
   void Visit(engine::FieldVisitor& v) override;  // index, _InitializeMode, allRenderers, lable
-  void OnEdited() override;       // hashes an unhashed setter; takes the renderers when none are listed
-  void OnCreate() override;       // joins the selector's list (copies made at run time); dresses in OnCreate mode
-  void OnFirstFrame() override;   // dresses in BeforeFirstFrame mode
+  void OnEdited() override;                      // hashes an unhashed setter; takes the renderers when none are listed
+  void OnCreate() override;                      // joins the selector's list (copies made at run time); dresses in OnCreate mode
+  void OnFirstFrame() override;                  // dresses in BeforeFirstFrame mode
 
   const std::string& Lable() const { return lable; }
   // Puts the registry's materials for the selected pattern on every renderer; logs and keeps the

@@ -14,8 +14,8 @@ namespace MatEditor {
 
 class TransparentMaterial : public engine::Component {
  public:
-  engine::AssetRef<engine::Material> transparentMaterial;     // set in content
-  engine::Ref<engine::MeshRenderer> meshRender;               // the renderer on this object
+  engine::AssetRef<engine::Material> transparentMaterial;          // set in content
+  engine::Ref<engine::MeshRenderer> meshRender;                    // the renderer on this object
   std::vector<std::shared_ptr<engine::Material>> defaultMaterial;  // the renderer's own materials, saved
   std::vector<std::shared_ptr<engine::Material>> materials;        // the working array
 

@@ -22,7 +22,8 @@ void EmojiSetter::OnFirstFrame() {
   if (!image || !art) return;
   const auto& list = isPositive ? art->PositiveEmoji : art->NegativeEmoji;
   if (list.empty()) {
-    engine::Log::Warning(fmt::format("EmojiSetter: the art settings have no {} emoji", isPositive ? "positive" : "negative"), this);
+    engine::Log::Warning(fmt::format("EmojiSetter: the art settings have no {} emoji", isPositive ? "positive" : "negative"),
+                         this);
     return;
   }
   image->SetSprite(Extensions::GetRandomValue(list).Shared());

@@ -44,9 +44,9 @@ void GUIManager::AwakeSingletone() {
     auto* menu = dynamic_cast<IUIMenu*>(entry.Get());
     if (!menu) continue;
     if (!cashedUIList.try_emplace(menu->Name(), MenuRef(menu)).second) {
-      engine::Log::Error(fmt::format("GUIManager: two menus are named \"{}\"; menus after it in the list are not known",
-                                     menu->Name()),
-                         &menu->MenuComponent());
+      engine::Log::Error(
+          fmt::format("GUIManager: two menus are named \"{}\"; menus after it in the list are not known", menu->Name()),
+          &menu->MenuComponent());
       return;
     }
     // The first menu of a class wins the lookup by class; later ones are reachable by name only.
@@ -58,7 +58,9 @@ void GUIManager::OnFirstFrame() {
   EventManager::OnEndGame().Subscribe(GlobalEvent<EndGameStatus>::Callback(this, &GUIManager::OnEndGame), 0);
 }
 
-void GUIManager::OnDestroy() { EventManager::OnEndGame().Unsubscribe(GlobalEvent<EndGameStatus>::Callback(this, &GUIManager::OnEndGame)); }
+void GUIManager::OnDestroy() {
+  EventManager::OnEndGame().Unsubscribe(GlobalEvent<EndGameStatus>::Callback(this, &GUIManager::OnEndGame));
+}
 
 void GUIManager::OnEndGame(EndGameStatus status) {
   if (status.win) Open<EndGameWinMenu>(false);
@@ -72,9 +74,9 @@ void GUIManager::RegisterMenu(IUIMenu* menu) {
   prebakeCashedListUI.push_back(ref);
   if (engine::Application::IsEditor()) return;
   if (!cashedUIList.try_emplace(menu->Name(), MenuRef(menu)).second) {
-    engine::Log::Error(fmt::format("GUIManager: a menu named \"{}\" is registered already; this one is known to nobody",
-                                   menu->Name()),
-                       &menu->MenuComponent());
+    engine::Log::Error(
+        fmt::format("GUIManager: a menu named \"{}\" is registered already; this one is known to nobody", menu->Name()),
+        &menu->MenuComponent());
     return;
   }
   if (!cashedUIListTyped.try_emplace(std::type_index(typeid(*menu)), MenuRef(menu)).second) {

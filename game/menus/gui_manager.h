@@ -50,13 +50,19 @@ class GUIManager : public ::Singleton<GUIManager> {
   // Queries; none when nothing matches.
   static IUIMenu* GetUI(std::string_view byName);
   template <class T>
-  static T* GetUI(std::string_view byName) { return dynamic_cast<T*>(GetUI(byName)); }
+  static T* GetUI(std::string_view byName) {
+    return dynamic_cast<T*>(GetUI(byName));
+  }
   // The menu registered under exactly class T (a menu of a class derived from T is not found).
   template <class T>
-  static T* GetUI() { return dynamic_cast<T*>(GetByType(typeid(T))); }
+  static T* GetUI() {
+    return dynamic_cast<T*>(GetByType(typeid(T)));
+  }
   static IUIMenu* Selected();
   template <class T>
-  static T* Selected() { return dynamic_cast<T*>(Selected()); }
+  static T* Selected() {
+    return dynamic_cast<T*>(Selected());
+  }
 
   // Whether a menu that becomes selected moves to the last place among its siblings (drawn on top).
   static bool OverlayedSelectedUI();
@@ -66,24 +72,30 @@ class GUIManager : public ::Singleton<GUIManager> {
   static void Open(IUIMenu* menu, bool select);
   static void Open(std::string_view byName, bool select) { Open(GetUI(byName), select); }
   template <class T>
-  static void Open(bool select) { Open(GetUI<T>(), select); }
+  static void Open(bool select) {
+    Open(GetUI<T>(), select);
+  }
   // Closes an open menu; false when it was none or closed already. Closing the selected menu gives the
   // selection back to the one selected before it.
   static bool Close(IUIMenu* menu);
   static bool Close(std::string_view byName) { return Close(GetUI(byName)); }
   template <class T>
-  static bool Close() { return Close(GetUI<T>()); }
+  static bool Close() {
+    return Close(GetUI<T>());
+  }
   // Makes an open menu the selection (none clears it). The selected or a closed menu: nothing happens.
   static void Select(IUIMenu* menu);
   static void Select(std::string_view byName) { Select(GetUI(byName)); }
 
   // Adds a menu that was not pre-baked; a menu already in the list is left alone.
   template <class T>
-  void RegisterSelf(T* newMenu) { RegisterMenu(newMenu); }
+  void RegisterSelf(T* newMenu) {
+    RegisterMenu(newMenu);
+  }
   // Pops the focus stack; none when it is empty.
   IUIMenu* Dequeue();
 
-  int QuenePivot() const { return quenePivot; }                                          // entries on the focus stack
+  int QuenePivot() const { return quenePivot; }  // entries on the focus stack
   size_t QueneCapacity() const { return selectQuene.size(); }
 
  private:

@@ -47,7 +47,8 @@ void CheckTemplates(engine::GameObject& root, const std::string& file, Errors& e
     if (!arrows->arrowTemplate || !arrows->arrowTemplate->Root() || !arrows->arrowTemplate->Root()->GetComponent<Arrow>())
       errors.push_back({file, 0, Where(*arrows, "EnemyArrow", "arrowTemplate"), "is not a template whose root carries an Arrow"});
   for (const LevelBar* bar : root.GetComponentsInChildren<LevelBar>(true)) {
-    if (!bar->circleTemplate || !bar->circleTemplate->Root() || !bar->circleTemplate->Root()->GetComponentInChildren<engine::UiImage>(true))
+    if (!bar->circleTemplate || !bar->circleTemplate->Root() ||
+        !bar->circleTemplate->Root()->GetComponentInChildren<engine::UiImage>(true))
       errors.push_back({file, 0, Where(*bar, "LevelBar", "circleTemplate"), "is not a template with an Image for the circle"});
     if (bar->startMaxValue < 1 || bar->startMaxValue > kMaxCircles)
       errors.push_back({file, 0, Where(*bar, "LevelBar", "startMaxValue"),
@@ -58,7 +59,8 @@ void CheckTemplates(engine::GameObject& root, const std::string& file, Errors& e
       errors.push_back({file, 0, Where(*bar, "ProgressBar", "fillImage"), "must be a Filled image"});
   for (const ReviveTimer* timer : root.GetComponentsInChildren<ReviveTimer>(true))
     if (!(timer->initialTime > 0) || !std::isfinite(timer->initialTime))
-      errors.push_back({file, 0, Where(*timer, "ReviveTimer", "initialTime"), fmt::format("is {}; the countdown needs a positive time", timer->initialTime)});
+      errors.push_back({file, 0, Where(*timer, "ReviveTimer", "initialTime"),
+                        fmt::format("is {}; the countdown needs a positive time", timer->initialTime)});
 }
 
 struct SceneFacts {

@@ -43,7 +43,8 @@ void StartGameMenu::Show(const std::optional<LevelEnd>& ended) {
   if (engine::GameObject* c = celebration.Get()) c->SetActive(ended.has_value());
   if (!ended) return;
   if (engine::TextLabel* label = completeText.Get())
-    Extensions::SetLocalizedText(*label, "<b>" + Fill(Extensions::Localize(kCompleteKey), "level", std::to_string(ended->level)) + "</b>");
+    Extensions::SetLocalizedText(
+        *label, "<b>" + Fill(Extensions::Localize(kCompleteKey), "level", std::to_string(ended->level)) + "</b>");
   if (engine::TextLabel* label = coinsText.Get()) label->SetText("<b>+" + std::to_string(ended->coins) + "</b>");
   if (engine::GameObject* row = shipRow.Get()) row->SetActive(ended->newShip.has_value());
   if (engine::TextLabel* label = shipText.Get(); label && ended->newShip) {

@@ -24,10 +24,10 @@ class StartGameMenu : public Menus::UIMenu {
   // Paths of the HUD pieces behind the veil ("Canvas/Joystick"): the menu is a template placed in
   // scenes, so it names them rather than referring to them.
   std::vector<std::string> hideWhileOpen;
-  engine::Ref<engine::GameObject> title;                       // the logo, shown without a level end
-  engine::Ref<engine::GameObject> celebration;                 // shown after a level end
+  engine::Ref<engine::GameObject> title;        // the logo, shown without a level end
+  engine::Ref<engine::GameObject> celebration;  // shown after a level end
   engine::Ref<engine::TextLabel> completeText, coinsText, shipText;
-  engine::Ref<engine::GameObject> shipRow;                     // the new ship's picture and name
+  engine::Ref<engine::GameObject> shipRow;  // the new ship's picture and name
 
   void Visit(engine::FieldVisitor& v) override;
   void OnFirstFrame() override;

@@ -12,7 +12,9 @@ class UIExtentions {
   static void Focus(IUIMenu* menu) { GUIManager::Select(menu); }
   // The menu as a T, or none.
   template <class T>
-  static T* As(IUIMenu* menu) { return dynamic_cast<T*>(menu); }
+  static T* As(IUIMenu* menu) {
+    return dynamic_cast<T*>(menu);
+  }
 };
 
 }  // namespace Menus

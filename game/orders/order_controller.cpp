@@ -120,11 +120,13 @@ void OrderController::FindPortArrival() {
   for (const auto& p : _ports)
     if (Port* port = p.Get(); port && port != departure) others.push_back(port);
   if (others.empty()) {
-    engine::Log::Error(fmt::format("OrderController: a level needs at least two ports and has {}; no order", _ports.size()), this);
+    engine::Log::Error(fmt::format("OrderController: a level needs at least two ports and has {}; no order", _ports.size()),
+                       this);
     return;
   }
   Port* arrival = nullptr;
-  while (!arrival || arrival == departure) arrival = _ports[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(_ports.size())))].Get();
+  while (!arrival || arrival == departure)
+    arrival = _ports[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(_ports.size())))].Get();
   _portArrival = arrival;
   InfoArrivalePort.Invoke();
   if (Compass* compass = _compass.Get()) compass->SetTarget(&arrival->transform(), false);

@@ -22,7 +22,7 @@
 namespace engine {
 class GameObject;
 class Transform;
-}
+}  // namespace engine
 
 class Port;
 enum class PortVisit;
@@ -39,9 +39,9 @@ class CameraController : public Singleton<CameraController> {
   float offsetOn = 10;                    // extra height gained per second while the stick is held
   float offsetOff = 20;                   // extra height lost per second while it is centred
   float currentOffsetWhileMoving = 0;
-  float lookAhead = 0;                    // s of the ship's travel the goal leads it by; 0 = centred
-  bool portEnter = false;                 // in port: the camera holds the port's pose
-  engine::Action<> ActiveFuel;            // raised when the turn back to the sailing pitch is done
+  float lookAhead = 0;          // s of the ship's travel the goal leads it by; 0 = centred
+  bool portEnter = false;       // in port: the camera holds the port's pose
+  engine::Action<> ActiveFuel;  // raised when the turn back to the sailing pitch is done
 
   void Visit(engine::FieldVisitor& v) override;
   void OnActivate() override;

@@ -125,7 +125,8 @@ int32_t Fuel::GetLevel() {
   const int32_t stored = _levelFuel.Value();
   if (stored != SoundBoostLevel(stored)) {
     engine::Log::Warning(fmt::format("Fuel: stored \"{}\" is {}, outside 0-{}; using {}", kLevelKey, stored, kMaxBoostLevel,
-                                     SoundBoostLevel(stored)), this);
+                                     SoundBoostLevel(stored)),
+                         this);
     _levelFuel.SetValue(SoundBoostLevel(stored));
   }
   return _levelFuel.Value();

@@ -36,18 +36,18 @@ class Fuel : public engine::Component {
  public:
   static constexpr const char* kLevelKey = "LEVEL_FUEL";
   static constexpr const char* kPanelName = "FuelPanel";  // found by name when the ship is placed by a layout
-  static constexpr double kEmptyDelay = 0.25;              // s from the empty step to the tank-empty events
-  static constexpr float kLowShare = 0.25f;                // below this share of the tank the gauge is red
+  static constexpr double kEmptyDelay = 0.25;             // s from the empty step to the tank-empty events
+  static constexpr float kLowShare = 0.25f;               // below this share of the tank the gauge is red
   static constexpr engine::Color kLowColor{0.88f, 0.28f, 0.24f, 1};
 
-  engine::Ref<engine::GameObject> fuelPanel;   // hidden while the ship is in port
-  engine::Ref<engine::UiImage> _slider;        // the gauge: fill = reserve / tank size
-  float _fuelForDriving = 0;                   // fuel used by one consumption step
-  float _curretFuel = 0;                       // the reserve
+  engine::Ref<engine::GameObject> fuelPanel;     // hidden while the ship is in port
+  engine::Ref<engine::UiImage> _slider;          // the gauge: fill = reserve / tank size
+  float _fuelForDriving = 0;                     // fuel used by one consumption step
+  float _curretFuel = 0;                         // the reserve
   engine::Ref<LevelController> levelController;  // the layout's; the nearest one above when not set
-  engine::Ref<CargoContainer> cargoContainer;  // the ship's hold; the one on this object when not set
+  engine::Ref<CargoContainer> cargoContainer;    // the ship's hold; the one on this object when not set
   PrefsValue<int32_t> _levelFuel{kLevelKey, 0};  // tank upgrades bought
-  float _maxFuelReserve = 0;                   // the tank size
+  float _maxFuelReserve = 0;                     // the tank size
   bool onPort = false;
 
   engine::Event<Fuel, bool> FuelAvailabilityChanged;  // false when the tank has run dry
@@ -84,7 +84,7 @@ class Fuel : public engine::Component {
  private:
   void SettleDryTank();
   bool dryPending_ = false;  // a step emptied the tank; its triggers may still refill it
-  void ActiveFuel();  // shows the panel again (the camera has turned back to sailing)
+  void ActiveFuel();         // shows the panel again (the camera has turned back to sailing)
   void SetGauge(float fill);
   float Share();  // reserve / tank size, 0 for a tank of no size
   void EmptyStep();

@@ -20,7 +20,7 @@ class CargoContainer;
 
 class HitFeedback : public engine::Component {
  public:
-  engine::Ref<engine::Graphic> edge;        // the red edge glow over the whole screen (clear at rest)
+  engine::Ref<engine::Graphic> edge;         // the red edge glow over the whole screen (clear at rest)
   engine::Ref<engine::RectTransform> count;  // the "−N" label, its shadow a child; hidden at rest
   float flashSeconds = 0.5f;                 // the edges' flash, rising fast and fading
   float flashAlpha = 0.85f;                  // the flash's strongest opacity

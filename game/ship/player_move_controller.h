@@ -31,27 +31,27 @@ enum class PortVisit;
 
 class PlayerMoveController : public engine::Component {
  public:
-  static constexpr float kDockHeight = 0.5f;        // the height a docking aims at
-  static constexpr float kSettleRate = 10.f;        // share per second of the way into the dock
-  static constexpr int kHitIncline = 10;            // the rocking every hit asks for
+  static constexpr float kDockHeight = 0.5f;  // the height a docking aims at
+  static constexpr float kSettleRate = 10.f;  // share per second of the way into the dock
+  static constexpr int kHitIncline = 10;      // the rocking every hit asks for
 
   engine::Event<PlayerMoveController> OnImpossibilityOfMovement;  // the tank has run dry
-  float _speedMove = 450;       // handed to the motor: velocity = _speedMove × the physics step
-  float _portSpeed = 12;        // lowest agent speed of a docking once the tank has run dry
-  float _speedRotation = 10;    // handed to the motor
-  float _evacuationTime = 6;    // s in which a docking after a dry tank should cover its way
+  float _speedMove = 450;     // handed to the motor: velocity = _speedMove × the physics step
+  float _portSpeed = 12;      // lowest agent speed of a docking once the tank has run dry
+  float _speedRotation = 10;  // handed to the motor
+  float _evacuationTime = 6;  // s in which a docking after a dry tank should cover its way
   engine::Ref<engine::Rigidbody> _rigidbody;
   engine::Ref<engine::NavAgent> _agent;
   engine::Ref<CharacterMotor> _motor;
   engine::Ref<engine::Joystick> _joystick;  // the on-screen stick; steering reads JoystickInput, which adds the keys
   engine::Ref<Fuel> _fuel;
   engine::Ref<CargoContainer> _cargoContainer;
-  engine::Disposable _move;        // the arrival watch of the current docking
-  engine::Disposable lerpMovement; // the settling into the dock
+  engine::Disposable _move;         // the arrival watch of the current docking
+  engine::Disposable lerpMovement;  // the settling into the dock
   enum class ShipState { Steering, Docking, Docked, Carried, Stopped };
   ShipState state = ShipState::Steering;  // files and dumps see "_isCanMove" (Steering) and "onWave" (Carried)
   bool _oscillating = false;
-  bool _fuelEmpty = false;  // set once the tank has run dry, for the life of the ship
+  bool _fuelEmpty = false;              // set once the tank has run dry, for the life of the ship
   engine::Ref<engine::Component> wave;  // the Wave carrying the ship (hazards sit above the ship)
   float defaultShipY = 0;
   engine::Vec3 waveOffset{0, 1.5f, 0};

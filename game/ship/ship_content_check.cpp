@@ -38,14 +38,16 @@ void CheckShip(const engine::Template& layout, std::vector<engine::ContentError>
     }
     for (size_t i = 0; i < models->ships.size(); ++i)
       if (!models->ships[i] || !models->ships[i]->Root())
-        errors.push_back({file, 0, Where(*models, "ShipModelController", fmt::format("ships[{}]", i)), "is not a model template"});
+        errors.push_back(
+            {file, 0, Where(*models, "ShipModelController", fmt::format("ships[{}]", i)), "is not a model template"});
     if (!data) continue;  // the level check reports the missing balance
     const size_t wanted = models->ships.size() - 1;
     if (data->shipPrices.size() != wanted)
-      errors.push_back({file, 0, Where(*models, "ShipModelController", "ships"),
-                        fmt::format("{} ship models need {} ship price{} (one for every model below the last), but {} "
-                                    "LevelData.shipPrices holds {}",
-                                    models->ships.size(), wanted, wanted == 1 ? "" : "s", data->AssetPath(), data->shipPrices.size())});
+      errors.push_back(
+          {file, 0, Where(*models, "ShipModelController", "ships"),
+           fmt::format("{} ship models need {} ship price{} (one for every model below the last), but {} "
+                       "LevelData.shipPrices holds {}",
+                       models->ships.size(), wanted, wanted == 1 ? "" : "s", data->AssetPath(), data->shipPrices.size())});
   }
 
   for (const PlayerMoveController* mover : root.GetComponentsInChildren<PlayerMoveController>(true)) {
@@ -53,7 +55,8 @@ void CheckShip(const engine::Template& layout, std::vector<engine::ContentError>
         {"_speedMove", mover->_speedMove}, {"_portSpeed", mover->_portSpeed}, {"_evacuationTime", mover->_evacuationTime}};
     for (const auto& [field, value] : positive)
       if (!(value > 0) || !std::isfinite(value))
-        errors.push_back({file, 0, Where(*mover, "PlayerMoveController", field), fmt::format("is {}; it must be positive", value)});
+        errors.push_back(
+            {file, 0, Where(*mover, "PlayerMoveController", field), fmt::format("is {}; it must be positive", value)});
   }
   for (const Fuel* fuel : root.GetComponentsInChildren<Fuel>(true))
     if (!(fuel->_fuelForDriving >= 0) || !std::isfinite(fuel->_fuelForDriving))

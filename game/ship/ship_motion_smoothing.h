@@ -38,11 +38,11 @@ class ShipMotionSmoothing : public engine::Component {
 
   void AfterStep();  // after each physics step's simulation
 
-  engine::Vec3 restPosition_{0};        // the holder's local pose as the template places it
+  engine::Vec3 restPosition_{0};  // the holder's local pose as the template places it
   engine::Quat restRotation_{1, 0, 0, 0};
   engine::Vec3 previousPosition_{0}, currentPosition_{0};
   engine::Quat previousRotation_{1, 0, 0, 0}, currentRotation_{1, 0, 0, 0};
   mutable int steps_ = 0;  // steps recorded since the last reset (two are needed)
-  int stageWork_ = -1;   // the player-loop entry of AfterStep
-  bool rested_ = false;  // the rest pose has been taken
+  int stageWork_ = -1;     // the player-loop entry of AfterStep
+  bool rested_ = false;    // the rest pose has been taken
 };

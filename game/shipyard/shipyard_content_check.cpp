@@ -47,15 +47,18 @@ void CheckView(const UpgradeShipView& view, const std::string& file, Errors& err
   need(view._newShip.IsAlive(), "_newShip", "it shows the next ship's price");
   for (auto [bar, field] : {std::pair{view.capacity.Get(), "capacity"}, std::pair{view.fuelSupply.Get(), "fuelSupply"}}) {
     if (!bar) errors.push_back({file, 0, Where(view, "UpgradeShipView", field), "is not set; it shows the boost's level"});
-    else if (!IsFilled(bar)) errors.push_back({file, 0, Where(view, "UpgradeShipView", field), "must be a Filled image: the level shows as its fill"});
+    else if (!IsFilled(bar))
+      errors.push_back({file, 0, Where(view, "UpgradeShipView", field), "must be a Filled image: the level shows as its fill"});
   }
   if (view.maxUpgrade < 1 || view.maxUpgrade > kMaxBoostLevel)
     errors.push_back({file, 0, Where(view, "UpgradeShipView", "maxUpgrade"),
-                      fmt::format("is {}; 1-{} boost levels may be for sale (the stored levels stop there)", view.maxUpgrade, kMaxBoostLevel)});
+                      fmt::format("is {}; 1-{} boost levels may be for sale (the stored levels stop there)", view.maxUpgrade,
+                                  kMaxBoostLevel)});
 }
 
 void CheckShop(const UpgradeController& shop, int32_t maxUpgrade, const std::string& file, Errors& errors) {
-  const std::pair<bool, const char*> refs[] = {{shop._cargoContainer.IsAlive(), "_cargoContainer"}, {shop._fuel.IsAlive(), "_fuel"},
+  const std::pair<bool, const char*> refs[] = {{shop._cargoContainer.IsAlive(), "_cargoContainer"},
+                                               {shop._fuel.IsAlive(), "_fuel"},
                                                {shop._shipModelController.IsAlive(), "_shipModelController"},
                                                {shop.levelController.IsAlive(), "levelController"}};
   for (const auto& [set, field] : refs)
@@ -94,14 +97,14 @@ void CheckScene(const std::string& file, const engine::ContentChecks::Roots& roo
   for (auto& r : roots)
     for (const LevelManager* levels : r->GetComponentsInChildren<LevelManager>(true))
       for (const auto& layout : levels->levels)
-        if (layout && layout->Root())
-        {
+        if (layout && layout->Root()) {
           for (const UpgradeController* shop : layout->Root()->GetComponentsInChildren<UpgradeController>(true))
             CheckShop(*shop, maxUpgrade, layout->AssetPath(), errors);
           // The layout's root holds its shop as a plain component (the shop sits above it).
           const LevelController* root = layout->Root()->GetComponent<LevelController>();
           if (root && root->_upgradeController && !dynamic_cast<const UpgradeController*>(root->_upgradeController.Get()))
-            errors.push_back({layout->AssetPath(), 0, Where(*root, "LevelController", "_upgradeController"), "is not an UpgradeController"});
+            errors.push_back(
+                {layout->AssetPath(), 0, Where(*root, "LevelController", "_upgradeController"), "is not an UpgradeController"});
         }
 }
 

@@ -44,7 +44,9 @@ void UpgradeController::Init() {
 
 void UpgradeController::OnActivate() {
   if (subscribed_ || !_upgradeShipMenuPresenter) return;
-  _upgradeShipMenuPresenter->OnTryUpgrade = [this](const std::function<void()>& upgrade, int32_t cost) { return UpgradeShip(upgrade, cost); };
+  _upgradeShipMenuPresenter->OnTryUpgrade = [this](const std::function<void()>& upgrade, int32_t cost) {
+    return UpgradeShip(upgrade, cost);
+  };
   subscribed_ = true;
 }
 

@@ -80,8 +80,8 @@ void UpgradeShipMenuModel::PriceShip() {
   if (level >= static_cast<int32_t>(d->shipPrices.size())) {
     // The content check makes this a start-up error; a store edited past the list must still not
     // read outside it, nor sell the ship for nothing.
-    engine::Log::Warning(fmt::format("shop: no price for ship level {} (the list has {}); the next ship is not sold",
-                                     level, d->shipPrices.size()));
+    engine::Log::Warning(fmt::format("shop: no price for ship level {} (the list has {}); the next ship is not sold", level,
+                                     d->shipPrices.size()));
     _newShipModelCost = std::numeric_limits<int32_t>::max();
     return;
   }

@@ -9,9 +9,12 @@
 UpgradeShipMenuPresenter::UpgradeShipMenuPresenter(UpgradeShipView* view, UpgradeShipMenuModel* model)
     : _upgradeShipView(view), _upgradeShipMenuModel(model) {
   if (view) {
-    if (engine::Button* b = view->_boostCapacityButton.Get()) b->onClick.AddListener({this, &UpgradeShipMenuPresenter::OnClickBoostCapacityButton});
-    if (engine::Button* b = view->_boostFuelCostButton.Get()) b->onClick.AddListener({this, &UpgradeShipMenuPresenter::OnClickBoostFuelButton});
-    if (engine::Button* b = view->_buyNewShip.Get()) b->onClick.AddListener({this, &UpgradeShipMenuPresenter::OnClickUpgradeShip});
+    if (engine::Button* b = view->_boostCapacityButton.Get())
+      b->onClick.AddListener({this, &UpgradeShipMenuPresenter::OnClickBoostCapacityButton});
+    if (engine::Button* b = view->_boostFuelCostButton.Get())
+      b->onClick.AddListener({this, &UpgradeShipMenuPresenter::OnClickBoostFuelButton});
+    if (engine::Button* b = view->_buyNewShip.Get())
+      b->onClick.AddListener({this, &UpgradeShipMenuPresenter::OnClickUpgradeShip});
   }
   if (model) {
     model->OnChangeBoostCapacityCost.Add({this, &UpgradeShipMenuPresenter::ChangeBoostCapacityCost});
@@ -23,9 +26,12 @@ UpgradeShipMenuPresenter::UpgradeShipMenuPresenter(UpgradeShipView* view, Upgrad
 // The buttons outlive a presenter that goes with its controller: they must not call into it after.
 UpgradeShipMenuPresenter::~UpgradeShipMenuPresenter() {
   if (!_upgradeShipView || !UpgradeShipView::InstanceIsNotNull()) return;
-  if (engine::Button* b = _upgradeShipView->_boostCapacityButton.Get()) b->onClick.RemoveListener({this, &UpgradeShipMenuPresenter::OnClickBoostCapacityButton});
-  if (engine::Button* b = _upgradeShipView->_boostFuelCostButton.Get()) b->onClick.RemoveListener({this, &UpgradeShipMenuPresenter::OnClickBoostFuelButton});
-  if (engine::Button* b = _upgradeShipView->_buyNewShip.Get()) b->onClick.RemoveListener({this, &UpgradeShipMenuPresenter::OnClickUpgradeShip});
+  if (engine::Button* b = _upgradeShipView->_boostCapacityButton.Get())
+    b->onClick.RemoveListener({this, &UpgradeShipMenuPresenter::OnClickBoostCapacityButton});
+  if (engine::Button* b = _upgradeShipView->_boostFuelCostButton.Get())
+    b->onClick.RemoveListener({this, &UpgradeShipMenuPresenter::OnClickBoostFuelButton});
+  if (engine::Button* b = _upgradeShipView->_buyNewShip.Get())
+    b->onClick.RemoveListener({this, &UpgradeShipMenuPresenter::OnClickUpgradeShip});
 }
 
 void UpgradeShipMenuPresenter::OnClickBoostCapacityButton() {

@@ -1,6 +1,7 @@
 // UpgradeShipView: the shop panel. Three buttons (hold, tank, next ship), their price labels, the
-// level bars of the hold and the tank, and what each boost gives ("10 → 15 boxes", "120 → 160 fuel"). A button whose purchase is out of reach (too dear, or the boost
-// at its highest level) keeps working but wears the grey face, so the player sees it at a glance.
+// level bars of the hold and the tank, and what each boost gives ("10 → 15 boxes", "120 → 160 fuel"). A button whose purchase is
+// out of reach (too dear, or the boost at its highest level) keeps working but wears the grey face, so the player sees it at a
+// glance.
 #pragma once
 
 #include "engine/core/object.h"
@@ -20,7 +21,7 @@ class UpgradeShipView : public Singleton<UpgradeShipView> {
  public:
   engine::Ref<engine::Button> _boostCapacityButton, _boostFuelCostButton, _buyNewShip;
   engine::Ref<engine::TextLabel> _capacity, _fuelSupply, _newShip;
-  engine::Ref<engine::UiImage> capacity, fuelSupply;  // level bars (fill = level / maxUpgrade)
+  engine::Ref<engine::UiImage> capacity, fuelSupply;      // level bars (fill = level / maxUpgrade)
   engine::Ref<engine::TextLabel> capacityGain, fuelGain;  // now → next, in the player's language
   engine::Ref<Fuel> fuelLevel;
   engine::Ref<CargoContainer> cargoLevel;

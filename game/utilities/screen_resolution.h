@@ -40,8 +40,8 @@ class ScreenResolution : public engine::Component {
   using SdkIntBridge = std::function<std::optional<int>()>;
   static void SetSdkIntBridge(SdkIntBridge bridge);
 
-  static bool IsSetted() { return isSetted; }                    // the lower resolution was applied
-  static bool MeasurementStarted() { return measurementStarted; } // a measurement began in this process
+  static bool IsSetted() { return isSetted; }                      // the lower resolution was applied
+  static bool MeasurementStarted() { return measurementStarted; }  // a measurement began in this process
   // Forgets this process's decision and any pending measurement (tests only).
   static void ResetProcessState();
 
@@ -55,7 +55,7 @@ class ScreenResolution : public engine::Component {
   static inline bool isSetted = false;
   static inline int measuredFrames = 0;
   static inline float measuredSeconds = 0;
-  int frameCount = 0;      // copies of the process's measurement, for dumps and the inspector
+  int frameCount = 0;  // copies of the process's measurement, for dumps and the inspector
   float deltaTimeSum = 0;
   static inline engine::Disposable checkTimer;   // the pending check
   static inline engine::Disposable sampleTimer;  // the per-frame sampling

@@ -29,7 +29,8 @@ class Trajectory : public engine::Component {
   int _currentIndex = -1;
   std::vector<engine::Ref<engine::Transform>> points;
 
-  void Visit(engine::FieldVisitor& v) override;  // TrajectoryObjectTemplate, Height, Width, Speed, Visible, MovingObject, _currentIndex
+  void Visit(
+      engine::FieldVisitor& v) override;  // TrajectoryObjectTemplate, Height, Width, Speed, Visible, MovingObject, _currentIndex
   void OnFirstFrame() override;
   void OnFrame() override;
 

@@ -53,12 +53,14 @@ void ViewportDragExampleGun::OnDestroy() {
 
 void ViewportDragExampleGun::OnDragPointer(engine::Vec2 delta, engine::Vec2) {
   const float yaw = sensetivity.x * delta.x;
-  if ((yaw < 0 && currentAngle.y + yaw > negativeMaxAnglesCurrent.y) || (yaw > 0 && currentAngle.y + yaw < positiveMaxAnglesCurrent.y))
+  if ((yaw < 0 && currentAngle.y + yaw > negativeMaxAnglesCurrent.y) ||
+      (yaw > 0 && currentAngle.y + yaw < positiveMaxAnglesCurrent.y))
     currentAngle.y += yaw;
   const engine::Vec2 size = engine::Screen::Size();
   const float ratio = screenRatioFreedom && size.x > 0 ? size.y / size.x : 1.f;
   const float pitch = sensetivity.y * delta.y * ratio;
-  if ((pitch > 0 && currentAngle.x - pitch > negativeMaxAnglesCurrent.x) || (pitch < 0 && currentAngle.x - pitch < positiveMaxAnglesCurrent.x))
+  if ((pitch > 0 && currentAngle.x - pitch > negativeMaxAnglesCurrent.x) ||
+      (pitch < 0 && currentAngle.x - pitch < positiveMaxAnglesCurrent.x))
     currentAngle.x -= pitch;
 }
 

@@ -16,15 +16,16 @@ class ViewportDragExampleGun : public engine::Component {
  public:
   engine::Ref<engine::Transform> gun;
   float rotationSpeed = 7;
-  engine::Vec2 sensetivity{70, 70};          // degrees per full-screen drag (x: yaw, y: pitch)
-  engine::Vec2 positiveMaxAngles{45, 45};    // x pitch, y yaw
+  engine::Vec2 sensetivity{70, 70};        // degrees per full-screen drag (x: yaw, y: pitch)
+  engine::Vec2 positiveMaxAngles{45, 45};  // x pitch, y yaw
   engine::Vec2 negativeMaxAngles{-45, -45};
-  bool screenRatioFreedom = true;            // pitch scaled by the screen's height over its width
+  bool screenRatioFreedom = true;  // pitch scaled by the screen's height over its width
   engine::Vec2 positiveMaxAnglesCurrent{0}, negativeMaxAnglesCurrent{0};
   engine::Vec2 startLocalEuler{0};
-  engine::Vec3 currentAngle{0};              // the target Euler angles, degrees
+  engine::Vec3 currentAngle{0};  // the target Euler angles, degrees
 
-  void Visit(engine::FieldVisitor& v) override;  // gun, rotationSpeed, sensetivity, positiveMaxAngles, negativeMaxAngles, screenRatioFreedom, currentAngle
+  void Visit(engine::FieldVisitor& v)
+      override;  // gun, rotationSpeed, sensetivity, positiveMaxAngles, negativeMaxAngles, screenRatioFreedom, currentAngle
   void OnFirstFrame() override;
   void OnFrame() override;
   void OnDestroy() override;

@@ -18,13 +18,13 @@ class Transform;
 
 class BotAnimator : public engine::Component {
  public:
-  engine::Ref<engine::Transform> body;      // bobbed while running
-  engine::Ref<engine::Transform> leftLeg;   // swung about x, against the right leg
+  engine::Ref<engine::Transform> body;     // bobbed while running
+  engine::Ref<engine::Transform> leftLeg;  // swung about x, against the right leg
   engine::Ref<engine::Transform> rightLeg;
-  engine::Ref<engine::Transform> leftArm;   // swung against the leg of its side
+  engine::Ref<engine::Transform> leftArm;  // swung against the leg of its side
   engine::Ref<engine::Transform> rightArm;
-  float swing = 35;       // degrees either side
-  float strideRate = 2;   // strides per second
+  float swing = 35;      // degrees either side
+  float strideRate = 2;  // strides per second
 
   void Visit(engine::FieldVisitor& v) override;  // body, leftLeg, rightLeg, leftArm, rightArm, swing, strideRate
   void OnCreate() override;

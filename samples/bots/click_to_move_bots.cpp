@@ -57,6 +57,7 @@ void ClickToMoveBots::SendTo(const engine::Vec3& point) {
     data->PositionToMove = engine::Vec3(point.x + spot.x, data->BotPosition().y, point.z + spot.y);
     if (state->IsCurrent()) data->SetDestination(data->PositionToMove);
     else if (!machine->TryChangeState(TypeNameOf<MoveToPositionState>()))
-      engine::Log::Warning("ClickToMoveBots: " + bot->Name() + " cannot go from " + machine->CurrentStateName() + " to MoveToPositionState", this);
+      engine::Log::Warning(
+          "ClickToMoveBots: " + bot->Name() + " cannot go from " + machine->CurrentStateName() + " to MoveToPositionState", this);
   }
 }

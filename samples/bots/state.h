@@ -63,9 +63,13 @@ class State : public engine::Component {
     engine::Log::Error("Transition from " + stateName + " to " + toStateName + " not found", this);
   }
   template <class N>
-  void ChangeState() { ChangeState(TypeNameOf<N>()); }
+  void ChangeState() {
+    ChangeState(TypeNameOf<N>());
+  }
   template <class N>
-  bool IsFrom() const { return data && data->PrevState == TypeNameOf<N>(); }
+  bool IsFrom() const {
+    return data && data->PrevState == TypeNameOf<N>();
+  }
 
   const std::string& StateName() const { return stateName; }
   bool Bound() const { return bound_ != nullptr; }

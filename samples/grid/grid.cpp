@@ -34,14 +34,16 @@ void Grid::OnFirstFrame() {
 
 void Grid::Initialize(int, int) {
   if (!_cell) {
-    if (_widthCellCount > 0 && _heightCellCount > 0) engine::Log::Error("Grid on " + gameObject().Name() + ": no cell prototype (_cell); no cells made", this);
+    if (_widthCellCount > 0 && _heightCellCount > 0)
+      engine::Log::Error("Grid on " + gameObject().Name() + ": no cell prototype (_cell); no cells made", this);
     return;
   }
   for (int i = 0; i < _widthCellCount; ++i) {
     for (int j = 0; j < _heightCellCount; ++j) {
       engine::GameObject& copy = engine::Instantiate(_cell->gameObject(), &transform());
       copy.SetActive(true);
-      copy.transform().SetLocalPosition(engine::Vec3(_currentMarginWidth + static_cast<float>(i), _currentMarginHeight + static_cast<float>(j), 0));
+      copy.transform().SetLocalPosition(
+          engine::Vec3(_currentMarginWidth + static_cast<float>(i), _currentMarginHeight + static_cast<float>(j), 0));
       copy.SetName(fmt::format("Cell-{}:{}", i, j));
       copy.transform().SetLocalScale(_cellSize);
       _cells.emplace_back(copy.GetComponent<Cell>());

@@ -6,7 +6,7 @@
 
 class RotateObject : public engine::Component {
  public:
-  float rotateSpeed = 0;            // degrees per second per unit of rotateVector
+  float rotateSpeed = 0;  // degrees per second per unit of rotateVector
   engine::Vec3 rotateVector{0, 0, 1};
 
   void Visit(engine::FieldVisitor& v) override;  // rotateSpeed, rotateVector

@@ -29,8 +29,7 @@ void RagdollHelper::Collect() {
   GameObject* posed = staticModel.Get();
   GameObject* ragdoll = ragdollModel.Get();
   if (!posed || !ragdoll) {
-    Log::Error(fmt::format("RagdollHelper on '{}': {} is not set", gameObject().Path(),
-                           !posed ? "staticModel" : "ragdollModel"),
+    Log::Error(fmt::format("RagdollHelper on '{}': {} is not set", gameObject().Path(), !posed ? "staticModel" : "ragdollModel"),
                this);
     return;
   }

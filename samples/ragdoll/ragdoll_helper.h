@@ -22,8 +22,8 @@ class Rigidbody;
 
 class RagdollHelper : public engine::Component {
  public:
-  engine::Ref<engine::GameObject> staticModel;   // the posed model
-  engine::Ref<engine::GameObject> ragdollModel;  // the model with rigid bodies on its bones
+  engine::Ref<engine::GameObject> staticModel;     // the posed model
+  engine::Ref<engine::GameObject> ragdollModel;    // the model with rigid bodies on its bones
   engine::Ref<engine::Transform> ragdollMainBone;  // the ragdoll's hips
   // Found before the first frame, not stored: (posed bone, ragdoll bone of the same name).
   std::vector<std::pair<engine::Ref<engine::Transform>, engine::Ref<engine::Transform>>> conformity;

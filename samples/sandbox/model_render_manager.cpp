@@ -73,9 +73,9 @@ RenderUnit* ModelRenderManager::RegisterModel(const std::string& key, const engi
     return nullptr;
   }
   if (renderSize.x < 1 || renderSize.y < 1) {
-    engine::Log::Error(fmt::format("ModelRenderManager: render size {} x {} for \"{}\" is not a picture", renderSize.x,
-                                   renderSize.y, key),
-                       this);
+    engine::Log::Error(
+        fmt::format("ModelRenderManager: render size {} x {} for \"{}\" is not a picture", renderSize.x, renderSize.y, key),
+        this);
     return nullptr;
   }
 
@@ -155,7 +155,8 @@ bool ModelRenderManager::IsSafeCaptureKey(std::string_view key) {
   for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   static constexpr std::string_view kDevices[] = {"CON", "PRN", "AUX", "NUL"};
   if (std::find(std::begin(kDevices), std::end(kDevices), stem) != std::end(kDevices)) return false;
-  if (stem.size() == 4 && (stem.rfind("COM", 0) == 0 || stem.rfind("LPT", 0) == 0) && stem[3] >= '1' && stem[3] <= '9') return false;
+  if (stem.size() == 4 && (stem.rfind("COM", 0) == 0 || stem.rfind("LPT", 0) == 0) && stem[3] >= '1' && stem[3] <= '9')
+    return false;
   return true;
 }
 
@@ -190,8 +191,8 @@ bool ModelRenderManager::CaptureRender() {
     engine::Camera* camera = cameraObject ? cameraObject->GetComponent<engine::Camera>() : nullptr;
     engine::RenderTexture* target = camera ? camera->TargetTexture() : nullptr;
     if (!target) {
-      engine::Log::Error(fmt::format("ModelRenderManager: the studio \"{}\" has no camera drawing into a texture; not saved", key),
-                         this);
+      engine::Log::Error(
+          fmt::format("ModelRenderManager: the studio \"{}\" has no camera drawing into a texture; not saved", key), this);
       all = false;
       continue;
     }
@@ -209,8 +210,8 @@ bool ModelRenderManager::CaptureRender() {
     const std::filesystem::path file = folder / (key + ".png");
     std::string error;
     if (!WriteBytes(file, picture.EncodeToPNG(), error)) {
-      engine::Log::Error(fmt::format("ModelRenderManager: cannot save {}: {}; the studios after it are not saved", file.string(), error),
-                         this);
+      engine::Log::Error(
+          fmt::format("ModelRenderManager: cannot save {}: {}; the studios after it are not saved", file.string(), error), this);
       return false;
     }
   }

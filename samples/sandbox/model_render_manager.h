@@ -42,9 +42,9 @@ class ModelRenderManager : public Singleton<ModelRenderManager> {
   // Registered units in the order they were registered.
   const std::vector<std::pair<std::string, engine::Ref<RenderUnit>>>& RegisteredModels() const { return registeredModels; }
 
-  // Renders every live studio once (a frozen one keeps its last picture) and writes its picture to CaptureFolder()/<key>.png, creating the folder.
-  // A key that would not name a plain file in that folder is refused with a log error and skipped;
-  // a file that cannot be written stops the capture there. False when any studio was not saved.
+  // Renders every live studio once (a frozen one keeps its last picture) and writes its picture to CaptureFolder()/<key>.png,
+  // creating the folder. A key that would not name a plain file in that folder is refused with a log error and skipped; a file
+  // that cannot be written stops the capture there. False when any studio was not saved.
   bool CaptureRender();
   // <data dir>/Data/Render.
   static std::filesystem::path CaptureFolder();
@@ -55,7 +55,9 @@ class ModelRenderManager : public Singleton<ModelRenderManager> {
 
   engine::Transform* UnitsParent() const { return modelRenderUnitsParent.Get(); }
   void SetUnitsParent(engine::Transform* parent) { modelRenderUnitsParent = parent; }
-  void SetUnitTemplate(std::shared_ptr<engine::Template> studio) { modelRenderUnitTemplate = engine::AssetRef<engine::Template>(std::move(studio)); }
+  void SetUnitTemplate(std::shared_ptr<engine::Template> studio) {
+    modelRenderUnitTemplate = engine::AssetRef<engine::Template>(std::move(studio));
+  }
   float UnitsOffset() const { return unitsOffset; }
   void SetUnitsOffset(float offset) { unitsOffset = offset; }
 
@@ -65,6 +67,6 @@ class ModelRenderManager : public Singleton<ModelRenderManager> {
  private:
   engine::Ref<engine::Transform> modelRenderUnitsParent;
   engine::AssetRef<engine::Template> modelRenderUnitTemplate;
-  float unitsOffset = 10;  // world units between studios
+  float unitsOffset = 10;                                                         // world units between studios
   std::vector<std::pair<std::string, engine::Ref<RenderUnit>>> registeredModels;  // in registration order
 };

@@ -12,7 +12,7 @@ class SandboxBobber : public engine::Component {
 
  private:
   engine::Ref<engine::Transform> target;
-  float amplitude = 0.5f;   // units
-  float period = 2.f;       // s for one full bob
-  float phase = 0;          // s into the wave
+  float amplitude = 0.5f;  // units
+  float period = 2.f;      // s for one full bob
+  float phase = 0;         // s into the wave
 };

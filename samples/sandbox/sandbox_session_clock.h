@@ -17,6 +17,6 @@ class SandboxSessionClock : public engine::Component {
   int32_t ScenesSeen() const { return scenesSeen; }
 
  private:
-  float seconds = 0;      // s of frames since this clock was created
+  float seconds = 0;  // s of frames since this clock was created
   int32_t scenesSeen = 0;
 };

@@ -17,7 +17,7 @@ class SandboxSpawner : public engine::Component {
  private:
   engine::AssetRef<engine::Template> prefab;
   int32_t count = 1;
-  float spacing = 2.f;                      // units between copies
+  float spacing = 2.f;  // units between copies
   engine::Ref<engine::GameObject> lastSpawned;
   int32_t spawned = 0;
 };

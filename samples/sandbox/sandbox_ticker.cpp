@@ -5,9 +5,7 @@
 #include "engine/core/type_registry.h"
 #include "engine/input/input.h"
 
-ENGINE_REGISTER_COMPONENT(SandboxTicker)
-    .Method("Tick", &SandboxTicker::Tick)
-    .Method("ResetTicks", &SandboxTicker::ResetTicks);
+ENGINE_REGISTER_COMPONENT(SandboxTicker).Method("Tick", &SandboxTicker::Tick).Method("ResetTicks", &SandboxTicker::ResetTicks);
 
 void SandboxTicker::Visit(engine::FieldVisitor& v) {
   Component::Visit(v);

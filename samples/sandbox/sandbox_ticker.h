@@ -14,16 +14,16 @@ class SandboxTicker : public engine::Component {
   void Visit(engine::FieldVisitor& v) override;
   void OnFrame() override;
 
-  void Tick();         // one tick now, as the timer would (scenario "call")
-  void ResetTicks();   // the stored ticks back to 0
+  void Tick();        // one tick now, as the timer would (scenario "call")
+  void ResetTicks();  // the stored ticks back to 0
 
   int32_t Ticks() { return ticks.Value(); }
   int32_t KeyPresses() { return keyPresses.Value(); }
 
  private:
-  float interval = 1.f;      // s between ticks; <= 0 stops the timer
-  std::string key = "G";     // key name that counts a press
+  float interval = 1.f;   // s between ticks; <= 0 stops the timer
+  std::string key = "G";  // key name that counts a press
   PrefsValue<int32_t> ticks{"SandboxTicks"};
   PrefsValue<int32_t> keyPresses{"SandboxKeyPresses"};
-  float elapsed = 0;         // s since the last tick
+  float elapsed = 0;  // s since the last tick
 };

@@ -12,8 +12,8 @@ class TimeDebugController : public engine::Component {
   void Visit(engine::FieldVisitor& v) override;  // text, maxTime, speed, leftPushed, rightPushed
 
   engine::Ref<engine::TextLabel> text;
-  float maxTime = 10;    // top time scale
-  float speed = 0.01f;   // time-scale change per step while a button is held
+  float maxTime = 10;   // top time scale
+  float speed = 0.01f;  // time-scale change per step while a button is held
   bool leftPushed = false;
   bool rightPushed = false;
   engine::Disposable leftTimer;

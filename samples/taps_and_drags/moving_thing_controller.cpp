@@ -28,7 +28,8 @@ void MovingThingController::OnFrame() {
   if (engine::Input::PointerHeld() && currentThing) currentThing->transform().SetPosition(GetTouchPosition());
   if (engine::Input::PointerDown() && camera) {
     engine::RaycastHit hit;
-    if (engine::Physics::Raycast(camera->ScreenPointToRay(engine::Input::PointerPosition()), hit, 1000, thingsLayer) && hit.collider) {
+    if (engine::Physics::Raycast(camera->ScreenPointToRay(engine::Input::PointerPosition()), hit, 1000, thingsLayer) &&
+        hit.collider) {
       currentThing = &hit.collider->gameObject();
       OnTakeThing.Invoke(currentThing.Get());
     }

@@ -19,8 +19,8 @@ class TapDragLog : public engine::Component {
   engine::Ref<engine::TextLabel> label;
   int tapDowns = 0;
   int tapUps = 0;
-  std::string taken;    // the object last picked up
-  std::string dropped;  // the object last put down
+  std::string taken;             // the object last picked up
+  std::string dropped;           // the object last put down
   engine::Vec2 viewportDrag{0};  // summed drag over the strip, viewport units
 
   void Visit(engine::FieldVisitor& v) override;  // label, tapDowns, tapUps, taken, dropped, viewportDrag

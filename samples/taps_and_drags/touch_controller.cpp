@@ -72,7 +72,8 @@ void TouchController::OnFrame() {
 void TouchController::MouseButtonDown() {
   if (!_outRayCamera) return;
   engine::RaycastHit hit;
-  if (engine::Physics::Raycast(_outRayCamera->ScreenPointToRay(engine::Input::PointerPosition()), hit, 1000, _layerTouchObject) && hit.collider)
+  if (engine::Physics::Raycast(_outRayCamera->ScreenPointToRay(engine::Input::PointerPosition()), hit, 1000, _layerTouchObject) &&
+      hit.collider)
     if (auto* object = hit.collider->gameObject().GetComponent<TouchObject>()) _currentObject = object;
 }
 
@@ -80,7 +81,8 @@ engine::Vec3 TouchController::GetTouchPosition() const {
   engine::RaycastHit hit;
   if (_outRayCamera &&
       engine::Physics::Raycast(_outRayCamera->ScreenPointToRay(engine::Input::PointerPosition()), hit, 2000, _layerTouchZone)) {
-    if (_lookPointVector) engine::Log::Info(fmt::format("Vector point:({:.2f}, {:.2f}, {:.2f})", hit.point.x, hit.point.y, hit.point.z), this);
+    if (_lookPointVector)
+      engine::Log::Info(fmt::format("Vector point:({:.2f}, {:.2f}, {:.2f})", hit.point.x, hit.point.y, hit.point.z), this);
     return hit.point;
   }
   return _currentObject ? _currentObject->transform().LocalPosition() : engine::Vec3(0);

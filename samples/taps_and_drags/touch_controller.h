@@ -19,7 +19,7 @@ class TouchController : public engine::Component {
   engine::LayerMask _layerTouchZone;
   engine::LayerMask _layerTouchObject;
   bool _allowed = false;
-  bool _lookPointVector = false;        // log every drag point
+  bool _lookPointVector = false;              // log every drag point
   engine::Ref<engine::Camera> _outRayCamera;  // the main camera when unset
   engine::Ref<TouchObject> _currentObject;
   engine::Action<> ReleaseEvent, TapEvent, DragEvent;

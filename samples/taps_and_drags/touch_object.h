@@ -14,7 +14,7 @@ class TouchObject : public engine::Component {
 
   ChoosenVector _chooseVector = ChoosenVector::XYZ;
   engine::Vec3 _movedVector{1, 1, 1};
-  float _speedMoved = 1;  // per second
+  float _speedMoved = 1;        // per second
   engine::Vec3 PointVector{0};  // the drag point; TouchController sets it before each MouseDrag
 
   void Visit(engine::FieldVisitor& v) override;  // _chooseVector, _movedVector, _speedMoved

@@ -22,7 +22,8 @@ using nlohmann::json;
 constexpr double kDeg = 3.14159265358979 / 180;
 
 json Play(json steps, double until) {
-  return exerun::PlayScene("Aim", {{"fps", 60}, {"until", until}, {"objects", json::array()}, {"steps", steps}}, "aim-sample").snapshots;
+  return exerun::PlayScene("Aim", {{"fps", 60}, {"until", until}, {"objects", json::array()}, {"steps", steps}}, "aim-sample")
+      .snapshots;
 }
 
 const json* Find(const json& shots, const std::string& shot, const std::string& path) {
@@ -38,7 +39,8 @@ const json* Find(const json& shots, const std::string& shot, const std::string& 
 double AimError(const json& euler, const json& from, const json& to) {
   const double x = euler[0].get<double>() * kDeg, y = euler[1].get<double>() * kDeg;
   const double f[3] = {std::sin(y) * std::cos(x), -std::sin(x), std::cos(y) * std::cos(x)};
-  double d[3] = {to[0].get<double>() - from[0].get<double>(), to[1].get<double>() - from[1].get<double>(), to[2].get<double>() - from[2].get<double>()};
+  double d[3] = {to[0].get<double>() - from[0].get<double>(), to[1].get<double>() - from[1].get<double>(),
+                 to[2].get<double>() - from[2].get<double>()};
   const double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
   return std::acos(std::clamp((f[0] * d[0] + f[1] * d[1] + f[2] * d[2]) / len, -1.0, 1.0)) / kDeg;
 }

@@ -73,7 +73,7 @@ TEST(AppOptions, DataDirDefaultsToTheUsersDataFolder) {
   const Case cases[] = {
       {"/xdg/data", "/home/ada", "/xdg/data/harbor-run"},
       {nullptr, "/home/ada", "/home/ada/.local/share/harbor-run"},
-      {"", "/home/ada", "/home/ada/.local/share/harbor-run"},  // set but empty counts as unset
+      {"", "/home/ada", "/home/ada/.local/share/harbor-run"},          // set but empty counts as unset
       {"rel/data", "/home/ada", "/home/ada/.local/share/harbor-run"},  // relative: ignored
   };
   for (const Case& c : cases) {
@@ -100,8 +100,8 @@ TEST(AppOptions, NumbersAreReadWholeAndInRange) {
     const char* value;
   };
   const Bad bad[] = {
-      {"--seed", "-3"}, {"--seed", "+3"}, {"--seed", "3x"}, {"--seed", "1.5"}, {"--seed", "18446744073709551616"},
-      {"--fps", "0"},   {"--fps", "0.5"}, {"--fps", "1001"}, {"--fps", "nan"}, {"--fps", "sixty"},
+      {"--seed", "-3"},    {"--seed", "+3"},     {"--seed", "3x"},     {"--seed", "1.5"},      {"--seed", "18446744073709551616"},
+      {"--fps", "0"},      {"--fps", "0.5"},     {"--fps", "1001"},    {"--fps", "nan"},       {"--fps", "sixty"},
       {"--seconds", "-1"}, {"--seconds", "nan"}, {"--seconds", "inf"}, {"--seconds", "1e308"}, {"--seconds", " 2"},
   };
   for (const Bad& b : bad) {
@@ -148,8 +148,8 @@ TEST(AppOptions, HelpListsEveryOptionAndExitsZero) {
   Parsed help = Parse({"--help"});
   EXPECT_TRUE(help.result.exitNow);
   EXPECT_EQ(help.result.exitStatus, 0);
-  for (const char* option : {"--headless", "--scene", "--content", "--data-dir", "--seed", "--fps", "--scenario", "--seconds", "--dump",
-                             "--screenshot", "--check-content", "--language", "--size", "--help"})
+  for (const char* option : {"--headless", "--scene", "--content", "--data-dir", "--seed", "--fps", "--scenario", "--seconds",
+                             "--dump", "--screenshot", "--check-content", "--language", "--size", "--help"})
     EXPECT_THAT(help.out, HasSubstr(option));
   Parsed unknown = Parse({"--jump"});
   EXPECT_EQ(unknown.result.exitStatus, 2);
@@ -165,7 +165,8 @@ TEST(AppOptions, BalanceLevelsGoWithTheBalanceReport) {
   for (const char* bad : {"0", "1.5", "-2", "101", "three"}) {
     Parsed p = Parse({"--balance", "4", "--balance-levels", bad});
     EXPECT_EQ(p.result.exitStatus, 2) << bad;
-    EXPECT_THAT(p.err, HasSubstr(std::string("--balance-levels expects a whole number from 1 to 100, got \"") + bad + "\"")) << bad;
+    EXPECT_THAT(p.err, HasSubstr(std::string("--balance-levels expects a whole number from 1 to 100, got \"") + bad + "\""))
+        << bad;
   }
   Parsed alone = Parse({"--headless", "--balance-levels", "3"});
   EXPECT_EQ(alone.result.exitStatus, 2);

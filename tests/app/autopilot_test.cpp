@@ -1,7 +1,7 @@
 // The autopilot and replays, through the real executable headless: the autopilot ends the first level
 // of each layout from a fresh store within ten minutes of game time, and its own count agrees with
-// the store; a level after the last ship takes a voyage; a recorded session played back ends in the same state; a replay of other content or a
-// broken replay file is refused with a message that says why.
+// the store; a level after the last ship takes a voyage; a recorded session played back ends in the same state; a replay of other
+// content or a broken replay file is refused with a message that says why.
 #include "game_run.h"
 
 #include <fmt/format.h>
@@ -119,10 +119,11 @@ TEST_F(Autopilot, ALevelAfterTheLastShipIsStillAVoyage) {
 TEST_F(Autopilot, ReplayOfARecordedSessionEndsInTheSameState) {
   const fs::path replay = dir_ / "session.replay.json";
   std::string out;
-  ASSERT_EQ(Run(fmt::format("--headless --autoplay --seed 4 --seconds 180 --data-dir '{}' --scenario '{}' --record '{}' --dump '{}'",
-                            (dir_ / "live").string(), StartAt(1).string(), replay.string(), (dir_ / "live.dump.json").string()),
-                out),
-            0)
+  ASSERT_EQ(
+      Run(fmt::format("--headless --autoplay --seed 4 --seconds 180 --data-dir '{}' --scenario '{}' --record '{}' --dump '{}'",
+                      (dir_ / "live").string(), StartAt(1).string(), replay.string(), (dir_ / "live.dump.json").string()),
+          out),
+      0)
       << out;
   ASSERT_EQ(Run(fmt::format("--headless --replay '{}' --data-dir '{}' --dump '{}'", replay.string(), (dir_ / "again").string(),
                             (dir_ / "again.dump.json").string()),
@@ -136,7 +137,8 @@ TEST_F(Autopilot, ReplayOfARecordedSessionEndsInTheSameState) {
   for (size_t i = 0; i < live["objects"].size(); ++i)
     ASSERT_EQ(live["objects"][i], again["objects"][i]) << "first difference at " << live["objects"][i]["path"];
   // The session did something worth replaying: coins came in (held, or spent on a boost).
-  EXPECT_GT(live["prefs"].value("CoinsCount", 0) + live["prefs"].value("LEVEL_CARGO", 0) + live["prefs"].value("LEVEL_FUEL", 0), 0);
+  EXPECT_GT(live["prefs"].value("CoinsCount", 0) + live["prefs"].value("LEVEL_CARGO", 0) + live["prefs"].value("LEVEL_FUEL", 0),
+            0);
   const json events = Read(replay)["events"];
   EXPECT_GT(events.size(), 20u);
 }
@@ -144,7 +146,10 @@ TEST_F(Autopilot, ReplayOfARecordedSessionEndsInTheSameState) {
 TEST_F(Autopilot, ReplayOfOtherContentOrABrokenFileIsRefused) {
   const fs::path replay = dir_ / "short.replay.json";
   std::string out;
-  ASSERT_EQ(Run(fmt::format("--headless --autoplay --seconds 3 --data-dir '{}' --record '{}'", (dir_ / "live").string(), replay.string()), out), 0)
+  ASSERT_EQ(Run(fmt::format("--headless --autoplay --seconds 3 --data-dir '{}' --record '{}'", (dir_ / "live").string(),
+                            replay.string()),
+                out),
+            0)
       << out;
   json j = Read(replay);
   j["contentHash"] = "fnv1a64:0000000000000000";
@@ -159,18 +164,42 @@ TEST_F(Autopilot, ReplayOfOtherContentOrABrokenFileIsRefused) {
     const char* says;
   } cases[] = {
       {"not json", nullptr, "not a replay file"},
-      {"unknown event", [](json& r) { r["events"].push_back({r["frames"], "jump"}); }, "unknown event \"jump\""},
-      {"frame past the end", [](json& r) { r["events"].push_back({r["frames"].get<int64_t>() + 5, "release"}); }, "past the end"},
+      {"unknown event",
+       [](json& r) {
+         r["events"].push_back({r["frames"], "jump"});
+       },
+       "unknown event \"jump\""},
+      {"frame past the end",
+       [](json& r) {
+         r["events"].push_back({r["frames"].get<int64_t>() + 5, "release"});
+       },
+       "past the end"},
       {"no seed", [](json& r) { r.erase("seed"); }, "malformed replay"},
       // Held to ranges as a scenario is: these hung, played nothing with exit 0, wrapped or steered.
       {"1e12 frames", [](json& r) { r["frames"] = 1e12; }, "frames 1000000000000.0 is not a whole number from 0 to 60000000"},
       {"2^63-1 frames", [](json& r) { r["frames"] = std::numeric_limits<int64_t>::max(); }, "frames 9223372036854775807 is not"},
       {"a seed of 1.8e20", [](json& r) { r["seed"] = 1.84467e20; }, "seed 1.84467e+20 is not a whole number"},
-      {"a stored 1e10", [](json& r) { r["prefs"].push_back({"CoinsCount", "int", 10000000000}); }, "10000000000 does not fit a 32-bit"},
-      {"a stick of 1e300 (an infinite float)", [](json& r) { r["events"].push_back({r["frames"], "stick", 1e300, 0}); },
+      {"a stored 1e10",
+       [](json& r) {
+         r["prefs"].push_back({"CoinsCount", "int", 10000000000});
+       },
+       "10000000000 does not fit a 32-bit"},
+      {"a stick of 1e300 (an infinite float)",
+       [](json& r) {
+         r["events"].push_back({r["frames"], "stick", 1e300, 0});
+       },
        "a stick direction is two numbers from -1 to 1"},
-      {"a stick past its rim", [](json& r) { r["events"].push_back({r["frames"], "stick", 3, 0}); }, "a stick direction"},
-      {"events beyond the frames", [](json& r) { r["frames"] = 0; r["events"] = json::array(); for (int i = 0; i < 17; ++i) r["events"].push_back({0, "release"}); },
+      {"a stick past its rim",
+       [](json& r) {
+         r["events"].push_back({r["frames"], "stick", 3, 0});
+       },
+       "a stick direction"},
+      {"events beyond the frames",
+       [](json& r) {
+         r["frames"] = 0;
+         r["events"] = json::array();
+         for (int i = 0; i < 17; ++i) r["events"].push_back({0, "release"});
+       },
        "17 events for 0 frames"},
   };
   for (const Case& c : cases) {
@@ -189,7 +218,9 @@ TEST_F(Autopilot, ReplayOfOtherContentOrABrokenFileIsRefused) {
   }
 
   // A replay in a window stops at --seconds as a headless one does.
-  EXPECT_EQ(Run(fmt::format("--replay '{}' --seconds 0.5 --fast --data-dir '{}'", replay.string(), (dir_ / "d3").string()), out), 0) << out;
+  EXPECT_EQ(Run(fmt::format("--replay '{}' --seconds 0.5 --fast --data-dir '{}'", replay.string(), (dir_ / "d3").string()), out),
+            0)
+      << out;
   EXPECT_NE(out.find(": 30 frames, 0.5 s of game time"), std::string::npos) << out;
 }
 
@@ -202,7 +233,8 @@ namespace {
 TEST_F(Autopilot, BalanceReportCallsALevelNoRunEndedUnwinnable) {
   const fs::path out = dir_ / "balance";
   std::string text;
-  ASSERT_EQ(Run(fmt::format("--balance 4 --balance-levels 2 --seconds 20 --jobs 2 --balance-out '{}'", out.string()), text), 0) << text;
+  ASSERT_EQ(Run(fmt::format("--balance 4 --balance-levels 2 --seconds 20 --jobs 2 --balance-out '{}'", out.string()), text), 0)
+      << text;
   const json r = Read(out / "report.json");
   ASSERT_EQ(r["runs"].size(), 4u);
   EXPECT_EQ(r["levelsPerRun"], 2);
@@ -223,7 +255,8 @@ TEST_F(Autopilot, BalanceReportCallsALevelNoRunEndedUnwinnable) {
   for (const char* layout : {"even", "odd"}) {
     EXPECT_EQ(r["summary"][layout]["levelEnded"], 0) << layout;
     bool warned = false;
-    for (const json& w : r["warnings"]) warned = warned || w.get<std::string>().find(fmt::format("the {} layout's level looks unwinnable", layout)) == 0;
+    for (const json& w : r["warnings"])
+      warned = warned || w.get<std::string>().find(fmt::format("the {} layout's level looks unwinnable", layout)) == 0;
     EXPECT_TRUE(warned) << layout << ": " << r["warnings"].dump();
     EXPECT_NE(text.find(fmt::format("the {} layout's level looks unwinnable", layout)), std::string::npos) << text;
   }

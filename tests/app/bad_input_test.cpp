@@ -23,9 +23,9 @@ namespace fs = std::filesystem;
 using exerun::kBinary;
 const fs::path kFixtures = fs::path(HARBOR_TEST_FIXTURES) / "bad_input";
 
+using exerun::Quote;
 using exerun::Result;
 using exerun::Slurp;
-using exerun::Quote;
 
 // Objects nested `depth` deep through "children", one per line.
 std::string NestedScene(int depth) {
@@ -101,59 +101,146 @@ TEST_F(BadInputTest, EachFixtureExitsWithItsStatusAndNamesTheFileAndPlace) {
   const std::string data = "{tmp}/data";
   const std::vector<Row> rows = {
       // Content the game cannot start without: exit 1.
-      {"number beyond a double in a scene", {"--headless", "--content", "{content}", "--scene", "Scenes/HugeNumber.json", "--data-dir", data},
-       1, "Scenes/HugeNumber.json", ":3:", "number overflow parsing '1e400'"},
+      {"number beyond a double in a scene",
+       {"--headless", "--content", "{content}", "--scene", "Scenes/HugeNumber.json", "--data-dir", data},
+       1,
+       "Scenes/HugeNumber.json",
+       ":3:",
+       "number overflow parsing '1e400'"},
       {"number beyond a double in a template",
-       {"--headless", "--content", "{content}", "--scene", "Scenes/UsesHugeTemplate.json", "--data-dir", data}, 1,
-       "Templates/HugeNumber.json", ":2:", "number overflow parsing '1e400'"},
-      {"number beyond a double in the scene list", {"--headless", "--content", "{list}", "--data-dir", data}, 1, "scenes.json", ":2:",
+       {"--headless", "--content", "{content}", "--scene", "Scenes/UsesHugeTemplate.json", "--data-dir", data},
+       1,
+       "Templates/HugeNumber.json",
+       ":2:",
+       "number overflow parsing '1e400'"},
+      {"number beyond a double in the scene list",
+       {"--headless", "--content", "{list}", "--data-dir", data},
+       1,
+       "scenes.json",
+       ":2:",
        "number overflow"},
       {"gradient key of the wrong type in the art settings",
-       {"--headless", "--content", "{content}", "--scene", "Scenes/BadArt.json", "--data-dir", data}, 1, "Settings/BadArt.json",
-       "GradientSky", "alphaKeys[0].alpha: expects a number, got a text"},
-      {"children nested 10,000 deep", {"--headless", "--content", "{content}", "--scene", "Scenes/DeepJson.json", "--data-dir", data},
-       1, "Scenes/DeepJson.json", ":101:", "nest deeper than 200 levels"},
-      {"objects nested 70 deep", {"--headless", "--content", "{content}", "--scene", "Scenes/DeepObjects.json", "--data-dir", data}, 1,
-       "Scenes/DeepObjects.json", ": L/L/L/", "children nest deeper than 64 levels"},
-      {"3e9 into an int", {"--headless", "--content", "{content}", "--scene", "Scenes/IntTooBig.json", "--data-dir", data}, 1,
-       "Scenes/IntTooBig.json", "Spawner:SandboxSpawner.count", "out of range"},
-      {"layer 4294967301", {"--headless", "--content", "{content}", "--scene", "Scenes/LayerTooBig.json", "--data-dir", data}, 1,
-       "Scenes/LayerTooBig.json", ": Buoy:", "\"layer\" must be 0-31"},
-      {"layer mask beyond 32 bits", {"--headless", "--content", "{content}", "--scene", "Scenes/MaskTooBig.json", "--data-dir", data}, 1,
-       "Scenes/MaskTooBig.json", "Eye:Camera.cullingMask", "is not a layer mask"},
-      {"enum value 99", {"--headless", "--content", "{content}", "--scene", "Scenes/EnumTooBig.json", "--data-dir", data}, 1,
-       "Scenes/EnumTooBig.json", "Eye:Camera.clearFlags", "99 is not a value of the field"},
-      {"float beyond a float", {"--headless", "--content", "{content}", "--scene", "Scenes/FloatTooBig.json", "--data-dir", data}, 1,
-       "Scenes/FloatTooBig.json", "Bob:SandboxBobber.amplitude", "out of a float's range"},
+       {"--headless", "--content", "{content}", "--scene", "Scenes/BadArt.json", "--data-dir", data},
+       1,
+       "Settings/BadArt.json",
+       "GradientSky",
+       "alphaKeys[0].alpha: expects a number, got a text"},
+      {"children nested 10,000 deep",
+       {"--headless", "--content", "{content}", "--scene", "Scenes/DeepJson.json", "--data-dir", data},
+       1,
+       "Scenes/DeepJson.json",
+       ":101:",
+       "nest deeper than 200 levels"},
+      {"objects nested 70 deep",
+       {"--headless", "--content", "{content}", "--scene", "Scenes/DeepObjects.json", "--data-dir", data},
+       1,
+       "Scenes/DeepObjects.json",
+       ": L/L/L/",
+       "children nest deeper than 64 levels"},
+      {"3e9 into an int",
+       {"--headless", "--content", "{content}", "--scene", "Scenes/IntTooBig.json", "--data-dir", data},
+       1,
+       "Scenes/IntTooBig.json",
+       "Spawner:SandboxSpawner.count",
+       "out of range"},
+      {"layer 4294967301",
+       {"--headless", "--content", "{content}", "--scene", "Scenes/LayerTooBig.json", "--data-dir", data},
+       1,
+       "Scenes/LayerTooBig.json",
+       ": Buoy:",
+       "\"layer\" must be 0-31"},
+      {"layer mask beyond 32 bits",
+       {"--headless", "--content", "{content}", "--scene", "Scenes/MaskTooBig.json", "--data-dir", data},
+       1,
+       "Scenes/MaskTooBig.json",
+       "Eye:Camera.cullingMask",
+       "is not a layer mask"},
+      {"enum value 99",
+       {"--headless", "--content", "{content}", "--scene", "Scenes/EnumTooBig.json", "--data-dir", data},
+       1,
+       "Scenes/EnumTooBig.json",
+       "Eye:Camera.clearFlags",
+       "99 is not a value of the field"},
+      {"float beyond a float",
+       {"--headless", "--content", "{content}", "--scene", "Scenes/FloatTooBig.json", "--data-dir", data},
+       1,
+       "Scenes/FloatTooBig.json",
+       "Bob:SandboxBobber.amplitude",
+       "out of a float's range"},
       {"asset path leaving the content folder",
-       {"--headless", "--content", "{content}", "--scene", "Scenes/OutsidePath.json", "--data-dir", data}, 1, "../../outside.json", ": ",
+       {"--headless", "--content", "{content}", "--scene", "Scenes/OutsidePath.json", "--data-dir", data},
+       1,
+       "../../outside.json",
+       ": ",
        "must be relative to the content folder and stay inside it"},
-      {"scene that is a folder", {"--headless", "--content", "{content}", "--scene", "Folder", "--data-dir", data}, 1,
-       "Scenes/Folder.json", ": ", "is a folder, not a file"},
+      {"scene that is a folder",
+       {"--headless", "--content", "{content}", "--scene", "Folder", "--data-dir", data},
+       1,
+       "Scenes/Folder.json",
+       ": ",
+       "is a folder, not a file"},
       // Scenarios and the command line: exit 2.
       {"number beyond a double in a scenario",
-       {"--headless", "--content", "{content}", "--scenario", "{scenarios}/huge_number.json", "--data-dir", data}, 2,
-       "huge_number.json", ":2:", "number overflow parsing '1e400'"},
+       {"--headless", "--content", "{content}", "--scenario", "{scenarios}/huge_number.json", "--data-dir", data},
+       2,
+       "huge_number.json",
+       ":2:",
+       "number overflow parsing '1e400'"},
       {"stored float beyond a float",
-       {"--headless", "--content", "{content}", "--scenario", "{scenarios}/float_pref.json", "--data-dir", data}, 2, "float_pref.json",
-       "prefs.Volume", "does not fit a stored float"},
-      {"scenario nested 201 deep", {"--headless", "--content", "{content}", "--scenario", "{scenarios}/deep.json", "--data-dir", data}, 2,
-       "deep.json", ":1:", "nest deeper than 200 levels"},
+       {"--headless", "--content", "{content}", "--scenario", "{scenarios}/float_pref.json", "--data-dir", data},
+       2,
+       "float_pref.json",
+       "prefs.Volume",
+       "does not fit a stored float"},
+      {"scenario nested 201 deep",
+       {"--headless", "--content", "{content}", "--scenario", "{scenarios}/deep.json", "--data-dir", data},
+       2,
+       "deep.json",
+       ":1:",
+       "nest deeper than 200 levels"},
       {"pointer beyond a float",
-       {"--headless", "--content", "{content}", "--scenario", "{scenarios}/huge_pointer.json", "--data-dir", data}, 2,
-       "huge_pointer.json", "steps[0].pointer", "expects pixels"},
-      {"scenario that is a folder", {"--headless", "--content", "{content}", "--scenario", "{scenarios}", "--data-dir", data}, 2,
-       "scenarios", " ", "is a folder, not a file"},
-      {"--scene outside the content folder", {"--headless", "--content", "{content}", "--scene", "../content/Scenes/Ok.json", "--data-dir", data},
-       2, "harbor-run", "--scene", "must be relative to the content folder"},
-      {"empty --content", {"--headless", "--content", "", "--data-dir", data}, 2, "harbor-run", "--content", "was given an empty path"},
-      {"empty --data-dir", {"--headless", "--content", "{content}", "--data-dir", ""}, 2, "harbor-run", "--data-dir",
+       {"--headless", "--content", "{content}", "--scenario", "{scenarios}/huge_pointer.json", "--data-dir", data},
+       2,
+       "huge_pointer.json",
+       "steps[0].pointer",
+       "expects pixels"},
+      {"scenario that is a folder",
+       {"--headless", "--content", "{content}", "--scenario", "{scenarios}", "--data-dir", data},
+       2,
+       "scenarios",
+       " ",
+       "is a folder, not a file"},
+      {"--scene outside the content folder",
+       {"--headless", "--content", "{content}", "--scene", "../content/Scenes/Ok.json", "--data-dir", data},
+       2,
+       "harbor-run",
+       "--scene",
+       "must be relative to the content folder"},
+      {"empty --content",
+       {"--headless", "--content", "", "--data-dir", data},
+       2,
+       "harbor-run",
+       "--content",
        "was given an empty path"},
-      {"dump onto a folder", {"--headless", "--content", "{content}", "--data-dir", data, "--dump", "{tmp}"}, 2, "harbor-run", "{tmp}",
+      {"empty --data-dir",
+       {"--headless", "--content", "{content}", "--data-dir", ""},
+       2,
+       "harbor-run",
+       "--data-dir",
+       "was given an empty path"},
+      {"dump onto a folder",
+       {"--headless", "--content", "{content}", "--data-dir", data, "--dump", "{tmp}"},
+       2,
+       "harbor-run",
+       "{tmp}",
        "is a folder"},
       {"screenshot that cannot be written",
-       {"--content", "{sound}", "--seconds", "0.05", "--data-dir", data, "--screenshot", "/proc/harbor-run/shot.png"}, 2,
-       "/proc/harbor-run/shot.png", "PNG", "cannot open", true},
+       {"--content", "{sound}", "--seconds", "0.05", "--data-dir", data, "--screenshot", "/proc/harbor-run/shot.png"},
+       2,
+       "/proc/harbor-run/shot.png",
+       "PNG",
+       "cannot open",
+       true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -175,17 +262,19 @@ TEST_F(BadInputTest, EachFixtureExitsWithItsStatusAndNamesTheFileAndPlace) {
 TEST_F(BadInputTest, DumpIsValidJsonWhateverTheStoredTextsHold) {
   const fs::path content = SoundContent(), data = dir_ / "data";
   fs::create_directories(data);
-  Result first = Run({"--headless", "--content", content.string(), "--scene", "Ok", "--seconds", "0", "--data-dir", data.string()});
+  Result first = Run(
+      {"--headless", "--content", content.string(), "--scene", "Ok", "--seconds", "0", "--data-dir", data.string()});
   ASSERT_EQ(first.status, 0) << first.err;
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open((data / "prefs.sqlite").c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "INSERT INTO prefs (key, kind, value) VALUES ('Name', 3, CAST(X'41FF42' AS TEXT))", nullptr, nullptr, nullptr),
+  ASSERT_EQ(sqlite3_exec(db, "INSERT INTO prefs (key, kind, value) VALUES ('Name', 3, CAST(X'41FF42' AS TEXT))", nullptr, nullptr,
+                         nullptr),
             SQLITE_OK);
   sqlite3_close(db);
 
   fs::path dump = dir_ / "dump.json";
-  Result r = Run({"--headless", "--content", content.string(), "--scene", "Ok", "--seconds", "0", "--data-dir", data.string(), "--dump",
-                  dump.string()});
+  Result r = Run({"--headless", "--content", content.string(), "--scene", "Ok", "--seconds", "0", "--data-dir", data.string(),
+                  "--dump", dump.string()});
   ASSERT_EQ(r.status, 0) << r.err;
   nlohmann::json j = nlohmann::json::parse(Slurp(dump), nullptr, false);
   ASSERT_FALSE(j.is_discarded()) << "the dump is not JSON";
@@ -200,8 +289,8 @@ TEST_F(BadInputTest, DumpFiltersWithManyDoubleStarsFinish) {
   fs::path scenario = dir_ / "stars.json";
   std::ofstream(scenario) << nlohmann::json{{"until", 0}, {"objects", {stars + "Bottom", stars + "L/Nowhere"}}}.dump();
   fs::path dump = dir_ / "dump.json";
-  Result r = Run({"--headless", "--content", SoundContent().string(), "--scene", "Scenes/Chain.json", "--scenario", scenario.string(),
-                  "--data-dir", (dir_ / "data").string(), "--dump", dump.string()});
+  Result r = Run({"--headless", "--content", SoundContent().string(), "--scene", "Scenes/Chain.json", "--scenario",
+                  scenario.string(), "--data-dir", (dir_ / "data").string(), "--dump", dump.string()});
   ASSERT_EQ(r.status, 0) << r.err;
   nlohmann::json j = nlohmann::json::parse(Slurp(dump));
   const nlohmann::json& objects = j["snapshots"].back()["objects"];

@@ -65,7 +65,8 @@ TEST_F(CheckContentTest, ListsEachProblemWithFileWhereAndWhat) {
   };
   for (const char* e : expected) EXPECT_THAT(all, HasSubstr(e));
   // The broken template is reached from a scene and on its own, and listed once.
-  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](auto& l) { return l.rfind("Templates/BadCrate.json", 0) == 0; }), 1) << all;
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](auto& l) { return l.rfind("Templates/BadCrate.json", 0) == 0; }), 1)
+      << all;
   EXPECT_EQ(lines.size(), std::size(expected)) << all;
 
   std::ostringstream out, err;
@@ -96,13 +97,14 @@ TEST_F(CheckContentTest, FilesTheGameMustNotReadAndAMissingSceneZeroAreNamedProb
   std::vector<std::string> lines = Lines(good_);
   std::string all;
   for (auto& l : lines) all += l + "\n";
-  EXPECT_THAT(lines, ::testing::UnorderedElementsAre(
-                         "Scenes/Missing.json: scenes.json scenes[0]: the scene file does not exist; scene 0 is the game, which a start "
-                         "without --scene plays",
-                         "Scenes/Pipe.json: scenes.json scenes[2]: is a FIFO, not a file; it is not read",
-                         "Scenes/Pipe.json: is a FIFO, not a file; it is not read",
-                         "Scenes/Zero.json: is a device, not a file; it is not read",
-                         "Resources/Lang/loop.txt: is a symbolic link that loops; it is not read"))
+  EXPECT_THAT(
+      lines,
+      ::testing::UnorderedElementsAre(
+          "Scenes/Missing.json: scenes.json scenes[0]: the scene file does not exist; scene 0 is the game, which a start "
+          "without --scene plays",
+          "Scenes/Pipe.json: scenes.json scenes[2]: is a FIFO, not a file; it is not read",
+          "Scenes/Pipe.json: is a FIFO, not a file; it is not read", "Scenes/Zero.json: is a device, not a file; it is not read",
+          "Resources/Lang/loop.txt: is a symbolic link that loops; it is not read"))
       << all;
 
   // A start says the same and stops, reading none of them.

@@ -32,7 +32,8 @@ TEST(EconomyContentCheck, NamesFileObjectAndFieldOfEveryShopAndMenuProblem) {
       "Layouts/Data.json: LevelData.multiplyPriceToCargoCapacitye: prices the boost at level 10 at 3000000100, beyond the largest price 2147483647",
   };
   for (const std::string& want : expected) EXPECT_THAT(lines, ::testing::Contains(HasSubstr(want))) << want;
-  for (const std::string& line : lines) EXPECT_THAT(line, ::testing::Not(HasSubstr("multiplyPriceToFuelCapacity"))) << "50 + 25 x 10 fits";
+  for (const std::string& line : lines)
+    EXPECT_THAT(line, ::testing::Not(HasSubstr("multiplyPriceToFuelCapacity"))) << "50 + 25 x 10 fits";
   EXPECT_EQ(status, 1);
   EXPECT_THAT(out, HasSubstr("Canvas/Shop:UpgradeShipView.maxUpgrade"));
 }

@@ -43,7 +43,8 @@ struct Shot {
   }
   std::array<float, 3> Position(const std::string& path) const {
     const json* o = Object(path);
-    return o ? std::array<float, 3>{(*o)["position"][0].get<float>(), (*o)["position"][1].get<float>(), (*o)["position"][2].get<float>()}
+    return o ? std::array<float, 3>{(*o)["position"][0].get<float>(), (*o)["position"][1].get<float>(),
+                                    (*o)["position"][2].get<float>()}
              : std::array<float, 3>{0, 0, 0};
   }
   bool Active(const std::string& path) const {
@@ -84,8 +85,9 @@ class EconomyScenario : public ::testing::Test {
     std::ofstream(file) << scenario.dump(1);
     fs::remove_all(data);
     const std::string contentArg = content.empty() ? std::string() : fmt::format(" --content '{}'", content.string());
-    const std::string cmd = fmt::format("'{}' --headless --scenario '{}' --dump '{}' --data-dir '{}'{} >'{}' 2>&1", kBinary.string(),
-                                        file.string(), dump.string(), data.string(), contentArg, (dir_ / "out.txt").string());
+    const std::string cmd = fmt::format("'{}' --headless --scenario '{}' --dump '{}' --data-dir '{}'{} >'{}' 2>&1",
+                                        kBinary.string(), file.string(), dump.string(), data.string(), contentArg,
+                                        (dir_ / "out.txt").string());
     const int raw = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << cmd << "\n" << std::ifstream(dir_ / "out.txt").rdbuf();
     std::map<std::string, Shot> out;
@@ -99,7 +101,8 @@ class EconomyScenario : public ::testing::Test {
   // Taps start, opens the shop panel (as docking does) and taps these buttons of its ship page.
   std::map<std::string, Shot> Shop(int coins, std::vector<std::string> buttons, json prefs = json::object()) {
     prefs["CoinsCount"] = coins;
-    json steps = {{{"at", 0.2}, {"tap", kStart}}, {{"at", 0.4}, {"call", "UpgradeShipView.ShowUpgradeShipMenu"}},
+    json steps = {{{"at", 0.2}, {"tap", kStart}},
+                  {{"at", 0.4}, {"call", "UpgradeShipView.ShowUpgradeShipMenu"}},
                   {{"at", 0.5}, {"dump", "open"}}};
     double at = 0.6;
     for (const std::string& b : buttons) steps.push_back({{"at", at += 0.2}, {"tap", fmt::format("{}/{}/Buy", kShipPage, b)}});
@@ -111,8 +114,10 @@ class EconomyScenario : public ::testing::Test {
 };
 
 TEST_F(EconomyScenario, TapToStartClosesTheStartScreenAndOpensTheGameplayMenu) {
-  auto shots = Play({{"seed", 1}, {"until", 0.8},
-                     {"steps", {{{"at", 0.2}, {"dump", "before"}}, {{"at", 0.4}, {"tap", kStart}}, {{"at", 0.6}, {"dump", "after"}}}}});
+  auto shots = Play(
+      {{"seed", 1},
+       {"until", 0.8},
+       {"steps", {{{"at", 0.2}, {"dump", "before"}}, {{"at", 0.4}, {"tap", kStart}}, {{"at", 0.6}, {"dump", "after"}}}}});
   ASSERT_EQ(shots.count("after"), 1u);
   EXPECT_TRUE(shots["before"].Active("Dialogs/StartGameMenu"));
   EXPECT_FALSE(shots["before"].Active("Canvas/GameplayMenu"));
@@ -132,8 +137,10 @@ TEST_F(EconomyScenario, EachBoostTakesExactlyItsPriceAndRaisesItsStoredLevel) {
   EXPECT_EQ(s.Pref("LEVEL_CARGO"), 1);
   EXPECT_EQ(s.Pref("LEVEL_FUEL"), 1);
   // The next boosts cost one step more.
-  EXPECT_EQ(s.Text(std::string(kShipPage) + "/Hold/Buy/Price"), std::to_string(hold + b["multiplyPriceToCargoCapacitye"].get<int>()));
-  EXPECT_EQ(s.Text(std::string(kShipPage) + "/Tank/Buy/Price"), std::to_string(tank + b["multiplyPriceToFuelCapacity"].get<int>()));
+  EXPECT_EQ(s.Text(std::string(kShipPage) + "/Hold/Buy/Price"),
+            std::to_string(hold + b["multiplyPriceToCargoCapacitye"].get<int>()));
+  EXPECT_EQ(s.Text(std::string(kShipPage) + "/Tank/Buy/Price"),
+            std::to_string(tank + b["multiplyPriceToFuelCapacity"].get<int>()));
 }
 
 TEST_F(EconomyScenario, APurchaseShortOfCoinsChangesNothing) {
@@ -175,10 +182,15 @@ TEST_F(EconomyScenario, TheLevelBarFillsWithTheCoinsTowardsTheNextShip) {
   const Case cases[] = {{price / 2, 0, 0.5, double(price / 2 - hold) / price}, {0, 3, 1, 1}, {price * 3, 0, 1, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.coins);
-    auto shots = Play({{"seed", 1}, {"until", 1.2}, {"prefs", {{"CoinsCount", c.coins}, {"ShipLevel", c.shipLevel}}},
-                       {"steps", {{{"at", 0.2}, {"tap", kStart}}, {{"at", 0.3}, {"call", "UpgradeShipView.ShowUpgradeShipMenu"}},
-                                  {{"at", 0.5}, {"dump", "before"}}, {{"at", 0.6}, {"tap", kShipPage + std::string("/Hold/Buy")}},
-                                  {{"at", 1.0}, {"dump", "after"}}}}},
+    auto shots = Play({{"seed", 1},
+                       {"until", 1.2},
+                       {"prefs", {{"CoinsCount", c.coins}, {"ShipLevel", c.shipLevel}}},
+                       {"steps",
+                        {{{"at", 0.2}, {"tap", kStart}},
+                         {{"at", 0.3}, {"call", "UpgradeShipView.ShowUpgradeShipMenu"}},
+                         {{"at", 0.5}, {"dump", "before"}},
+                         {{"at", 0.6}, {"tap", kShipPage + std::string("/Hold/Buy")}},
+                         {{"at", 1.0}, {"dump", "after"}}}}},
                       {fill});
     ASSERT_EQ(shots.count("after"), 1u);
     EXPECT_NEAR(shots["before"].Fields(fill, "Image")["fillAmount"].get<double>(), c.before, 0.01);
@@ -187,14 +199,17 @@ TEST_F(EconomyScenario, TheLevelBarFillsWithTheCoinsTowardsTheNextShip) {
 }
 
 TEST_F(EconomyScenario, TheConveyorShowsItsMenusInOrder) {
-  auto shots = Play({{"seed", 1}, {"until", 1.6}, {"prefs", {{"CurrentLevel", 3}}},
-                     {"steps", {{{"at", 0.2}, {"tap", kStart}},
-                                {{"at", 0.4}, {"call", "MenuOpener.RunConveyor"}},
-                                {{"at", 0.5}, {"dump", "first"}},
-                                {{"at", 0.6}, {"tap", "Dialogs/ReviveMenu/Panel/NoThanks"}},
-                                {{"at", 0.8}, {"dump", "second"}},
-                                {{"at", 0.9}, {"tap", "Dialogs/EndGameLoseMenu/Panel/TryAgain"}},
-                                {{"at", 1.3}, {"dump", "again"}}}}});
+  auto shots = Play({{"seed", 1},
+                     {"until", 1.6},
+                     {"prefs", {{"CurrentLevel", 3}}},
+                     {"steps",
+                      {{{"at", 0.2}, {"tap", kStart}},
+                       {{"at", 0.4}, {"call", "MenuOpener.RunConveyor"}},
+                       {{"at", 0.5}, {"dump", "first"}},
+                       {{"at", 0.6}, {"tap", "Dialogs/ReviveMenu/Panel/NoThanks"}},
+                       {{"at", 0.8}, {"dump", "second"}},
+                       {{"at", 0.9}, {"tap", "Dialogs/EndGameLoseMenu/Panel/TryAgain"}},
+                       {{"at", 1.3}, {"dump", "again"}}}}});
   ASSERT_EQ(shots.count("again"), 1u);
   EXPECT_TRUE(shots["first"].Active("Dialogs/ReviveMenu"));
   EXPECT_FALSE(shots["first"].Active("Dialogs/EndGameLoseMenu"));

@@ -45,8 +45,8 @@ class EconomyScreenshot : public ::testing::Test {
   engine::Image Shoot(json scenario) {
     const fs::path file = dir_ / "run.json", shot = dir_ / "shot.png";
     std::ofstream(file) << scenario.dump();
-    const std::string cmd = fmt::format("'{}' --scenario '{}' --screenshot '{}' --data-dir '{}' >'{}' 2>&1", kBinary.string(), file.string(),
-                                        shot.string(), (dir_ / "data").string(), (dir_ / "out.txt").string());
+    const std::string cmd = fmt::format("'{}' --scenario '{}' --screenshot '{}' --data-dir '{}' >'{}' 2>&1", kBinary.string(),
+                                        file.string(), shot.string(), (dir_ / "data").string(), (dir_ / "out.txt").string());
     const int raw = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << std::ifstream(dir_ / "out.txt").rdbuf();
     std::string error;
@@ -80,8 +80,11 @@ TEST_F(EconomyScreenshot, StartScreenShowsTheTapHintOverADimmedSea) {
 }
 
 TEST_F(EconomyScreenshot, HudWhileSailingShowsTheCoinCounterAndNoStartScreen) {
-  engine::Image img = Shoot({{"seed", 1}, {"until", 2.5}, {"prefs", {{"CoinsCount", 120}}},
-                             {"steps", {{{"at", 0.3}, {"tap", "Dialogs/StartGameMenu/TapToStart"}}, {{"at", 0.6}, {"stick", {0.2, 1}}}}}});
+  engine::Image img = Shoot(
+      {{"seed", 1},
+       {"until", 2.5},
+       {"prefs", {{"CoinsCount", 120}}},
+       {"steps", {{{"at", 0.3}, {"tap", "Dialogs/StartGameMenu/TapToStart"}}, {{"at", 0.6}, {"stick", {0.2, 1}}}}}});
   ASSERT_EQ(img.width, 540);
   EXPECT_GT(Share(img, 406, 914, 24, 24, kCoin), 0.5) << "the coin icon of the counter";
   EXPECT_LT(Share(img, 90, 196, 360, 20, kOrange), 0.2) << "the start screen is gone";
@@ -90,9 +93,12 @@ TEST_F(EconomyScreenshot, HudWhileSailingShowsTheCoinCounterAndNoStartScreen) {
 TEST_F(EconomyScreenshot, ShopButtonsWearTheGreyFaceOnlyWhenOutOfReach) {
   for (int coins : {10000, 0}) {
     SCOPED_TRACE(coins);
-    engine::Image img = Shoot({{"seed", 1}, {"until", 1.2}, {"prefs", {{"CoinsCount", coins}}},
-                               {"steps", {{{"at", 0.3}, {"tap", "Dialogs/StartGameMenu/TapToStart"}},
-                                          {{"at", 0.6}, {"call", "UpgradeShipView.ShowUpgradeShipMenu"}}}}});
+    engine::Image img = Shoot({{"seed", 1},
+                               {"until", 1.2},
+                               {"prefs", {{"CoinsCount", coins}}},
+                               {"steps",
+                                {{{"at", 0.3}, {"tap", "Dialogs/StartGameMenu/TapToStart"}},
+                                 {{"at", 0.6}, {"call", "UpgradeShipView.ShowUpgradeShipMenu"}}}}});
     ASSERT_EQ(img.width, 540);
     // The light sheet's margin, left of its rows (x 11-18) from above its foot to its header.
     EXPECT_GT(Share(img, 11, 100, 7, 240, kPanel, 24), 0.8) << "the light sheet";

@@ -52,8 +52,15 @@ class GameRoad : public ::testing::Test {
   // Runs a scenario on the Game scene with a fresh store; the snapshots by name.
   std::map<std::string, Snapshot> Play(json scenario) {
     // What the tests read; every snapshot of every object would make each dump megabytes.
-    const json watched = {"EvenLevel", "OddLevel", "*Level/Ship", "*Level/Ship/CompassArrow", "*Level/Ports/*", "*Level/Ports/*/Dock",
-                          "*Level/Gate", "Canvas/MissionLabel/Text", "Canvas/MissionLabel/Boxes/Count"};
+    const json watched = {"EvenLevel",
+                          "OddLevel",
+                          "*Level/Ship",
+                          "*Level/Ship/CompassArrow",
+                          "*Level/Ports/*",
+                          "*Level/Ports/*/Dock",
+                          "*Level/Gate",
+                          "Canvas/MissionLabel/Text",
+                          "Canvas/MissionLabel/Boxes/Count"};
     return gamerun::Play(std::move(scenario), watched, dir_, ++runs_);
   }
 
@@ -159,7 +166,8 @@ TEST_F(GameRoad, DeliveryFromTheNearestPortUnloadsBoxByBoxAndStartsTheNextOrderT
   for (int k = 0; k < looks; ++k) steps.push_back({{"at", arrived - 1 + 0.1 * k}, {"dump", fmt::format("look{:02}", k)}});
   auto shots = Play({{"seed", *seed}, {"until", arrived + 7.5}, {"steps", steps}});
   std::vector<size_t> aboard;
-  for (int k = 0; k < looks; ++k) aboard.push_back(shots[fmt::format("look{:02}", k)].Fields("EvenLevel/Ship", "CargoContainer")["Cargoes"].size());
+  for (int k = 0; k < looks; ++k)
+    aboard.push_back(shots[fmt::format("look{:02}", k)].Fields("EvenLevel/Ship", "CargoContainer")["Cargoes"].size());
   // Ten aboard, then fewer and fewer down to none, then the next port's ten.
   const auto unloadStart = std::find_if(aboard.begin(), aboard.end(), [](size_t n) { return n < 10; });
   ASSERT_NE(unloadStart, aboard.end()) << ::testing::PrintToString(aboard);
@@ -238,8 +246,8 @@ TEST_F(GameRoad, DryTankLosesTheCargoAndTakesTheShipToTheNearestDock) {
 TEST_F(GameRoad, ShipThroughTheOpenPassageEndsTheLevelAndAClosedGateStopsIt) {
   const Snapshot look = Look();
   const engine::Vec3 gate = look.Position("EvenLevel/Gate");
-  const engine::Vec3 turns[] = {{-80, 0, -64}, {90, 0, -64}, {90, 0, -14}, {-90, 0, -14}, {-90, 0, 14}, {90, 0, 14},
-                                {90, 0, 64},   {gate.x, 0, 64}, {gate.x, 0, 112}};
+  const engine::Vec3 turns[] = {{-80, 0, -64}, {90, 0, -64}, {90, 0, -14},    {-90, 0, -14},   {-90, 0, 14},
+                                {90, 0, 14},   {90, 0, 64},  {gate.x, 0, 64}, {gate.x, 0, 112}};
   json steps = json::array();
   engine::Vec3 at = look.Position("EvenLevel/Ship");
   double t = 0.3;

@@ -57,7 +57,8 @@ struct Snapshot {
 
 // Runs `scenario` with a fresh store in `dir` (run number `run`), after a tap on the start screen,
 // dumping the objects that match `watched` in every snapshot; the snapshots by name ("final" last).
-inline std::map<std::string, Snapshot> Play(nlohmann::json scenario, const nlohmann::json& watched, const std::filesystem::path& dir, int run) {
+inline std::map<std::string, Snapshot> Play(nlohmann::json scenario, const nlohmann::json& watched,
+                                            const std::filesystem::path& dir, int run) {
   namespace fs = std::filesystem;
   const fs::path file = dir / fmt::format("run{}.json", run);
   const fs::path dump = dir / fmt::format("run{}.dump.json", run);
@@ -78,8 +79,8 @@ inline std::map<std::string, Snapshot> Play(nlohmann::json scenario, const nlohm
     fs::copy_file(file, fs::path(keep) / fmt::format("{}-run{}.json", dir.filename().string(), run),
                   fs::copy_options::overwrite_existing, ec);
   }
-  const std::string cmd = fmt::format("'{}' --headless --scenario '{}' --dump '{}' --data-dir '{}' >'{}' 2>&1", kBinary.string(), file.string(),
-                                      dump.string(), data.string(), out.string());
+  const std::string cmd = fmt::format("'{}' --headless --scenario '{}' --dump '{}' --data-dir '{}' >'{}' 2>&1", kBinary.string(),
+                                      file.string(), dump.string(), data.string(), out.string());
   const int raw = std::system(cmd.c_str());
   std::map<std::string, Snapshot> shots;
   EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << cmd << "\n" << std::ifstream(out).rdbuf();

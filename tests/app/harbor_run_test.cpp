@@ -26,9 +26,9 @@ using ::testing::HasSubstr;
 using exerun::kBinary;
 const fs::path kFixtures = fs::path(HARBOR_TEST_FIXTURES) / "app";
 
+using exerun::Quote;
 using exerun::Result;
 using exerun::Slurp;
-using exerun::Quote;
 
 class HarborRun : public ::testing::Test {
  protected:
@@ -88,8 +88,8 @@ bool Logged(const json& snapshot, const std::string& text) {
 TEST_F(HarborRun, AWindowedScenarioPlaysInRealTimeUnlessFast) {
   const fs::path scenario = Write("second.json", R"({"until": 1, "steps": []})");
   for (bool fast : {false, true}) {
-    std::vector<std::string> args = {"--scene", "Small", "--content", (kFixtures / "good_content").string(), "--scenario",
-                                     scenario.string(), "--data-dir", (dir_ / "data").string()};
+    std::vector<std::string> args = {"--scene",    "Small",           "--content",  (kFixtures / "good_content").string(),
+                                     "--scenario", scenario.string(), "--data-dir", (dir_ / "data").string()};
     if (fast) args.push_back("--fast");
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     Result r = Run(args);
@@ -128,8 +128,12 @@ TEST_F(HarborRun, SandboxScenarioDumpShowsStoredValuesLogAndObjects) {
   EXPECT_EQ(final["time"], 4.0);
   // The scenario's values went in before the scene; the sandbox's stored counters: ticks at 1 s and
   // 2 s, one called at 2.25 s, and one more a second after the reload; one G press; one tap.
-  EXPECT_EQ(final["prefs"], (json{{"CoinsCount", 500}, {"PlayerName", "Ada"}, {"Volume", 0.75}, {"SandboxTicks", 4},
-                                  {"SandboxKeyPresses", 1}, {"SandboxTaps", 1}}));
+  EXPECT_EQ(final["prefs"], (json{{"CoinsCount", 500},
+                                  {"PlayerName", "Ada"},
+                                  {"Volume", 0.75},
+                                  {"SandboxTicks", 4},
+                                  {"SandboxKeyPresses", 1},
+                                  {"SandboxTaps", 1}}));
   for (const char* line : {"Sandbox pointer down at (270, 240)", "Sandbox pointer up at (270, 240), tap 1", "Sandbox tick 1",
                            "Sandbox tick 3", "Sandbox tick 4", "Sandbox key G pressed (1 so far)", "Sandbox reloading the scene",
                            "Sandbox scene start 2 (session clock at 2.52 s)", "Sandbox spawned 3 copies of Sandbox/Crate.json"})
@@ -189,8 +193,15 @@ TEST_F(HarborRun, SameSeedAndScenarioGiveTheSameDump) {
 }
 
 TEST_F(HarborRun, StoredValuesCarryOverToTheNextRun) {
-  std::vector<std::string> args = {"--headless", "--scene", "Sandbox", "--seconds", "1.5", "--data-dir", (dir_ / "data").string(),
-                                   "--dump", (dir_ / "dump.json").string()};
+  std::vector<std::string> args = {"--headless",
+                                   "--scene",
+                                   "Sandbox",
+                                   "--seconds",
+                                   "1.5",
+                                   "--data-dir",
+                                   (dir_ / "data").string(),
+                                   "--dump",
+                                   (dir_ / "dump.json").string()};
   ASSERT_EQ(Run(args).status, 0);
   EXPECT_EQ(Snapshot(Dump(dir_ / "dump.json"), "final")["prefs"]["SandboxTicks"], 1);
   ASSERT_EQ(Run(args).status, 0);
@@ -216,8 +227,9 @@ TEST_F(HarborRun, ContentWithProblemsStopsANormalStartWithEachProblemOnce) {
   Result start = Run({"--headless", "--seconds", "2", "--content", content.string(), "--data-dir", (dir_ / "data").string()});
   EXPECT_EQ(check.status, 1);
   EXPECT_EQ(start.status, 1) << start.out;
-  for (const std::string line : {"Game/LevelOdd.json: OddLevel: has 1 port; an order needs a departure and another port",
-                                 "Game/LevelDataEven.json: LevelData.baseCargoCapacity: is 1000000; it must lie within 1-1000 boxes"}) {
+  for (const std::string line :
+       {"Game/LevelOdd.json: OddLevel: has 1 port; an order needs a departure and another port",
+        "Game/LevelDataEven.json: LevelData.baseCargoCapacity: is 1000000; it must lie within 1-1000 boxes"}) {
     EXPECT_THAT(check.out, HasSubstr(line));
     const size_t at = start.err.find(line);
     EXPECT_NE(at, std::string::npos) << start.err;
@@ -231,7 +243,8 @@ TEST_F(HarborRun, ContentWithProblemsStopsANormalStartWithEachProblemOnce) {
 TEST_F(HarborRun, ARememberedCleanVerdictNeverHidesAProblemTheContentGainedSince) {
   const fs::path content = dir_ / "content", data = dir_ / "data";
   fs::copy(HARBOR_SOURCE_CONTENT, content, fs::copy_options::recursive);
-  const std::vector<std::string> start = {"--headless", "--seconds", "0.2", "--content", content.string(), "--data-dir", data.string()};
+  const std::vector<std::string> start = {"--headless",     "--seconds",  "0.2",        "--content",
+                                          content.string(), "--data-dir", data.string()};
   ASSERT_EQ(Run(start).status, 0);
   ASSERT_TRUE(fs::exists(data / "content-checked")) << "a clean start keeps its verdict";
   ASSERT_EQ(Run(start).status, 0) << "a launch on the remembered verdict starts";
@@ -260,14 +273,16 @@ TEST_F(HarborRun, ScenariosAndReplaysWithoutADataDirNeverTouchThePlayersStore) {
   fs::create_directories(tmp);
   const std::string record = (dir_ / "rec.json").string();
   ASSERT_EQ(Run({"--headless", "--scene", "Sandbox", "--seconds", "0.3", "--record", record, "--data-dir",
-                 (dir_ / "recorded").string()}).status, 0);
+                 (dir_ / "recorded").string()})
+                .status,
+            0);
   ASSERT_EQ(Run({"--headless", "--scene", "Sandbox", "--seconds", "1.5", "--data-dir", player.string()}).status, 0);
   const std::string before = Slurp(player / "prefs.sqlite");
   ASSERT_FALSE(before.empty());
   setenv("XDG_DATA_HOME", (dir_ / "xdg").c_str(), 1);
   setenv("TMPDIR", tmp.c_str(), 1);
-  Result scenario = Run({"--headless", "--scene", "Sandbox", "--scenario", (kFixtures / "sandbox_run.json").string(),
-                         "--dump", (dir_ / "dump.json").string()});
+  Result scenario = Run({"--headless", "--scene", "Sandbox", "--scenario", (kFixtures / "sandbox_run.json").string(), "--dump",
+                         (dir_ / "dump.json").string()});
   Result replay = Run({"--headless", "--replay", record});
   unsetenv("XDG_DATA_HOME");
   unsetenv("TMPDIR");
@@ -294,8 +309,8 @@ TEST_F(HarborRun, BadScenariosExitWithStatusTwoAndSayWhy) {
   };
   for (const Case& c : cases) {
     fs::path file = Write("bad.json", c.text);
-    Result r = Run({"--headless", "--scene", "Sandbox", "--scenario", file.string(), "--data-dir", (dir_ / "data").string(), "--dump",
-                    (dir_ / "dump.json").string()});
+    Result r = Run({"--headless", "--scene", "Sandbox", "--scenario", file.string(), "--data-dir", (dir_ / "data").string(),
+                    "--dump", (dir_ / "dump.json").string()});
     EXPECT_EQ(r.status, 2) << c.name;
     EXPECT_THAT(r.err, HasSubstr(file.string())) << c.name;
     EXPECT_THAT(r.err, HasSubstr(c.expected)) << c.name;
@@ -309,7 +324,8 @@ TEST_F(HarborRun, BrokenContentStopsTheStartWithTheCheckedLines) {
   fs::path content = kFixtures / "broken_content";
   Result check = Run({"--check-content", "--content", content.string()});
   EXPECT_EQ(check.status, 1);
-  Result start = Run({"--headless", "--content", content.string(), "--scene", "WrongField", "--data-dir", (dir_ / "data").string()});
+  Result start = Run(
+      {"--headless", "--content", content.string(), "--scene", "WrongField", "--data-dir", (dir_ / "data").string()});
   EXPECT_EQ(start.status, 1);
   EXPECT_THAT(start.err, HasSubstr("Scenes/WrongField.json: Ticker:SandboxTicker.interval: expects a number, got a text"));
   EXPECT_THAT(check.out, HasSubstr("Scenes/WrongField.json: Ticker:SandboxTicker.interval: expects a number, got a text"));
@@ -318,8 +334,8 @@ TEST_F(HarborRun, BrokenContentStopsTheStartWithTheCheckedLines) {
 TEST_F(HarborRun, CommandLineErrorsAndHelp) {
   Result help = Run({"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* option : {"--headless", "--seed", "--fps", "--content", "--data-dir", "--scene", "--scenario", "--seconds", "--dump",
-                             "--screenshot", "--check-content"})
+  for (const char* option : {"--headless", "--seed", "--fps", "--content", "--data-dir", "--scene", "--scenario", "--seconds",
+                             "--dump", "--screenshot", "--check-content"})
     EXPECT_THAT(help.out, HasSubstr(option));
 
   struct Case {

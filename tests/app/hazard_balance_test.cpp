@@ -22,8 +22,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
 using engine::Vec2;
+using nlohmann::json;
 
 json Read(const std::string& rel) {
   std::ifstream in(fs::path(HARBOR_SOURCE_CONTENT) / rel);
@@ -63,7 +63,8 @@ struct SeaGrid {
   static constexpr int kSide = 201;  // cells of one unit from -100 to 100
   std::vector<char> blocked = std::vector<char>(kSide * kSide, 0);
   static int Cell(Vec2 p) {
-    const int x = std::clamp(static_cast<int>(std::lround(p.x + 100)), 0, kSide - 1), z = std::clamp(static_cast<int>(std::lround(p.y + 100)), 0, kSide - 1);
+    const int x = std::clamp(static_cast<int>(std::lround(p.x + 100)), 0, kSide - 1),
+              z = std::clamp(static_cast<int>(std::lround(p.y + 100)), 0, kSide - 1);
     return z * kSide + x;
   }
   static Vec2 At(int cell) { return {static_cast<float>(cell % kSide - 100), static_cast<float>(cell / kSide - 100)}; }
@@ -100,7 +101,8 @@ TEST(HazardBalance, EveryDockOfTheFirstLayoutReachesEveryOtherAndEveryOpeningIsW
   float cone = 0;
   for (const json& c : shark["children"])
     if (const json* f = Component(c, "FieldOfView"))
-      cone = std::max(cone, (*f)["viewRadius"].get<float>() + std::abs(c.value("position", json::array({0, 0, 0}))[2].get<float>()));
+      cone = std::max(cone,
+                      (*f)["viewRadius"].get<float>() + std::abs(c.value("position", json::array({0, 0, 0}))[2].get<float>()));
   ASSERT_GT(cone, 0);
   const float halfShip = 2.5f, clearance = 1.5f;
   // A full first tank: one fuel step of 0.1 every 0.02 s of steering, at 9 units/s.
@@ -142,7 +144,8 @@ TEST(HazardBalance, EveryDockOfTheFirstLayoutReachesEveryOtherAndEveryOpeningIsW
   }
 
   std::vector<std::pair<std::string, Vec2>> docks;
-  for (const json& port : (*Child(root, "Ports"))["children"]) docks.push_back({port["name"], Xz(port["position"]) + Turn(Vec2(0, 5.6f), Yaw(port))});
+  for (const json& port : (*Child(root, "Ports"))["children"])
+    docks.push_back({port["name"], Xz(port["position"]) + Turn(Vec2(0, 5.6f), Yaw(port))});
   ASSERT_EQ(docks.size(), 5u);
   for (const auto& [name, at] : docks)
     for (const Keepout& k : sharks) EXPECT_GE(SegmentPoint(k.a, k.b, at), k.reach) << name << " lies in the reach of " << k.what;
@@ -154,7 +157,9 @@ TEST(HazardBalance, EveryDockOfTheFirstLayoutReachesEveryOtherAndEveryOpeningIsW
   std::vector<std::vector<float>> way(n, std::vector<float>(n)), safe(n, std::vector<float>(n));
   for (size_t i = 0; i < n; ++i) {
     const std::vector<float> all = sea.From(docks[i].second), clear = watched.From(docks[i].second);
-    for (size_t j = 0; j < n; ++j) way[i][j] = all[static_cast<size_t>(SeaGrid::Cell(docks[j].second))], safe[i][j] = clear[static_cast<size_t>(SeaGrid::Cell(docks[j].second))];
+    for (size_t j = 0; j < n; ++j)
+      way[i][j] = all[static_cast<size_t>(SeaGrid::Cell(docks[j].second))],
+      safe[i][j] = clear[static_cast<size_t>(SeaGrid::Cell(docks[j].second))];
   }
   // Hops of one tank at most, docks as the stops: every dock reaches every other.
   std::vector<std::vector<bool>> hops(n, std::vector<bool>(n));
@@ -165,7 +170,8 @@ TEST(HazardBalance, EveryDockOfTheFirstLayoutReachesEveryOtherAndEveryOpeningIsW
       for (size_t j = 0; j < n; ++j) hops[i][j] = hops[i][j] || (hops[i][k] && hops[k][j]);
   for (size_t i = 0; i < n; ++i)
     for (size_t j = i + 1; j < n; ++j) {
-      EXPECT_TRUE(hops[i][j]) << docks[i].first << " to " << docks[j].first << ": no way in hops of one tank (" << range << " units)";
+      EXPECT_TRUE(hops[i][j]) << docks[i].first << " to " << docks[j].first << ": no way in hops of one tank (" << range
+                              << " units)";
       // Docks of one strait (z within a strait's width) may lie in calm water; between straits the
       // shortest way is a shark's.
       if (std::abs(docks[i].second.y - docks[j].second.y) < 20) continue;

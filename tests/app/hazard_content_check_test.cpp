@@ -51,11 +51,26 @@ TEST_F(HazardContentCheckTest, NamesEveryCellThatWouldLeaveItsSharksIdle) {
   std::vector<std::string> lines = Run(dir_);
   std::string all;
   for (auto& l : lines) all += l + "\n";
-  EXPECT_THAT(lines, Contains("Game/Layout.json: objects/Layout/Cell/SharkSpawner.spawnPoints: no spawn points: the cell's sharks would stay idle")) << all;
-  EXPECT_THAT(lines, Contains("Game/Layout.json: objects/Layout/Cell/SharkSpawner.sharkWaypoints: no waypoints: the cell's sharks would stay idle")) << all;
-  EXPECT_THAT(lines, Contains("Game/Layout.json: objects/Layout/Cell/SharkSpawner.sharkTemplate: no shark template: the cell makes no sharks")) << all;
-  EXPECT_THAT(lines, Contains("Game/Layout.json: objects/Layout/CataclysmSettings.sharksCell: the shark cell is open but has no SharkSpawner")) << all;
-  EXPECT_THAT(all, HasSubstr("objects/Layout/Cone/FieldOfView.meshResolution: viewAngle 0.4 x meshResolution 1 is below half a ray"));
+  EXPECT_THAT(
+      lines,
+      Contains(
+          "Game/Layout.json: objects/Layout/Cell/SharkSpawner.spawnPoints: no spawn points: the cell's sharks would stay idle"))
+      << all;
+  EXPECT_THAT(
+      lines,
+      Contains(
+          "Game/Layout.json: objects/Layout/Cell/SharkSpawner.sharkWaypoints: no waypoints: the cell's sharks would stay idle"))
+      << all;
+  EXPECT_THAT(
+      lines,
+      Contains("Game/Layout.json: objects/Layout/Cell/SharkSpawner.sharkTemplate: no shark template: the cell makes no sharks"))
+      << all;
+  EXPECT_THAT(
+      lines,
+      Contains("Game/Layout.json: objects/Layout/CataclysmSettings.sharksCell: the shark cell is open but has no SharkSpawner"))
+      << all;
+  EXPECT_THAT(all,
+              HasSubstr("objects/Layout/Cone/FieldOfView.meshResolution: viewAngle 0.4 x meshResolution 1 is below half a ray"));
   EXPECT_THAT(all, ::testing::Not(HasSubstr("Closed"))) << "a cell that makes no sharks needs nothing";
   EXPECT_EQ(lines.size(), 5u) << all;
 }
@@ -73,11 +88,12 @@ TEST_F(HazardContentCheckTest, ValuesPastTheirCeilingsAreNamedWithTheCeiling) {
   std::vector<std::string> lines = Run(dir_);
   std::string all;
   for (auto& l : lines) all += l + "\n";
-  for (const char* e : {"objects/Layout/Cell/SharkSpawner.targetSharkCount: is 100000; it must lie within 0-50",
-                        "objects/Layout/Wide/FieldOfView.viewAngle: is 3e+38; it must lie within 0-360",
-                        "objects/Layout/Fine/FieldOfView.meshResolution: is 1000000; viewAngle 90 x meshResolution must lie within 0-2000",
-                        "objects/Layout/Fine/FieldOfView.viewRadius: is 1e+30; it must lie within 0-1000",
-                        "objects/Layout/WavesManager.waveTargertCount: is 1000000000; it must lie within 0-20"})
+  for (const char* e :
+       {"objects/Layout/Cell/SharkSpawner.targetSharkCount: is 100000; it must lie within 0-50",
+        "objects/Layout/Wide/FieldOfView.viewAngle: is 3e+38; it must lie within 0-360",
+        "objects/Layout/Fine/FieldOfView.meshResolution: is 1000000; viewAngle 90 x meshResolution must lie within 0-2000",
+        "objects/Layout/Fine/FieldOfView.viewRadius: is 1e+30; it must lie within 0-1000",
+        "objects/Layout/WavesManager.waveTargertCount: is 1000000000; it must lie within 0-20"})
     EXPECT_THAT(all, HasSubstr(e));
 }
 

@@ -69,8 +69,14 @@ class HazardsRoad : public ::testing::Test {
     ++runs_;
     const fs::path file = dir_ / fmt::format("run{}.json", runs_);
     const fs::path dump = dir_ / fmt::format("run{}.dump.json", runs_);
-    const json watched = {"LevelManager", "EvenLevel", kShip, "EvenLevel/SharkCell/*", "EvenLevel/SharkCell/*/*", "EvenLevel/Ports/*/Dock",
-                          "EvenLevel/WaveSpawnPoints/*", "Waves/*"};
+    const json watched = {"LevelManager",
+                          "EvenLevel",
+                          kShip,
+                          "EvenLevel/SharkCell/*",
+                          "EvenLevel/SharkCell/*/*",
+                          "EvenLevel/Ports/*/Dock",
+                          "EvenLevel/WaveSpawnPoints/*",
+                          "Waves/*"};
     scenario["objects"] = watched;
     // The start screen takes the first touch: play begins with a tap on it, as a player's does.
     if (!scenario.contains("steps")) scenario["steps"] = json::array();
@@ -112,7 +118,8 @@ class HazardsRoad : public ::testing::Test {
     return docked + 0.3;
   }
   static void Looks(json& steps, double from, double to) {
-    for (int k = 0; from + kLook * k < to; ++k) steps.push_back({{"at", from + kLook * k}, {"dump", fmt::format("look{:03}", k)}});
+    for (int k = 0; from + kLook * k < to; ++k)
+      steps.push_back({{"at", from + kLook * k}, {"dump", fmt::format("look{:03}", k)}});
   }
   static std::vector<Snapshot> Series(std::map<std::string, Snapshot>& shots) {
     std::vector<Snapshot> out;
@@ -195,7 +202,8 @@ TEST_F(HazardsRoad, AWaveCarriesTheShipAndDropsItWithALoss) {
     std::vector<Snapshot> s = Series(shots);
     ASSERT_FALSE(s.empty());
     ASSERT_EQ(s.front().Boxes(), 10u);
-    bool carried = std::any_of(s.begin(), s.end(), [](const Snapshot& x) { return x.Fields(kShip, "PlayerMoveController")["onWave"].get<bool>(); });
+    bool carried = std::any_of(s.begin(), s.end(),
+                               [](const Snapshot& x) { return x.Fields(kShip, "PlayerMoveController")["onWave"].get<bool>(); });
     if (carried) ride = s;
   }
   ASSERT_TRUE(ride) << "no seed in 1-8 brought a wave to the ship";

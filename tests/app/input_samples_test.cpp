@@ -55,8 +55,8 @@ TEST(SwipesSample, StrokesReadInFourThenEightDirectionsAndShortOnesReadNone) {
     const char* expected;  // nullptr: no swipe
   };
   const Stroke strokes[] = {
-      {0, 200, "Up"},        {35, 200, "Up"},      {90, 200, "Right"},   {0, 30, nullptr},  // four directions
-      {30, 200, "UpRight"},  {20, 200, "Up"},      {225, 200, "DownLeft"}, {180, 30, nullptr},  // eight
+      {0, 200, "Up"},       {35, 200, "Up"}, {90, 200, "Right"},     {0, 30, nullptr},    // four directions
+      {30, 200, "UpRight"}, {20, 200, "Up"}, {225, 200, "DownLeft"}, {180, 30, nullptr},  // eight
   };
   json steps = json::array();
   double t = 0.2;
@@ -111,7 +111,8 @@ TEST(TapsAndDragsSample, ATapAndDragsReachTheirEvents) {
   json carrying = run.Fields("carrying", "Input", "TapDragLog");
   EXPECT_EQ(carrying["taken"], "Crate0");
   EXPECT_EQ(carrying["dropped"], "");
-  const json before = run.Position("tapped", "Crate0"), during = run.Position("carrying", "Crate0"), after = run.Position("done", "Crate0");
+  const json before = run.Position("tapped", "Crate0"), during = run.Position("carrying", "Crate0"),
+             after = run.Position("done", "Crate0");
   ASSERT_TRUE(before.is_array() && during.is_array() && after.is_array());
   EXPECT_GT(std::hypot(during[0].get<double>() - before[0].get<double>(), during[2].get<double>() - before[2].get<double>()), 2)
       << "the crate followed the pointer over the quay";

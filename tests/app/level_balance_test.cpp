@@ -103,8 +103,8 @@ double MinutesToTheNextShip(int32_t level, int* deliveriesOut) {
     }
   }
   minutes = t / 60;
-  std::cout << "[ balance  ] level " << level + 1 << ": " << target << " coins after " << minutes << " min of game time, " << deliveries
-            << " deliveries\n";
+  std::cout << "[ balance  ] level " << level + 1 << ": " << target << " coins after " << minutes << " min of game time, "
+            << deliveries << " deliveries\n";
   *deliveriesOut = deliveries;
 
   runner.reset();

@@ -23,8 +23,7 @@ TEST(LevelContentCheck, NamesFileObjectAndFieldOfEveryLayoutProblem) {
       "Layouts/Broken.json: Broken/Quay:Port.CameraPoint: is not set",
       "Layouts/Broken.json: Broken/Quay:Port.nameKey: \"port.atlantis\" is in no English language file",
   };
-  for (const std::string& want : expected)
-    EXPECT_THAT(lines, ::testing::Contains(HasSubstr(want))) << want;
+  for (const std::string& want : expected) EXPECT_THAT(lines, ::testing::Contains(HasSubstr(want))) << want;
   EXPECT_EQ(lines.size(), expected.size()) << ::testing::PrintToString(lines);
   EXPECT_EQ(status, 1);
   EXPECT_THAT(out, HasSubstr("Broken/Quay:Port.stoppingPlace"));

@@ -68,9 +68,10 @@ TEST_F(LevelEndScreen, CelebratesTheLevelItsCoinsAndTheNewShipThenTheNextTapPlay
 }
 
 TEST_F(LevelEndScreen, AReloadWithoutALevelEndShowsTheTitle) {
-  auto shots = Play({{"seed", 2},
-                     {"until", 1.5},
-                     {"steps", {{{"at", 0.3}, {"call", "MoreMonyDebug.OnClick"}}, {{"at", 0.6}, {"call", "ResetButton.OnClick"}}}}});
+  auto shots = Play(
+      {{"seed", 2},
+       {"until", 1.5},
+       {"steps", {{{"at", 0.3}, {"call", "MoreMonyDebug.OnClick"}}, {{"at", 0.6}, {"call", "ResetButton.OnClick"}}}}});
   const Snapshot& s = shots["final"];
   EXPECT_EQ(s.j["prefs"].value("CurrentLevel", 0), 0) << "no level ended";
   ASSERT_TRUE(s.Active(kMenu));

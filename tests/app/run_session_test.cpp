@@ -29,7 +29,8 @@ TEST(RunEnd, TheSceneIsTornDownAndTheStoreClosedWithItsValuesOnDisk) {
   fs::remove_all(dir);
   fs::create_directories(dir / "content/Scenes");
   std::ofstream(dir / "content/scenes.json") << R"({"scenes": ["Scenes/Keep.json"]})";
-  std::ofstream(dir / "content/Scenes/Keep.json") << R"({"objects": [{"name": "Keeper", "components": [{"type": "KeepsOnDestroy"}]}]})";
+  std::ofstream(dir / "content/Scenes/Keep.json")
+      << R"({"objects": [{"name": "Keeper", "components": [{"type": "KeepsOnDestroy"}]}]})";
 
   AppOptions options;
   options.headless = true;

@@ -51,13 +51,16 @@ TEST(ScenarioParse, BadScenariosSayWhereAndWhat) {
       {"stick text", R"({"steps": [{"at": 1, "stick": "up"}]})", "steps[0].stick: expects a direction"},
       {"pointer no phase", R"({"steps": [{"at": 1, "pointer": [10, 20]}]})", "needs a \"phase\""},
       {"pointer bad phase", R"({"steps": [{"at": 1, "pointer": [10, 20], "phase": "Down"}]})", "steps[0].phase: expects Began"},
-      {"pointer bad pixels", R"({"steps": [{"at": 1, "pointer": [10, "y"], "phase": "Began"}]})", "steps[0].pointer: expects pixels"},
+      {"pointer bad pixels", R"({"steps": [{"at": 1, "pointer": [10, "y"], "phase": "Began"}]})",
+       "steps[0].pointer: expects pixels"},
       {"key empty", R"({"steps": [{"at": 1, "key": ""}]})", "steps[0].key: expects a key name"},
       {"key misspelt", R"({"steps": [{"at": 1, "key": "Escpe"}]})", "steps[0].key: unknown key \"Escpe\""},
       {"call shape", R"({"steps": [{"at": 1, "call": "Poke"}]})", "is not \"Type.Method\""},
       {"call unknown type", R"({"steps": [{"at": 1, "call": "NoSuchType.Poke"}]})", "unknown component type \"NoSuchType\""},
-      {"call unknown method", R"({"steps": [{"at": 1, "call": "ScenarioProbe.Prod"}]})", "ScenarioProbe has no registered method \"Prod\" (it has Poke)"},
-      {"dump named final", R"({"steps": [{"at": 1, "dump": "final"}]})", "\"final\" is the name of the snapshot taken at the end"},
+      {"call unknown method", R"({"steps": [{"at": 1, "call": "ScenarioProbe.Prod"}]})",
+       "ScenarioProbe has no registered method \"Prod\" (it has Poke)"},
+      {"dump named final", R"({"steps": [{"at": 1, "dump": "final"}]})",
+       "\"final\" is the name of the snapshot taken at the end"},
       {"dump objects", R"({"steps": [{"at": 1, "dump": "a", "objects": "Ship"}]})", "steps[0].objects: expects a list"},
       {"stray key", R"({"steps": [{"at": 1, "key": "G", "phase": "Began"}]})", "unknown key \"phase\" in a key step"},
       {"finger", R"({"steps": [{"at": 1, "tap": "A", "finger": -1}]})", "steps[0].finger"},
@@ -131,8 +134,9 @@ TEST(ScenarioParse, ReadsEveryStepAndKeepsFileOrderAmongEqualTimes) {
 
   // Key names are the keyboard's, whatever their case: the step presses what the window would send.
   Scenario keys;
-  ASSERT_TRUE(ParseScenario(R"({"steps": [{"at": 0, "key": "g"}, {"at": 0, "key": "escape"}, {"at": 0, "key": "F1"}]})", "run.json",
-                            keys, error)) << error;
+  ASSERT_TRUE(ParseScenario(R"({"steps": [{"at": 0, "key": "g"}, {"at": 0, "key": "escape"}, {"at": 0, "key": "F1"}]})",
+                            "run.json", keys, error))
+      << error;
   EXPECT_EQ(keys.steps[0].key, "G");
   EXPECT_EQ(keys.steps[1].key, "Escape");
   EXPECT_EQ(keys.steps[2].key, "F1");

@@ -65,14 +65,16 @@ TEST(SdlInputFeed, NumbersFingersAfterTheMouseOnADesktopAndFromTheFirstFingerOnA
     std::vector<Step> steps;
   };
   const Case cases[] = {
-      {"desktop: touches from 1, the lowest free number, the mouse 0 beside them", Fingers::AfterTheMouse,
+      {"desktop: touches from 1, the lowest free number, the mouse 0 beside them",
+       Fingers::AfterTheMouse,
        {{{aDown}, {1}}, {{bDown}, {2}}, {{aUp}, {}}, {{cDown}, {1}}, {{mouseDown}, {0}}}},
       {"phone: the first finger is the pointer, the next takes 1, a freed 0 goes to the next finger",
-       Fingers::FirstIsPrimary, {{{aDown}, {0}}, {{bDown}, {1}}, {{aUp}, {}}, {{cDown}, {0}}}},
-      {"phone: a mouse press while a finger holds 0 is not a second pointer", Fingers::FirstIsPrimary,
+       Fingers::FirstIsPrimary,
+       {{{aDown}, {0}}, {{bDown}, {1}}, {{aUp}, {}}, {{cDown}, {0}}}},
+      {"phone: a mouse press while a finger holds 0 is not a second pointer",
+       Fingers::FirstIsPrimary,
        {{{aDown}, {0}}, {{mouseDown}, {}}}},
-      {"phone: with the mouse held, the first finger takes 1", Fingers::FirstIsPrimary,
-       {{{mouseDown}, {0}}, {{aDown}, {1}}}},
+      {"phone: with the mouse held, the first finger takes 1", Fingers::FirstIsPrimary, {{{mouseDown}, {0}}, {{aDown}, {1}}}},
   };
   for (const Case& c : cases) {
     Input::Reset();

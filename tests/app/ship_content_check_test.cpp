@@ -24,8 +24,8 @@ TEST(ShipContentCheck, NamesFileObjectAndFieldOfEveryShipProblem) {
   for (const std::string& want : expected) EXPECT_THAT(lines, ::testing::Contains(HasSubstr(want))) << want;
   // And nothing else about the ship: the right layout and the right values raise nothing.
   for (const std::string& line : lines) {
-    const bool ship = line.find("ShipModelController") != std::string::npos || line.find("PlayerMoveController") != std::string::npos ||
-                      line.find(":Fuel.") != std::string::npos;
+    const bool ship = line.find("ShipModelController") != std::string::npos ||
+                      line.find("PlayerMoveController") != std::string::npos || line.find(":Fuel.") != std::string::npos;
     bool known = false;
     for (const std::string& want : expected) known |= line.find(want) != std::string::npos;
     if (ship) {

@@ -13,8 +13,8 @@ namespace fs = std::filesystem;
 using gamerun::Snapshot;
 using nlohmann::json;
 
-constexpr float kShipSpeed = 9;        // units a second under a pushed stick (the ship template's)
-constexpr float kFuelPerSecond = 5;    // 0.1 a physics step, 50 steps a second
+constexpr float kShipSpeed = 9;      // units a second under a pushed stick (the ship template's)
+constexpr float kFuelPerSecond = 5;  // 0.1 a physics step, 50 steps a second
 const char* const kShip = "EvenLevel/Ship";
 const char* const kStick = "Canvas/Joystick";
 const char* const kLeavePort = "Canvas/ShopPanel/LeavePort";
@@ -23,15 +23,24 @@ class ShipRoad : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(fs::exists(gamerun::kBinary)) << gamerun::kBinary << " is not built";
-    dir_ = fs::temp_directory_path() / fmt::format("harbor-ship-road-{}-{}", getpid(), ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() /
+           fmt::format("harbor-ship-road-{}-{}", getpid(), ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }
 
   std::map<std::string, Snapshot> Play(json scenario) {
-    const json watched = {"EvenLevel", kShip, kStick, "Canvas/Joystick/Ring", "EvenLevel/Ports/*", "EvenLevel/Ports/*/Dock", "EvenLevel/Ports/*/CameraPose", "Main Camera",
-                          "Canvas/FuelPanel", "Canvas/FuelPanel/Back/Gauge"};
+    const json watched = {"EvenLevel",
+                          kShip,
+                          kStick,
+                          "Canvas/Joystick/Ring",
+                          "EvenLevel/Ports/*",
+                          "EvenLevel/Ports/*/Dock",
+                          "EvenLevel/Ports/*/CameraPose",
+                          "Main Camera",
+                          "Canvas/FuelPanel",
+                          "Canvas/FuelPanel/Back/Gauge"};
     return gamerun::Play(std::move(scenario), watched, dir_, ++runs_);
   }
 
@@ -59,12 +68,9 @@ TEST_F(ShipRoad, SailsUnderTheStickAndPaysFuelOnlyWhileItIsPushed) {
   engine::Vec2 d(dock.x - start.x, dock.z - start.z);
   ASSERT_GT(glm::length(d), 30) << "room to sail towards the nearest port for 1.5 s without reaching it";
   d = glm::normalize(d);
-  const json steps = {{{"at", 0.3}, {"stick", {d.x, d.y}}},
-                      {{"at", 0.6}, {"dump", "pushed0"}},
-                      {{"at", 1.6}, {"dump", "pushed1"}},
-                      {{"at", 1.7}, {"stick", nullptr}},
-                      {{"at", 1.9}, {"dump", "centred0"}},
-                      {{"at", 2.9}, {"dump", "centred1"}}};
+  const json steps = {{{"at", 0.3}, {"stick", {d.x, d.y}}}, {{"at", 0.6}, {"dump", "pushed0"}},
+                      {{"at", 1.6}, {"dump", "pushed1"}},   {{"at", 1.7}, {"stick", nullptr}},
+                      {{"at", 1.9}, {"dump", "centred0"}},  {{"at", 2.9}, {"dump", "centred1"}}};
   auto shots = Play({{"seed", 1}, {"until", 3}, {"steps", steps}});
   const Snapshot &p0 = shots["pushed0"], &p1 = shots["pushed1"], &c0 = shots["centred0"], &c1 = shots["centred1"];
   ASSERT_NE(p0.Object(kShip), nullptr);
@@ -100,7 +106,9 @@ TEST_F(ShipRoad, APortDocksTheShipAndTheLeavePortButtonGivesTheSteeringBack) {
   engine::Vec2 d = glm::normalize(engine::Vec2(dock.x - start.x, dock.z - start.z));
   const double sail = (Flat(start, dock) - 3) / kShipSpeed;  // the trigger volume reaches out past the dock
   const double docked = 0.3 + sail + 4;
-  json steps = {{{"at", 0.3}, {"stick", {d.x, d.y}}}, {{"at", 0.3 + sail}, {"stick", nullptr}}, {{"at", docked}, {"dump", "docked"}},
+  json steps = {{{"at", 0.3}, {"stick", {d.x, d.y}}},
+                {{"at", 0.3 + sail}, {"stick", nullptr}},
+                {{"at", docked}, {"dump", "docked"}},
                 // Pushing the stick while docked does nothing.
                 {{"at", docked + 0.1}, {"stick", {-d.x, -d.y}}},
                 {{"at", docked + 0.9}, {"dump", "pushedInPort"}},
@@ -122,7 +130,8 @@ TEST_F(ShipRoad, APortDocksTheShipAndTheLeavePortButtonGivesTheSteeringBack) {
   EXPECT_TRUE(in.Fields(kShip, "Fuel")["onPort"].get<bool>());
   EXPECT_EQ(in.Fields(kShip, "Fuel")["_curretFuel"], in.Fields(kShip, "Fuel")["_maxFuelReserve"]) << "the port filled the tank";
   EXPECT_TRUE(in.Fields("Main Camera", "CameraController")["portEnter"].get<bool>());
-  EXPECT_NEAR(glm::distance(in.Position("Main Camera"), in.Position(port + "/CameraPose")), 0, 0.05f) << "the camera flew to the port's pose";
+  EXPECT_NEAR(glm::distance(in.Position("Main Camera"), in.Position(port + "/CameraPose")), 0, 0.05f)
+      << "the camera flew to the port's pose";
   EXPECT_FALSE(in.Active("Canvas/FuelPanel")) << "the gauge hides in port";
 
   EXPECT_NEAR(Flat(pushed.Position(kShip), in.Position(kShip)), 0, 0.05f) << "the stick does not move a docked ship";
@@ -153,8 +162,8 @@ TEST_F(ShipRoad, AFingerOnTheStickSteersTheShip) {
                       {{"at", 2.4}, {"dump", "lifted1"}}};
   auto shots = Play({{"seed", 1}, {"until", 2.5}, {"steps", steps}});
   const Snapshot &h0 = shots["held0"], &h1 = shots["held1"], &l0 = shots["lifted0"], &l1 = shots["lifted1"];
-  const engine::Vec3 direction = gamerun::Vec(json::array({h0.Fields(kStick, "Joystick")["direction"][0], 0,
-                                                           h0.Fields(kStick, "Joystick")["direction"][1]}));
+  const engine::Vec3 direction = gamerun::Vec(
+      json::array({h0.Fields(kStick, "Joystick")["direction"][0], 0, h0.Fields(kStick, "Joystick")["direction"][1]}));
   EXPECT_GT(direction.z, 0.5f) << "dragged up: the stick points up";
   const engine::Vec3 moved = h1.Position(kShip) - h0.Position(kShip);
   EXPECT_NEAR(glm::length(moved), kShipSpeed, 0.25f) << "full speed, however far the stick is pushed";

@@ -12,12 +12,12 @@ TEST(WindowFit, PortraitFillsTheUsableHeightLessTheBorders) {
     WindowSize expected;
   };
   const Case cases[] = {
-      {{1920, 1050}, 0, 0, {590, 1050}},  // a 1080p display less a 30 px panel
-      {{1920, 1050}, 2, 37, {569, 1013}}, // and a title bar
-      {{1366, 728}, 0, 30, {392, 698}},   // a small laptop: smaller than 540 x 960
-      {{2560, 1400}, 0, 0, {787, 1400}},  // a large one: larger
-      {{600, 1900}, 0, 0, {600, 1066}},   // a rotated monitor: the width limits
-      {{0, 0}, 0, 0, {540, 960}},         // unknown: the phone default
+      {{1920, 1050}, 0, 0, {590, 1050}},   // a 1080p display less a 30 px panel
+      {{1920, 1050}, 2, 37, {569, 1013}},  // and a title bar
+      {{1366, 728}, 0, 30, {392, 698}},    // a small laptop: smaller than 540 x 960
+      {{2560, 1400}, 0, 0, {787, 1400}},   // a large one: larger
+      {{600, 1900}, 0, 0, {600, 1066}},    // a rotated monitor: the width limits
+      {{0, 0}, 0, 0, {540, 960}},          // unknown: the phone default
   };
   for (const Case& c : cases) {
     WindowSize got = FitPortrait(c.usable, c.borderW, c.borderH);

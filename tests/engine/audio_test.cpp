@@ -108,7 +108,10 @@ TEST(SoundBankTest, TheShippedBankHasEverySoundTheGameCallsAndEachIsAudibleAndUn
 }
 
 TEST(SoundBankTest, BadRecipesNameTheFileTheSoundAndTheFieldAndKeepNothing) {
-  struct Case { const char* json; const char* message; };
+  struct Case {
+    const char* json;
+    const char* message;
+  };
   const Case cases[] = {
       {R"({"sounds": {"Coin": {"layers": [{"wave": "sqare"}]}}})", "sound 'Coin' layer 0: wave 'sqare' is not one of"},
       {R"({"sounds": {"Coin": {"layers": [{"freq": [440]}]}}})", "sound 'Coin' layer 0: freq must be a number or [from, to]"},

@@ -319,7 +319,8 @@ int ProbeBrokenConsoleFont() {
   });
   fs::remove_all(dir);
   bool named = false;
-  for (const LogEntry& e : log.Entries()) named |= e.level == LogLevel::Error && e.text.find("Fonts/DejaVuSans.ttf") != std::string::npos;
+  for (const LogEntry& e : log.Entries())
+    named |= e.level == LogLevel::Error && e.text.find("Fonts/DejaVuSans.ttf") != std::string::npos;
   std::fprintf(stderr, "status %d, ImGui up %d, font named %d\n", status, up, named);
   return status == 0 && up && named ? 0 : 1;
 }

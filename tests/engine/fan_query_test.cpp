@@ -188,7 +188,8 @@ TEST_F(FanQueryTest, AnArcsRaysByYawOrDirectionEqualTheSingleRay) {
     testing::ResetWorld();
     Vec3 origin(U(-5, 5), U(-1.5f, 1.5f), U(-5, 5));
     float radius = U(4, 20);
-    for (int s = 0, count = I(8, 30); s < count; ++s) AddShape(s < 6 ? s : I(0, 5), Vec3(U(-25, 25), U(-2, 2), U(-25, 25)), I(0, 3));
+    for (int s = 0, count = I(8, 30); s < count; ++s)
+      AddShape(s < 6 ? s : I(0, 5), Vec3(U(-25, 25), U(-2, 2), U(-25, 25)), I(0, 3));
     LayerMask mask(static_cast<uint32_t>(I(1, 15)));
     float yaw = U(-400, 400), half = world % 4 == 0 ? U(170, 185) : U(5, 120);
     FanQuery fan;
@@ -228,8 +229,8 @@ TEST_F(FanQueryTest, ShapesAtTheRadiusAreCutAsTheSingleRayCutsThem) {
     float nearFace;  // distance of the box's near face along +z
     bool hit;
   };
-  for (const Case& c : {Case{"beyond", 10.001f, false}, Case{"on the end of the ray", 10.f, true},
-                        Case{"just within", 9.999f, true}}) {
+  for (const Case& c :
+       {Case{"beyond", 10.001f, false}, Case{"on the end of the ray", 10.f, true}, Case{"just within", 9.999f, true}}) {
     testing::ResetWorld();
     Place("Box", Vec3(0, 0, c.nearFace + 1), Quat(1, 0, 0, 0), 0).AddComponent<BoxCollider>().SetSize(Vec3(2));
     std::vector<FanHit> fan;
@@ -289,9 +290,8 @@ TEST_F(FanQueryTest, CylinderAgreesWithBulletsOwnCylinder) {
     Vec3 from = target + glm::normalize(rot * local + Vec3(U(-0.2f, 0.2f), U(-0.2f, 0.2f), U(-0.2f, 0.2f))) * 20.f;
     RaycastHit ours;
     ASSERT_TRUE(Physics::Raycast(from, target - from, 40, LayerMask(), &ours)) << n;
-    btCollisionWorld::ClosestRayResultCallback bullet(btVector3(from.x, from.y, from.z),
-                                                      btVector3(target.x, target.y, target.z) * 2 -
-                                                          btVector3(from.x, from.y, from.z));
+    btCollisionWorld::ClosestRayResultCallback bullet(
+        btVector3(from.x, from.y, from.z), btVector3(target.x, target.y, target.z) * 2 - btVector3(from.x, from.y, from.z));
     scene().System<PhysicsWorld>().BulletWorld().rayTest(bullet.m_rayFromWorld, bullet.m_rayToWorld, bullet);
     ASSERT_TRUE(bullet.hasHit()) << n;
     float bulletDistance = bullet.m_closestHitFraction * glm::length(target - from) * 2;

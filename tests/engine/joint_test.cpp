@@ -104,8 +104,7 @@ TEST_F(JointTest, TheConstraintLeavesTheWorldBeforeEitherBodyAndComesBack) {
        [](JointTest& t) { t.bob->GetComponent<Rigidbody>()->SetEnabled(true); }},
       {"connected body's object switched off", [](JointTest& t) { t.post->SetActive(false); },
        [](JointTest& t) { t.post->SetActive(true); }},
-      {"own object switched off", [](JointTest& t) { t.bob->SetActive(false); },
-       [](JointTest& t) { t.bob->SetActive(true); }},
+      {"own object switched off", [](JointTest& t) { t.bob->SetActive(false); }, [](JointTest& t) { t.bob->SetActive(true); }},
       {"own body destroyed", [](JointTest& t) { Scene::Active().Destroy(t.bob->GetComponent<Rigidbody>()); }, nullptr},
       {"connected object destroyed", [](JointTest& t) { Scene::Active().DestroyImmediate(t.post); }, nullptr},
   };
@@ -166,7 +165,8 @@ TEST_F(JointTest, AJointThatCanNeverHoldSaysWhyOnce) {
       {"no connected body", [](JointTest& t) { t.joint->connectedBody = nullptr; }, "connectedBody is not set"},
       {"tied to itself", [](JointTest& t) { t.joint->connectedBody = t.bob->GetComponent<Rigidbody>(); },
        "connectedBody is its own Rigidbody"},
-      {"no body of its own", [](JointTest& t) {
+      {"no body of its own",
+       [](JointTest& t) {
          Scene::Active().Destroy(t.bob->GetComponent<Rigidbody>());
          engine::testing::RunFrames(1);
        },

@@ -26,10 +26,10 @@ TEST(LayerCheck, FileBelongsToTheLongestMatchingPrefix) {
     const char* path;
     int layer;
   };
-  for (const Case& c : {Case{"engine/core/rect.h", 0}, Case{"engine/ui/canvas.cpp", 1}, Case{"game/core/singleton.h", 2},
-                        Case{"game/menus/gui_manager.h", 3}, Case{"game/game_library.cpp", 3}, Case{"app/main.cpp", 4},
-                        Case{"engine/corefake/x.h", -1}, Case{"gamey/x.h", -1}, Case{"glm/glm.hpp", -1},
-                        Case{"engine/render/screen.h", -1}})
+  for (const Case& c :
+       {Case{"engine/core/rect.h", 0}, Case{"engine/ui/canvas.cpp", 1}, Case{"game/core/singleton.h", 2},
+        Case{"game/menus/gui_manager.h", 3}, Case{"game/game_library.cpp", 3}, Case{"app/main.cpp", 4},
+        Case{"engine/corefake/x.h", -1}, Case{"gamey/x.h", -1}, Case{"glm/glm.hpp", -1}, Case{"engine/render/screen.h", -1}})
     EXPECT_EQ(layer_check::LayerOf(order, c.path), c.layer) << c.path;
 }
 
@@ -72,7 +72,8 @@ TEST(LayerCheck, SourceTreeFollowsTheDesignPagesOrder) {
     for (const auto& e : fs::directory_iterator(kSourceTree / top)) {
       if (!e.is_directory()) continue;
       const std::string folder = std::string(top) + "/" + e.path().filename().string();
-      EXPECT_NE(std::find(order.begin(), order.end(), folder), order.end()) << folder << " has no line of its own in the layers block";
+      EXPECT_NE(std::find(order.begin(), order.end(), folder), order.end())
+          << folder << " has no line of its own in the layers block";
     }
   const auto violations = layer_check::Check(kSourceTree, order);
   EXPECT_TRUE(violations.empty()) << ::testing::PrintToString(Described(violations));

@@ -32,7 +32,10 @@ TEST(ShoreDistanceTest, DistanceToLandIsNearEuclideanAndZeroOnLand) {
   std::vector<uint8_t> land(n * n, 0);
   land[16 * n + 16] = 1;  // one land cell in the middle
   std::vector<float> d = WaterSurface::DistanceToLand(land, n);
-  struct Case { int x, y; float want; };
+  struct Case {
+    int x, y;
+    float want;
+  };
   for (Case c : {Case{16, 16, 0}, Case{20, 16, 4}, Case{16, 6, 10}, Case{26, 26, 14.14f}, Case{0, 0, 22.6f}}) {
     float got = d[static_cast<size_t>(c.y) * n + c.x];
     EXPECT_NEAR(got, c.want, c.want * 0.08f + 1e-4f) << c.x << ", " << c.y;
@@ -66,7 +69,7 @@ TEST_F(LookWorldTest, ABlobShadowFollowsTheHullsHeadingAndFallsDownwindOfTheSun)
   auto& blob = ship.AddComponent<BlobShadow>();
   ship.transform().SetPosition(Vec3(10, 0, 20));
   ship.transform().SetRotation(EulerToQuat(Vec3(0, 90, 0)));  // bow towards +x
-  BlobShadow::Blob b = blob.Compute(Vec3(0, -1, 0));         // the sun straight above
+  BlobShadow::Blob b = blob.Compute(Vec3(0, -1, 0));          // the sun straight above
   EXPECT_NEAR(b.heading.x, 1, 1e-4f);
   EXPECT_NEAR(b.centre.x, 10, 1e-4f);
   EXPECT_NEAR(b.centre.y, 20, 1e-4f);
@@ -191,8 +194,7 @@ TEST_F(LookPixelTest, TheSeaIsLighterInTheShallowsAndFoamsAtTheBeach) {
   GameObject& isle = scene().CreateGameObject("Isle");
   isle.transform().SetPosition(Vec3(-12, 0, 0));
   // Land is whatever shape registers itself as land (the game's islands): here a drum.
-  MeshBuilder::Register({"TestIsland",
-                         [](Mesh& m, Vec3 size, int, uint32_t) { MeshBuilder::Build(m, "Cylinder", size, 24); },
+  MeshBuilder::Register({"TestIsland", [](Mesh& m, Vec3 size, int, uint32_t) { MeshBuilder::Build(m, "Cylinder", size, 24); },
                          /*zeroHeight=*/false, /*land=*/true});
   auto& pm = isle.AddComponent<ProceduralMesh>();
   pm.shape = "TestIsland";
@@ -283,9 +285,9 @@ TEST_F(LookPixelTest, FogBlendsFarThingsIntoItsColourAndNearOnesKeepTheirs) {
   lighting.fogEnd = 120;
   lighting.Apply();
   Image img = Render();
-  EXPECT_COLOR(img, 100 - 20, 100, Color(1, 0, 0), 0.05f);      // the near box: no fog
-  EXPECT_COLOR(img, 100 + 40, 100, Color(0.8f, 0.9f, 1), 0.05f); // the far one: all fog
-  eye.SetActive(false);  // the component lets go: no fog
+  EXPECT_COLOR(img, 100 - 20, 100, Color(1, 0, 0), 0.05f);        // the near box: no fog
+  EXPECT_COLOR(img, 100 + 40, 100, Color(0.8f, 0.9f, 1), 0.05f);  // the far one: all fog
+  eye.SetActive(false);                                           // the component lets go: no fog
   eye.SetActive(true);
   lighting.fogEnd = 0;
   lighting.Apply();

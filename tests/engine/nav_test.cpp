@@ -213,12 +213,9 @@ struct UnreachableCase {
 
 TEST_F(NavTest, DestinationOffTheMeshOrUnreachableTakesItToTheNearestReachablePlace) {
   std::vector<UnreachableCase> cases = {
-      {"inside an island: the shore facing it",
-       [](NavTest& t) { t.Island("Island", Vec3(20, 0, 0), Vec3(10, 6, 40)); },
+      {"inside an island: the shore facing it", [](NavTest& t) { t.Island("Island", Vec3(20, 0, 0), Vec3(10, 6, 40)); },
        Vec3(17, 0, 0), NavPathStatus::Complete, Vec3(14, 0, 0), 0.6f},
-      {"beyond the sea's edge: the edge",
-       [](NavTest&) {},
-       Vec3(-30, 0, 80), NavPathStatus::Complete, Vec3(-30, 0, 49), 0.6f},
+      {"beyond the sea's edge: the edge", [](NavTest&) {}, Vec3(-30, 0, 80), NavPathStatus::Complete, Vec3(-30, 0, 49), 0.6f},
       {"in a walled lagoon: outside the wall nearest to it",
        [](NavTest& t) {
          // A ring of four walls around (25, 0) with open water inside.
@@ -256,11 +253,9 @@ struct NoAreaCase {
 TEST_F(NavTest, BakeWithNoWalkableAreaLogsAnErrorNamingTheSceneAndLeavesAgentsWhereTheyAre) {
   std::vector<NoAreaCase> cases = {
       {"no surface at all", [](NavTest&) {}, nullptr},
-      {"a surface of zero size",
-       [](NavTest& t) { t.Sea().SetSize(Vec2(0, 50)); },
+      {"a surface of zero size", [](NavTest& t) { t.Sea().SetSize(Vec2(0, 50)); },
        "NavSurface on 'Sea': size (0, 50) has no area"},
-      {"a surface of negative size",
-       [](NavTest& t) { t.Sea().SetSize(Vec2(-5, -5)); },
+      {"a surface of negative size", [](NavTest& t) { t.Sea().SetSize(Vec2(-5, -5)); },
        "NavSurface on 'Sea': size (-5, -5) has no area"},
       {"a surface wholly under an obstacle",
        [](NavTest& t) {
@@ -268,12 +263,9 @@ TEST_F(NavTest, BakeWithNoWalkableAreaLogsAnErrorNamingTheSceneAndLeavesAgentsWh
          t.Island("Rock", Vec3(0), Vec3(30, 4, 30));
        },
        nullptr},
-      {"a surface steeper than the agents can climb",
-       [](NavTest& t) { t.Sea().transform().SetEulerAngles(Vec3(60, 0, 0)); },
+      {"a surface steeper than the agents can climb", [](NavTest& t) { t.Sea().transform().SetEulerAngles(Vec3(60, 0, 0)); },
        nullptr},
-      {"a surface of another agent type",
-       [](NavTest& t) { t.Sea(100, 0, "Bot"); },
-       nullptr},
+      {"a surface of another agent type", [](NavTest& t) { t.Sea(100, 0, "Bot"); }, nullptr},
   };
   for (const NoAreaCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -356,8 +348,9 @@ TEST_F(NavTest, LevelLayoutFromAFileBakesWhenInstantiatedAndItsShipSailsRound) {
   EXPECT_FALSE(World().SamplePosition("", Vec3(0, 0, 0), 3, nullptr)) << "no water inside the island";
   EXPECT_NEAR(ship->transform().Position().y, 0.5f, 0.01f);
   Transform& t = ship->transform();
-  ASSERT_TRUE(RunUntil(20, [&] { return ship->Velocity() == Vec3(0); },
-                       [&] { ASSERT_FALSE(InsideBox(t.Position(), Vec3(0), Vec3(40, 8, 10), 0.5f)); }));
+  ASSERT_TRUE(RunUntil(
+      20, [&] { return ship->Velocity() == Vec3(0); },
+      [&] { ASSERT_FALSE(InsideBox(t.Position(), Vec3(0), Vec3(40, 8, 10), 0.5f)); }));
   EXPECT_LT(glm::distance(t.Position(), Vec3(0, 0.5f, 30)), 1.f);
 }
 
@@ -458,8 +451,7 @@ TEST_F(NavTest, AgentChasingATargetThatMovesEveryFrameCatchesItBehindAnIsland) {
   NavAgent& a = Ship(Vec3(0, 0, -30), 8, 0);
   Vec3 target(-20, 0, 30);
   ASSERT_TRUE(RunUntil(
-      30,
-      [&] { return target.x >= 20 && glm::distance(a.transform().Position(), target) < 0.1f; },
+      30, [&] { return target.x >= 20 && glm::distance(a.transform().Position(), target) < 0.1f; },
       [&] {
         target.x = std::min(20.f, target.x + 2 * kFrame);  // the chased one wanders along the far shore
         a.SetDestination(target);
@@ -492,8 +484,9 @@ TEST_F(NavTest, BadSurfaceSettingsAreReplacedWithAWarningNamingTheSurface) {
   sea.SetSettings(b);
   LogCapture log;
   ASSERT_TRUE(World().Bake());
-  EXPECT_TRUE(log.Contains("Navigation bake of agent type 'default' in scene 'Harbor' (settings of NavSurface on 'Sea'): "
-                           "agentRadius -2 is not a size; using 0"));
+  EXPECT_TRUE(
+      log.Contains("Navigation bake of agent type 'default' in scene 'Harbor' (settings of NavSurface on 'Sea'): "
+                   "agentRadius -2 is not a size; using 0"));
   EXPECT_TRUE(log.Contains("agentHeight 0 clamped to 0.01"));
   EXPECT_NEAR(World().Mesh()->Settings().agentRadius, 0, 1e-6f);
 }

@@ -21,13 +21,12 @@ TEST(ParseFloat, ReadsWholeNumbersAndRefusesEverythingElse) {
     double value;
   };
   const Case cases[] = {
-      {"60", true, 60},        {"0.5", true, 0.5},    {"-12", true, -12},    {"1e3", true, 1000},
-      {"2.5E-2", true, 0.025}, {".5", true, 0.5},     {"5.", true, 5},       {"-0", true, 0},
-      {"1e+2", true, 100},     {"", false, 0},        {" 1", false, 0},      {"1 ", false, 0},
-      {"+1", false, 0},        {"0x10", false, 0},    {"1e", false, 0},      {"1e+", false, 0},
-      {".", false, 0},         {"-", false, 0},       {"abc", false, 0},     {"1,5", false, 0},
-      {"--1", false, 0},       {"1.2.3", false, 0},   {"1e400", false, 0},   {"-1e400", false, 0},
-      {"infinite", false, 0},  {"nan(x y)", false, 0}, {"1\n", false, 0},
+      {"60", true, 60},       {"0.5", true, 0.5},  {"-12", true, -12},  {"1e3", true, 1000},  {"2.5E-2", true, 0.025},
+      {".5", true, 0.5},      {"5.", true, 5},     {"-0", true, 0},     {"1e+2", true, 100},  {"", false, 0},
+      {" 1", false, 0},       {"1 ", false, 0},    {"+1", false, 0},    {"0x10", false, 0},   {"1e", false, 0},
+      {"1e+", false, 0},      {".", false, 0},     {"-", false, 0},     {"abc", false, 0},    {"1,5", false, 0},
+      {"--1", false, 0},      {"1.2.3", false, 0}, {"1e400", false, 0}, {"-1e400", false, 0}, {"infinite", false, 0},
+      {"nan(x y)", false, 0}, {"1\n", false, 0},
   };
   for (const Case& c : cases) {
     double d = -7;

@@ -133,7 +133,10 @@ TEST_F(PhysicsTest, TriggerSequences) {
       {"disabling the trigger ends the overlap at once, enabling starts it again",
        true,
        {{in, {"enter Ship"}, {"enter Wave"}},
-        {[](Scene&, TriggerWorld& w) { w.wave->GetComponent<Collider>()->SetEnabled(false); }, {"leave Ship"}, {"leave Wave"}, false},
+        {[](Scene&, TriggerWorld& w) { w.wave->GetComponent<Collider>()->SetEnabled(false); },
+         {"leave Ship"},
+         {"leave Wave"},
+         false},
         {{}, none, none},
         {[](Scene&, TriggerWorld& w) { w.wave->GetComponent<Collider>()->SetEnabled(true); }, {"enter Ship"}, {"enter Wave"}}}},
       {"deactivating the other object",
@@ -170,13 +173,14 @@ TEST_F(PhysicsTest, TriggerSequences) {
       {"a body sailing in by its velocity",
        true,
        {{[](Scene&, TriggerWorld& w) {
-           w.other->transform().SetPosition(Vec3(1.6f, 0, 0));  // 0.1 short of the trigger
+           w.other->transform().SetPosition(Vec3(1.6f, 0, 0));                // 0.1 short of the trigger
            w.other->GetComponent<Rigidbody>()->SetVelocity(Vec3(-10, 0, 0));  // 0.2 units a step
          },
-         none,
-         none},
+         none, none},
         {{}, {"enter Ship"}, {"enter Wave"}},  // the step that ends inside reports at the next one
-        {[](Scene&, TriggerWorld& w) { w.other->GetComponent<Rigidbody>()->SetVelocity(Vec3(0)); }, {"stay Ship"}, {"stay Wave"}}}},
+        {[](Scene&, TriggerWorld& w) { w.other->GetComponent<Rigidbody>()->SetVelocity(Vec3(0)); },
+         {"stay Ship"},
+         {"stay Wave"}}}},
   };
 
   for (const TriggerCase& c : cases) {
@@ -254,9 +258,7 @@ TEST_F(PhysicsTest, ChangesReachTheNextStepWithoutACall) {
     std::function<void(GameObject& buoy, GameObject& zone)> change;
     std::vector<std::string> after;
   };
-  auto sphereAt = [](Vec3 p, float r = 0.5f) {
-    return [=](PhysicsTest& t) -> GameObject& { return t.Sphere("Buoy", p, r); };
-  };
+  auto sphereAt = [](Vec3 p, float r = 0.5f) { return [=](PhysicsTest& t) -> GameObject& { return t.Sphere("Buoy", p, r); }; };
   const std::vector<std::string> none, enter{"enter Buoy"}, leave{"leave Buoy"}, stay{"stay Buoy"};
   std::vector<Case> cases = {
       {"moving the parent carries a child collider in",
@@ -301,8 +303,7 @@ TEST_F(PhysicsTest, ChangesReachTheNextStepWithoutACall) {
        none, [](GameObject& b, GameObject&) { b.SetActive(true); }, enter},
       {"the zone stops being a trigger", sphereAt(Vec3(0)), enter,
        [](GameObject&, GameObject& z) { z.GetComponent<Collider>()->SetIsTrigger(false); }, leave},
-      {"a solid box made a trigger",
-       [](PhysicsTest& t) -> GameObject& { return t.Box("Buoy", Vec3(0, 5, 0), Vec3(1)); }, none,
+      {"a solid box made a trigger", [](PhysicsTest& t) -> GameObject& { return t.Box("Buoy", Vec3(0, 5, 0), Vec3(1)); }, none,
        [](GameObject& b, GameObject& z) {
          z.GetComponent<Collider>()->SetIsTrigger(false);
          b.GetComponent<Collider>()->SetIsTrigger(true);
@@ -331,8 +332,8 @@ TEST_F(PhysicsTest, StayGoesOnWhileBothSidesRest) {
   GameObject& ship = Box("Ship", Vec3(0, -0.5f, 0));
   ship.AddComponent<Rigidbody>();
   Box("Seabed", Vec3(0, -1.5f, 0), Vec3(20, 1, 20));  // the ship lands on it and comes to rest
-  Box("Rock", Vec3(1.5f, 0, 1.5f));                    // static inside a static trigger
-  const int steps = 300;                                // six seconds: long past Bullet's sleep time
+  Box("Rock", Vec3(1.5f, 0, 1.5f));                   // static inside a static trigger
+  const int steps = 300;                              // six seconds: long past Bullet's sleep time
   Steps(steps);
   std::vector<std::string> heard = portLog.Take();
   EXPECT_EQ(std::count(heard.begin(), heard.end(), "stay Ship"), steps - 1);
@@ -743,8 +744,8 @@ TEST_F(PhysicsTest, AngularVelocityTurnsTheBodyAndFrozenAxesHoldIt) {
   struct Case {
     const char* name;
     int constraints;
-    Vec3 spin;       // degrees per second
-    Vec3 expected;   // euler angles after one second
+    Vec3 spin;      // degrees per second
+    Vec3 expected;  // euler angles after one second
   };
   std::vector<Case> cases = {
       {"free yaw", kFreezeNone, Vec3(0, 90, 0), Vec3(0, 90, 0)},
@@ -842,7 +843,7 @@ TEST_F(PhysicsTest, ContentSettingsNameLayersAndKeepPairsApart) {
   EXPECT_TRUE(Physics::GetIgnoreLayerCollision(8, 4));
   EXPECT_TRUE(Physics::GetIgnoreLayerCollision(9, 9));
   EXPECT_FALSE(Physics::GetIgnoreLayerCollision(8, 9));
-  EXPECT_FALSE(Physics::GetIgnoreLayerCollision(0, 31));  // everything else stays on
+  EXPECT_FALSE(Physics::GetIgnoreLayerCollision(0, 31));    // everything else stays on
   EXPECT_THAT(waveLog.Take(), ElementsAre("enter Shark"));  // the ship's layer never meets the water
   EXPECT_EQ(log.Count(LogLevel::Error), 1);
   EXPECT_TRUE(log.Contains("Settings/Physics.json: ignoreCollisions[2].b: no layer named 'Reef'; the entry is skipped"));
@@ -933,7 +934,7 @@ TEST_F(PhysicsTest, CollidersAndBodiesComeFromFilesAndClones) {
     {"name": "Ship", "layer": 8, "position": [0, 5, 0], "components": [
       {"type": "CapsuleCollider", "radius": 0.5, "height": 3, "direction": 2},
       {"type": "Rigidbody", "mass": 2, "useGravity": false, "isKinematic": true, "constraints": 112}]}]})",
-                                    "ship.json", errors);
+                                   "ship.json", errors);
   ASSERT_TRUE(errors.empty()) << errors[0].ToString();
   ASSERT_EQ(roots.size(), 2u);
   GameObject& wave = Instantiate(*roots[0]);

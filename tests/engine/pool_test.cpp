@@ -170,7 +170,10 @@ TEST_F(PoolTest, ADestroyedPooledObjectIsLetGo) {
     pool.Despawn(*spare);
     switch (c.how) {
       case Destroy::SpawnedNow: scene().DestroyImmediate(a.Get()); break;
-      case Destroy::SpawnedAtFrameEnd: scene().Destroy(a.Get()); RunFrames(1); break;
+      case Destroy::SpawnedAtFrameEnd:
+        scene().Destroy(a.Get());
+        RunFrames(1);
+        break;
       case Destroy::SpareNow: scene().DestroyImmediate(spare.Get()); break;
       case Destroy::ContainerNow:
         a->transform().SetParent(nullptr);  // spawned ones out in the world stay

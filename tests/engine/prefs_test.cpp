@@ -177,7 +177,7 @@ TEST_F(PrefsTest, ReadsFromMemoryFollowEveryWrite) {
   EXPECT_EQ(store.GetInt("Level"), 5);
   store.Close();
   EXPECT_EQ(store.GetInt("Level", -1), -1);  // closed: nothing is answered from before
-  {  // what SQLite itself finds in the file
+  {                                          // what SQLite itself finds in the file
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(File().c_str(), &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db, "UPDATE prefs SET value = 9 WHERE key = 'Level'", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -254,10 +254,13 @@ TEST_F(PrefsTest, TypedReadOfAnotherKindGivesTheFallback) {
   store.SetFloat("F", 2.0f);
   store.SetString("T", "7");
 
-  struct Case { const char* key; PrefKind read; };
-  for (Case c : {Case{"I", PrefKind::Float}, Case{"I", PrefKind::Text}, Case{"F", PrefKind::Int},
-                 Case{"F", PrefKind::Text}, Case{"T", PrefKind::Int}, Case{"T", PrefKind::Float},
-                 Case{"Missing", PrefKind::Int}, Case{"Missing", PrefKind::Float}, Case{"Missing", PrefKind::Text}}) {
+  struct Case {
+    const char* key;
+    PrefKind read;
+  };
+  for (Case c : {Case{"I", PrefKind::Float}, Case{"I", PrefKind::Text}, Case{"F", PrefKind::Int}, Case{"F", PrefKind::Text},
+                 Case{"T", PrefKind::Int}, Case{"T", PrefKind::Float}, Case{"Missing", PrefKind::Int},
+                 Case{"Missing", PrefKind::Float}, Case{"Missing", PrefKind::Text}}) {
     SCOPED_TRACE(fmt::format("{} read as {}", c.key, engine::PrefKindName(c.read)));
     switch (c.read) {
       case PrefKind::Int: EXPECT_EQ(store.GetInt(c.key, -5), -5); break;
@@ -403,8 +406,7 @@ TEST_F(PrefsTest, UnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
     for (const auto& e : fs::directory_iterator(dataDir))
       if (e.path().filename().string().starts_with("prefs.sqlite.corrupt-")) aside.push_back(e.path());
     ASSERT_EQ(aside.size(), 1u);
-    EXPECT_TRUE(std::regex_match(aside[0].filename().string(), std::regex(R"(prefs\.sqlite\.corrupt-\d{8}-\d{6})")))
-        << aside[0];
+    EXPECT_TRUE(std::regex_match(aside[0].filename().string(), std::regex(R"(prefs\.sqlite\.corrupt-\d{8}-\d{6})"))) << aside[0];
     EXPECT_EQ(ReadBytes(aside[0]), original) << "the damaged file must be kept as it was";
 
     ASSERT_EQ(log.Count(LogLevel::Error), 1);
@@ -831,7 +833,10 @@ bool ReadReports(int fd, std::string& buffer, int32_t& last, int& count, int tim
 }
 
 TEST_F(PrefsTest, KilledWriterLosesNothingItReportedCommitted) {
-  struct Kill { int afterReports; int extraDelayUs; };
+  struct Kill {
+    int afterReports;
+    int extraDelayUs;
+  };
   for (Kill k : {Kill{1, 0}, Kill{20, 300}, Kill{350, 0}, Kill{1200, 1700}, Kill{3000, 0}}) {
     SCOPED_TRACE(fmt::format("kill after {} reports + {} us", k.afterReports, k.extraDelayUs));
     fs::path dataDir = dir_ / fmt::format("run{}", k.afterReports);
@@ -854,7 +859,8 @@ TEST_F(PrefsTest, KilledWriterLosesNothingItReportedCommitted) {
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
-    while (ReadReports(fds[0], buffer, last, count, 1000)) {}  // reports written before the kill
+    while (ReadReports(fds[0], buffer, last, count, 1000)) {
+    }  // reports written before the kill
     close(fds[0]);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
         << "the writer stopped by itself, exit code " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);

@@ -75,7 +75,8 @@ TEST_F(ProceduralMeshTest, ASceneFileBuildsItsShapesAndABadSizeIsAnErrorNamingTh
 TEST_F(ProceduralMeshTest, AShapeNobodyRegisteredIsAnErrorInTheFileAndInCode) {
   std::vector<ContentError> errors;
   auto roots = SceneFile::ReadText(R"({"objects": [{"name": "Odd", "components": [
-      {"type": "ProceduralMesh", "shape": "Teapot", "size": [1, 1, 1]}]}]})", "odd.json", errors);
+      {"type": "ProceduralMesh", "shape": "Teapot", "size": [1, 1, 1]}]}]})",
+                                   "odd.json", errors);
   EXPECT_TRUE(roots.empty()) << "a file naming an unknown shape builds nothing";
   ASSERT_FALSE(errors.empty());
   EXPECT_NE(errors[0].ToString().find("Teapot"), std::string::npos) << errors[0].ToString();

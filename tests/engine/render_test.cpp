@@ -64,8 +64,8 @@ float SignedVolume6(const Mesh& m) {
 struct ShapeCase {
   const char* name;
   std::function<std::shared_ptr<Mesh>()> build;
-  Vec3 size;     // expected bounds size
-  bool closed;   // a solid whose volume must come out positive
+  Vec3 size;    // expected bounds size
+  bool closed;  // a solid whose volume must come out positive
   int subMeshes;
 };
 
@@ -143,8 +143,8 @@ TEST(MeshTest, RecalculateNormalsAveragesSharedVerticesAndKeepsSplitOnesFlat) {
   m.SetVertices({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}});
   ASSERT_TRUE(m.SetTriangles({0, 1, 2, 0, 3, 2}));
   m.RecalculateNormals();
-  EXPECT_NEAR(m.Normals()[1].y, 1, 1e-5f);             // only in the floor triangle
-  EXPECT_NEAR(std::abs(m.Normals()[3].x), 1, 1e-5f);   // only in the wall triangle
+  EXPECT_NEAR(m.Normals()[1].y, 1, 1e-5f);            // only in the floor triangle
+  EXPECT_NEAR(std::abs(m.Normals()[3].x), 1, 1e-5f);  // only in the wall triangle
   EXPECT_NEAR(m.Normals()[0].y, std::sqrt(0.5f), 1e-5f);
   EXPECT_NEAR(std::abs(m.Normals()[0].x), std::sqrt(0.5f), 1e-5f);
 }
@@ -238,7 +238,9 @@ TEST_F(RenderWorldTest, ABlendShapeWeightMovesTheBakedMeshOnly) {
   r.SetSharedMesh(wave);
   EXPECT_EQ(r.BakeMesh(), wave.get()) << "all weights 0 draws the shared mesh itself";
 
-  struct Case { float set, weight, topY; };
+  struct Case {
+    float set, weight, topY;
+  };
   for (Case c : {Case{50, 50, 0.5f}, Case{100, 100, 0}, Case{150, 100, 0}, Case{-20, 0, 1}, Case{25, 25, 0.75f}}) {
     r.SetBlendShapeWeight(0, c.set);
     EXPECT_FLOAT_EQ(r.GetBlendShapeWeight(0), c.weight) << "set " << c.set;
@@ -555,10 +557,10 @@ TEST_F(RenderPixelTest, ColouredBoxBeforeAGradientSky) {
   Image img = Render();
   ASSERT_EQ(img.width, 120);
   ASSERT_EQ(img.height, 200);
-  ExpectColor(img, 60, 100, Color(0, 1, 0));             // the box in the middle
-  ExpectColor(img, 5, 0, Color(1, 0, 0), 0.02f);         // sky bottom row: time 0
-  ExpectColor(img, 5, 199, Color(0, 0, 1), 0.02f);       // sky top row: time 1
-  ExpectColor(img, 5, 100, Color(0.5f, 0, 0.5f), 0.03f); // half way up
+  ExpectColor(img, 60, 100, Color(0, 1, 0));              // the box in the middle
+  ExpectColor(img, 5, 0, Color(1, 0, 0), 0.02f);          // sky bottom row: time 0
+  ExpectColor(img, 5, 199, Color(0, 0, 1), 0.02f);        // sky top row: time 1
+  ExpectColor(img, 5, 100, Color(0.5f, 0, 0.5f), 0.03f);  // half way up
   EXPECT_GT(Graphics::Stats().drawCalls, 1);
   EXPECT_EQ(Graphics::Stats().sceneItems, 1);
 
@@ -740,7 +742,8 @@ TEST_F(RenderPixelTest, RenderTextureReadBackIntoATextureAndPng) {
   ExpectColor(copy.GetImage(), 16, 8, Color(1, 0, 1));
   ExpectColor(copy.GetImage(), 1, 1, Color(0, 1, 1));
 
-  std::filesystem::path file = std::filesystem::temp_directory_path() / ("render_test_capture_" + std::to_string(getpid())) / "Boat.png";
+  std::filesystem::path file = std::filesystem::temp_directory_path() / ("render_test_capture_" + std::to_string(getpid())) /
+                               "Boat.png";
   std::filesystem::remove_all(file.parent_path());
   ASSERT_TRUE(copy.GetImage().WritePNG(file)) << "the folder is created when missing";
   std::string error;
@@ -956,7 +959,8 @@ int ProbeDefaultCap() {
   options.seconds = 0.5f;
   int frames = 0;
   WindowStats stats;
-  int status = RunWindowed(options, [&] { ++frames; }, &stats);
+  int status = RunWindowed(
+      options, [&] { ++frames; }, &stats);
   std::fprintf(stderr, "%d frames, %.1f fps measured\n", frames, stats.Fps());
   return status == 0 && frames >= 5 && frames <= 40 && stats.frames == frames && stats.Fps() > 0 && stats.Fps() < 70 ? 0 : 1;
 }
@@ -996,7 +1000,8 @@ TEST(WindowRunTest, WithoutVsyncTheWindowCapsAt60AndMeasuresItsRate) {
 
 TEST(WindowRunTest, EscapeTheCloseButtonAndQuitEndTheRunCleanly) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  for (int which : {0, 1, 2}) EXPECT_EXIT(std::_Exit(ProbeQuitEvent(which)), ::testing::ExitedWithCode(0), "") << "event " << which;
+  for (int which : {0, 1, 2})
+    EXPECT_EXIT(std::_Exit(ProbeQuitEvent(which)), ::testing::ExitedWithCode(0), "") << "event " << which;
 }
 
 TEST(WindowRunTest, TheFpsOptionCapsTheFrameRate) {

@@ -54,8 +54,8 @@ TEST_F(RxTest, TimerFiresInTheFrameWhoseTimeReachesItsDelay) {
   // 50 frames of 0.02f add up to a hair under 1 s, and 102 frames of 1/60f to a hair under 1.7 s:
   // those timers must still fire on the frame that completes the delay.
   const SecondsCase cases[] = {
-      {1.0, 1.f / 60, 60}, {0.5, 0.1f, 5}, {0.0, 1.f / 60, 1}, {1.0, 0.02f, 50},
-      {0.25, 1.f / 30, 8}, {1.7, 1.f / 60, 102}, {2.0, 0.5f, 4}, {0.3, 1.f, 1},
+      {1.0, 1.f / 60, 60}, {0.5, 0.1f, 5},       {0.0, 1.f / 60, 1}, {1.0, 0.02f, 50},
+      {0.25, 1.f / 30, 8}, {1.7, 1.f / 60, 102}, {2.0, 0.5f, 4},     {0.3, 1.f, 1},
   };
   for (const auto& c : cases) {
     testing::ResetWorld();
@@ -295,10 +295,8 @@ TEST_F(RxTest, TakeUntilDisableEndsWithTheObjectOrItsParent) {
   GameObject& parent = scene().CreateGameObject("Parent");
   GameObject& child = scene().CreateGameObject("Child", &parent.transform());
   int ticks = 0, completed = 0, finals = 0;
-  Disposable d = rx::EveryFrame()
-                     .TakeUntilDisable(&child)
-                     .Finally([&] { ++finals; })
-                     .Subscribe([&] { ++ticks; }, [&] { ++completed; });
+  Disposable d =
+      rx::EveryFrame().TakeUntilDisable(&child).Finally([&] { ++finals; }).Subscribe([&] { ++ticks; }, [&] { ++completed; });
   RunFrames(2);
   parent.SetActive(false);
   EXPECT_FALSE(d.IsActive());
@@ -433,10 +431,14 @@ TEST_F(RxTest, ARunMayEndItselfFromItsOwnCallbacks) {
   // A final step that deactivates the bound object (a pooled object sent back) does not end it twice.
   GameObject& w = scene().CreateGameObject("Wave");
   int waveFinals = 0;
-  rx::EveryFrame().TakeUntilDisable(&w).TakeWhile([](int64_t i) { return i < 1; }).Finally([&] {
-    ++waveFinals;
-    w.SetActive(false);
-  }).Subscribe();
+  rx::EveryFrame()
+      .TakeUntilDisable(&w)
+      .TakeWhile([](int64_t i) { return i < 1; })
+      .Finally([&] {
+        ++waveFinals;
+        w.SetActive(false);
+      })
+      .Subscribe();
   RunFrames(3);
   EXPECT_EQ(waveFinals, 1);
   EXPECT_EQ(rx::LiveSubscriptions(), 0u);
@@ -543,9 +545,9 @@ enum class WaitKind { NextFrame, Seconds, Until };
 struct WaitCase {
   const char* name;
   WaitKind kind;
-  double seconds;    // Seconds: the wait; Until: the test holds from this much frame time on
+  double seconds;  // Seconds: the wait; Until: the test holds from this much frame time on
   float dt;
-  int resumesIn;     // the frame (counted from 1, the first frame after the start) it resumes in
+  int resumesIn;  // the frame (counted from 1, the first frame after the start) it resumes in
 };
 
 Routine WaitOnce(Sailor* s, WaitCase c, std::vector<int>* steps) {
@@ -691,7 +693,10 @@ TEST_F(RoutineTest, EndsWithItsObjectAndIsNeverResumedAfter) {
     switch (c.ending) {
       case Ending::DeactivateObject: ship.SetActive(false); break;
       case Ending::DeactivateParent: fleet.SetActive(false); break;
-      case Ending::DestroyObject: scene().Destroy(&ship); RunFrames(1); break;
+      case Ending::DestroyObject:
+        scene().Destroy(&ship);
+        RunFrames(1);
+        break;
       case Ending::DestroyObjectImmediately: scene().DestroyImmediate(&ship); break;
       case Ending::DestroyComponent: scene().DestroyImmediate(&s); break;
       case Ending::Stop: h.Dispose(); break;

@@ -96,8 +96,8 @@ class SceneFileTest : public testing::WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
-    dir = fs::temp_directory_path() / ("hr_scene_" + std::to_string(::getpid()) + "_" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = fs::temp_directory_path() /
+          ("hr_scene_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir / "Scenes");
     Application::SetContentDir(dir);
@@ -205,8 +205,8 @@ TEST_F(SceneFileTest, BadFilesAreListedAndBuildNothing) {
       {"syntax error", "{\"objects\": [\n  {\"name\": \"A\",,}\n]}", "", "syntax error", 2},
       {"unknown component", R"({"objects": [{"name": "A", "components": [{"type": "NoSuchThing"}]}]})", "A:components[0]",
        "unknown component type \"NoSuchThing\"", 0},
-      {"wrong field type", R"({"objects": [{"name": "A", "components": [{"type": "Sample", "count": "many"}]}]})", "A:Sample.count",
-       "expects an integer", 0},
+      {"wrong field type", R"({"objects": [{"name": "A", "components": [{"type": "Sample", "count": "many"}]}]})",
+       "A:Sample.count", "expects an integer", 0},
       {"reference to nothing", R"({"objects": [{"name": "A", "components": [{"type": "Sample", "target": "#Nope"}]}]})",
        "A:Sample.target", "points to nothing", 0},
       {"unknown field", R"({"objects": [{"name": "A", "components": [{"type": "Sample", "cuont": 2}]}]})", "A:Sample.cuont",
@@ -214,19 +214,20 @@ TEST_F(SceneFileTest, BadFilesAreListedAndBuildNothing) {
       {"bad enum name", R"({"objects": [{"name": "A", "components": [{"type": "Sample", "mood": "Sunny"}]}]})", "A:Sample.mood",
        "not one of Calm, Stormy", 0},
       // Keys of small records of the wrong kind, and numbers a field cannot hold.
-      {"curve key of the wrong kind", R"({"objects": [{"name": "A", "components": [{"type": "Sample", "curve": {"keys": [{"time": "late"}]}}]}]})",
+      {"curve key of the wrong kind",
+       R"({"objects": [{"name": "A", "components": [{"type": "Sample", "curve": {"keys": [{"time": "late"}]}}]}]})",
        "A:Sample.curve", "keys[0].time: expects a number, got a text", 0},
       {"gradient key time of the wrong kind",
        R"({"objects": [{"name": "A", "components": [{"type": "Sample", "sky": {"colorKeys": [{"color": "#FFFFFF", "time": [1]}]}}]}]})",
        "A:Sample.sky", "colorKeys[0].time: expects a number, got an array", 0},
-      {"colour beyond a float", R"({"objects": [{"name": "A", "components": [{"type": "Sample", "tint": [1e39, 0, 0]}]}]})", "A:Sample.tint",
-       "expects a colour", 0},
+      {"colour beyond a float", R"({"objects": [{"name": "A", "components": [{"type": "Sample", "tint": [1e39, 0, 0]}]}]})",
+       "A:Sample.tint", "expects a colour", 0},
       {"vector beyond a float", R"({"objects": [{"name": "A", "components": [{"type": "Sample", "offset": [0, -1e39]}]}]})",
        "A:Sample.offset", "element 1 (-1e+39) is out of a float's range", 0},
       {"layer beyond 31 in a mask", R"({"objects": [{"name": "A", "components": [{"type": "Sample", "mask": [4294967296]}]}]})",
        "A:Sample.mask", "4294967296 is not a layer", 0},
-      {"enum number beyond its names", R"({"objects": [{"name": "A", "components": [{"type": "Sample", "mood": 2}]}]})", "A:Sample.mood",
-       "2 is not a value of the field (it takes 0 to 1)", 0},
+      {"enum number beyond its names", R"({"objects": [{"name": "A", "components": [{"type": "Sample", "mood": 2}]}]})",
+       "A:Sample.mood", "2 is not a value of the field (it takes 0 to 1)", 0},
       {"fraction in an integer field", R"({"objects": [{"name": "A", "components": [{"type": "Sample", "count": 2.5}]}]})",
        "A:Sample.count", "expects an integer", 0},
       // Beside "objects" a file holds only the note of the script that wrote it.
@@ -324,9 +325,12 @@ TEST_F(SceneFileTest, PlacedTemplatesAreCopiedPatchedAndReachable) {
 // A HUD piece is a template placed on a canvas: its root keeps the anchors and the anchored position
 // the template gives unless the record moves it.
 TEST_F(SceneFileTest, PlacedUiTemplatesKeepTheirLayout) {
-  Write("Templates/Panel.json", R"({"objects": [{"name": "Panel", "rect": {"anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
+  Write("Templates/Panel.json",
+        R"({"objects": [{"name": "Panel", "rect": {"anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
                                                  "anchoredPosition": [0, -172], "sizeDelta": [300, 56]}}]})");
-  Write("Scenes/Hud.json", R"({"objects": [{"name": "Canvas", "rect": {"anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "sizeDelta": [540, 960]},
+  Write(
+      "Scenes/Hud.json",
+      R"({"objects": [{"name": "Canvas", "rect": {"anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "sizeDelta": [540, 960]},
     "children": [{"template": "Templates/Panel.json"},
                  {"name": "Lower", "template": "Templates/Panel.json", "rect": {"anchoredPosition": [10, -400]}}]}]})");
   std::vector<ContentError> errors;
@@ -358,7 +362,8 @@ TEST_F(SceneFileTest, BadPlacedTemplatesAreListedAndBuildNothing) {
       {"places itself", R"({"objects": [{"name": "A", "template": "Templates/Loop.json"}]})", "places itself"},
       {"through another", R"({"objects": [{"name": "A", "template": "Templates/Ping.json"}]})", "places itself"},
       {"not a template", R"({"objects": [{"name": "A", "template": "Settings/Data.json"}]})", "could not be read"},
-      {"bad patch", R"({"objects": [{"name": "A", "template": "Templates/Buoy.json", "components": [{"type": "Sample", "count": "x"}]}]})",
+      {"bad patch",
+       R"({"objects": [{"name": "A", "template": "Templates/Buoy.json", "components": [{"type": "Sample", "count": "x"}]}]})",
        "expects an integer"},
   };
   Write("Templates/Buoy.json", kBuoyTemplate);
@@ -374,11 +379,12 @@ TEST_F(SceneFileTest, BadPlacedTemplatesAreListedAndBuildNothing) {
 
 // What the scene checks saw of Scenes/Once.json: the roots they were given.
 std::vector<const GameObject*> onceChecked;
-const bool kOnceCheck = ContentChecks::AddSceneCheck([](const std::string& file, const ContentChecks::Roots& roots, std::vector<ContentError>&) {
-  if (file != "Scenes/Once.json") return;
-  onceChecked.clear();
-  for (const auto& r : roots) onceChecked.push_back(r.get());
-});
+const bool kOnceCheck = ContentChecks::AddSceneCheck(
+    [](const std::string& file, const ContentChecks::Roots& roots, std::vector<ContentError>&) {
+      if (file != "Scenes/Once.json") return;
+      onceChecked.clear();
+      for (const auto& r : roots) onceChecked.push_back(r.get());
+    });
 
 TEST_F(SceneFileTest, ALoadReadsTheFileOnceAndBuildsTheTreesItsChecksSaw) {
   Write("Scenes/Once.json", R"({"objects": [{"name": "Level", "components": [{"type": "Sample"}]},

@@ -78,9 +78,9 @@ TEST(SlotPool, ForEachVisitsUsedSlotsInIndexOrderIncludingOnesTakenAhead) {
   std::vector<int> seen;
   pool.ForEach([&](uint32_t index, int& v) {
     seen.push_back(v);
-    if (index == 0) pool.Release(2);                  // behind the walk's position: skipped
-    if (index == 3) pool[pool.Acquire()] = 10 + v;    // reuses 2, behind: not visited; then 4
-    if (index == 3) pool[pool.Acquire()] = 20 + v;    // a new slot ahead: visited
+    if (index == 0) pool.Release(2);                // behind the walk's position: skipped
+    if (index == 3) pool[pool.Acquire()] = 10 + v;  // reuses 2, behind: not visited; then 4
+    if (index == 3) pool[pool.Acquire()] = 20 + v;  // a new slot ahead: visited
   });
   EXPECT_EQ(seen, (std::vector<int>{0, 1, 3, 23}));
 }

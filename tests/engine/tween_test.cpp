@@ -67,21 +67,44 @@ TEST_F(TweenTest, EachKindMovesItsOwnValueAndLandsExactlyOnTheEnd) {
   auto anchored = [](Transform&, RectTransform& r) { return Vec3(r.AnchoredPosition().x, 0, 0); };
   auto anchoredY = [](Transform&, RectTransform& r) { return Vec3(r.AnchoredPosition().y, 0, 0); };
   const KindCase cases[] = {
-      {"Move", [](Transform& t, RectTransform&) { return Tween::Move(t, {4, 3, 2}, 1.f); }, world, rotation, {4, 3, 2}},
-      {"LocalMove", [](Transform& t, RectTransform&) { return Tween::LocalMove(t, {-1, 0, 6}, 1.f); }, local, rotation,
+      {"Move",
+       [](Transform& t, RectTransform&) {
+         return Tween::Move(t, {4, 3, 2}, 1.f);
+       },
+       world,
+       rotation,
+       {4, 3, 2}},
+      {"LocalMove",
+       [](Transform& t, RectTransform&) {
+         return Tween::LocalMove(t, {-1, 0, 6}, 1.f);
+       },
+       local,
+       rotation,
        {-1, 0, 6}},
-      {"MoveY", [](Transform& t, RectTransform&) { return Tween::MoveY(t, -10.f, 1.f); },
+      {"MoveY",
+       [](Transform& t, RectTransform&) { return Tween::MoveY(t, -10.f, 1.f); },
        [](Transform& t, RectTransform&) { return Vec3(t.Position().y, 0, 0); },
-       [](Transform& t, RectTransform&) { return Vec3(t.Position().x, t.Position().z, t.Forward().x); }, {-10, 0, 0}},
-      {"LocalMoveY", [](Transform& t, RectTransform&) { return Tween::LocalMoveY(t, 7.f, 1.f); },
+       [](Transform& t, RectTransform&) { return Vec3(t.Position().x, t.Position().z, t.Forward().x); },
+       {-10, 0, 0}},
+      {"LocalMoveY",
+       [](Transform& t, RectTransform&) { return Tween::LocalMoveY(t, 7.f, 1.f); },
        [](Transform& t, RectTransform&) { return Vec3(t.LocalPosition().y, 0, 0); },
        [](Transform& t, RectTransform&) { return Vec3(t.LocalPosition().x, t.LocalPosition().z, t.Forward().x); },
        {7, 0, 0}},
-      {"Rotate", [](Transform& t, RectTransform&) { return Tween::Rotate(t, {80, 0, 0}, 1.f); }, forward, position,
-       EulerToQuat({80, 0, 0}) * Vec3(0, 0, 1)},
-      {"LocalRotate", [](Transform& t, RectTransform&) { return Tween::LocalRotate(t, {0, -60, 0}, 1.f); }, localForward,
-       position, EulerToQuat({0, -60, 0}) * Vec3(0, 0, 1)},
-      {"AnchorPosX", [](Transform&, RectTransform& r) { return Tween::AnchorPosX(r, 250.f, 1.f); }, anchored, anchoredY,
+      {"Rotate",
+       [](Transform& t, RectTransform&) {
+         return Tween::Rotate(t, {80, 0, 0}, 1.f);
+       },
+       forward, position, EulerToQuat({80, 0, 0}) * Vec3(0, 0, 1)},
+      {"LocalRotate",
+       [](Transform& t, RectTransform&) {
+         return Tween::LocalRotate(t, {0, -60, 0}, 1.f);
+       },
+       localForward, position, EulerToQuat({0, -60, 0}) * Vec3(0, 0, 1)},
+      {"AnchorPosX",
+       [](Transform&, RectTransform& r) { return Tween::AnchorPosX(r, 250.f, 1.f); },
+       anchored,
+       anchoredY,
        {250, 0, 0}},
   };
   for (const auto& c : cases) {
@@ -147,8 +170,8 @@ struct TimingCase {
 
 TEST_F(TweenTest, FinishesInTheFrameThatCompletesItsDurationAndCallsBackOnce) {
   const TimingCase cases[] = {
-      {1.f, 0, 1.f / 60, 60}, {1.f, 0, 0.02f, 50},  {0.4f, 0, 1.f / 60, 24}, {1.7f, 0, 1.f / 60, 102},
-      {0.f, 0, 1.f / 60, 1},  {0.25f, 0, 0.1f, 3},  {0.5f, 0.5f, 0.1f, 10},  {0.2f, 0, 1.f, 1},
+      {1.f, 0, 1.f / 60, 60}, {1.f, 0, 0.02f, 50}, {0.4f, 0, 1.f / 60, 24}, {1.7f, 0, 1.f / 60, 102},
+      {0.f, 0, 1.f / 60, 1},  {0.25f, 0, 0.1f, 3}, {0.5f, 0.5f, 0.1f, 10},  {0.2f, 0, 1.f, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "duration " << c.duration << " delay " << c.delay << " dt " << c.dt);
@@ -171,10 +194,10 @@ TEST_F(TweenTest, EasingShapesTheProgress) {
     Ease ease;
     float t, expected;
   } cases[] = {
-      {Ease::Linear, 0.25f, 0.25f},    {Ease::Linear, 0.5f, 0.5f},      {Ease::OutQuad, 0.5f, 0.75f},
-      {Ease::OutQuad, 0.25f, 0.4375f}, {Ease::InQuad, 0.5f, 0.25f},     {Ease::InOutQuad, 0.25f, 0.125f},
-      {Ease::InOutQuad, 0.75f, 0.875f}, {Ease::InOutSine, 0.5f, 0.5f},  {Ease::InOutSine, 0.25f, 0.1464466f},
-      {Ease::OutCubic, 0.5f, 0.875f},  {Ease::Linear, -1.f, 0.f},       {Ease::OutQuad, 2.f, 1.f},
+      {Ease::Linear, 0.25f, 0.25f},     {Ease::Linear, 0.5f, 0.5f},    {Ease::OutQuad, 0.5f, 0.75f},
+      {Ease::OutQuad, 0.25f, 0.4375f},  {Ease::InQuad, 0.5f, 0.25f},   {Ease::InOutQuad, 0.25f, 0.125f},
+      {Ease::InOutQuad, 0.75f, 0.875f}, {Ease::InOutSine, 0.5f, 0.5f}, {Ease::InOutSine, 0.25f, 0.1464466f},
+      {Ease::OutCubic, 0.5f, 0.875f},   {Ease::Linear, -1.f, 0.f},     {Ease::OutQuad, 2.f, 1.f},
   };
   for (auto c : cases) EXPECT_NEAR(EaseValue(c.ease, c.t), c.expected, 1e-5f) << static_cast<int>(c.ease) << " at " << c.t;
   for (Ease e : {Ease::Linear, Ease::InQuad, Ease::OutQuad, Ease::InOutQuad, Ease::OutCubic, Ease::InOutSine, Ease::OutBack}) {

@@ -183,8 +183,12 @@ TEST_F(UiTest, CanvasScalerMatchesWidthHeightOrBetween) {
   struct Case {
     Vec2 screen;
     float match, want;
-  } cases[] = {{{540, 960}, 0, .5f}, {{540, 960}, 1, .5f}, {{1080, 960}, 0, 1.f}, {{1080, 960}, 1, .5f},
-               {{1080, 960}, .5f, 0.70710678f}, {{2160, 3840}, .3f, 2.f}};
+  } cases[] = {{{540, 960}, 0, .5f},
+               {{540, 960}, 1, .5f},
+               {{1080, 960}, 0, 1.f},
+               {{1080, 960}, 1, .5f},
+               {{1080, 960}, .5f, 0.70710678f},
+               {{2160, 3840}, .3f, 2.f}};
   scaler->SetMode(CanvasScaler::ScaleMode::ScaleWithScreenSize);
   scaler->SetReferenceResolution({1080, 1920});
   for (const Case& c : cases) {
@@ -236,7 +240,7 @@ TEST_F(UiTest, ARotatedElementIsHitOnlyInsideItsShape) {
   diamond.transform().SetLocalEulerAngles(Vec3(0, 0, 45));
   Layout();
   EXPECT_TRUE(Rt(diamond).ContainsScreenPoint({270, 480}));
-  EXPECT_TRUE(Rt(diamond).ContainsScreenPoint({270, 480 + 65}));       // a tip reaches 70.7 up
+  EXPECT_TRUE(Rt(diamond).ContainsScreenPoint({270, 480 + 65}));        // a tip reaches 70.7 up
   EXPECT_FALSE(Rt(diamond).ContainsScreenPoint({270 + 45, 480 + 45}));  // inside the box, outside the shape
   EXPECT_EQ(EventSystem::RaycastObject({270 + 45, 480 + 45}), nullptr);
 }
@@ -480,8 +484,8 @@ struct FillCase {
   int origin;
   float amount;
   bool clockwise;
-  float area;           // share of the rect
-  Vec2 lo, hi;          // bounding box of the fill in the unit rect
+  float area;   // share of the rect
+  Vec2 lo, hi;  // bounding box of the fill in the unit rect
 };
 
 TEST(ImageFillTest, FilledGeometryCoversItsShare) {
@@ -590,7 +594,8 @@ std::string Describe(const ParsedText& p) {
       const TextStyle& s = p.styles[style];
       out += "(";
       if (s.hasColor) {
-        out += fmt::format("#{:02X}{:02X}{:02X}", int(s.color.r * 255 + .5f), int(s.color.g * 255 + .5f), int(s.color.b * 255 + .5f));
+        out += fmt::format("#{:02X}{:02X}{:02X}", int(s.color.r * 255 + .5f), int(s.color.g * 255 + .5f),
+                           int(s.color.b * 255 + .5f));
         if (s.color.a < 1) out += fmt::format("{:02X}", int(s.color.a * 255 + .5f));
       }
       if (s.bold) out += "b";
@@ -679,8 +684,9 @@ class TextLayoutTest : public ::testing::Test {
 
 TEST_F(TextLayoutTest, TheFontCoversOurLanguages) {
   // Russian, Turkish, German, Spanish, French, Portuguese, Italian letters, and the currency signs.
-  const char* letters = "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя"
-                        "ĞğŞşİıÇçÖöÜü ÄäßÑñ¿¡ÁáÉéÍíÓóÚú ÀàÂâÆæÈèÊêËëÎîÏïÔôŒœÙùÛûŸÿ ÃãÕõ Ìì €$";
+  const char* letters =
+      "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя"
+      "ĞğŞşİıÇçÖöÜü ÄäßÑñ¿¡ÁáÉéÍíÓóÚú ÀàÂâÆæÈèÊêËëÎîÏïÔôŒœÙùÛûŸÿ ÃãÕõ Ìì €$";
   ParsedText p;
   ParseRichText(letters, false, p);
   for (const TextItem& it : p.items) {
@@ -796,8 +802,8 @@ TEST_F(TextLayoutTest, SpritesComeFromTheFontsSheet) {
   EXPECT_EQ(layout.glyphs[0].sprite, 1);
   EXPECT_NEAR(layout.glyphs[0].box.width, 40, 1e-3f);  // a line tall, its own shape
   EXPECT_NEAR(layout.glyphs[0].box.height, 20, 1e-3f);
-  EXPECT_NEAR(layout.glyphs[1].penX, 40 + 1, 1e-3f);   // followed by a small gap
-  EXPECT_EQ(layout.missingSprites, 1);                 // sprite 7 is not in the sheet
+  EXPECT_NEAR(layout.glyphs[1].penX, 40 + 1, 1e-3f);  // followed by a small gap
+  EXPECT_EQ(layout.missingSprites, 1);                // sprite 7 is not in the sheet
 }
 
 TEST_F(UiTest, LabelKeepsItsTextRelaysOutOnChangesAndWarnsOfMissingSprites) {
@@ -867,7 +873,7 @@ TEST_F(UiPixelTest, AnImageFilledToThirtyPercent) {
   img.SetFillAmount(.3f);
   engine::Image shot = ctx->RenderScene();
   ASSERT_FALSE(shot.Empty());
-  EXPECT_EQ(Count(shot, {100, 400, 60, 100}, Color(1, 0, 0)), 60 * 100);  // the filled 30 %
+  EXPECT_EQ(Count(shot, {100, 400, 60, 100}, Color(1, 0, 0)), 60 * 100);    // the filled 30 %
   EXPECT_EQ(Count(shot, {160, 400, 140, 100}, Color(0, 0, 0)), 140 * 100);  // the rest shows what is behind
   EXPECT_EQ(Count(shot, {0, 0, 540, 400}, Color(1, 0, 0)), 0);
 

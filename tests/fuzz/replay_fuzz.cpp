@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(e.frame >= last && e.frame <= r.frames, "events out of frame order or past the end");
     last = e.frame;
     Require(std::isfinite(e.vector.x) && std::isfinite(e.vector.y), "an event vector that is not finite");
-    if (e.kind == InputEvent::Kind::Stick) Require(std::fabs(e.vector.x) <= 1.001f && std::fabs(e.vector.y) <= 1.001f, "a stick past its rim");
+    if (e.kind == InputEvent::Kind::Stick)
+      Require(std::fabs(e.vector.x) <= 1.001f && std::fabs(e.vector.y) <= 1.001f, "a stick past its rim");
     if (e.kind == InputEvent::Kind::Pointer) Require(e.finger >= 0 && e.finger <= 9, "finger out of range");
   }
   return 0;

@@ -77,7 +77,8 @@ TEST_F(TrajectoryTest, MarkersLieOnTheArchInTheTrajectorysSpace) {
     int index;
     Vec3 local;
   };
-  const Case cases[] = {{0, {-5, 0, 0}}, {5, {0, 2, 0}}, {10, {5, 0, 0}}, {1, {-4, 2 * (1 - 16.f / 25), 0}}, {9, {4, 2 * (1 - 16.f / 25), 0}}};
+  const Case cases[] = {
+      {0, {-5, 0, 0}}, {5, {0, 2, 0}}, {10, {5, 0, 0}}, {1, {-4, 2 * (1 - 16.f / 25), 0}}, {9, {4, 2 * (1 - 16.f / 25), 0}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.index);
     const Vec3 p = t.points[c.index]->Position();

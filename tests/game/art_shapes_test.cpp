@@ -64,8 +64,8 @@ TEST(ArtShapes, EveryShapeBuildsTheMeshItBuiltBeforeItMoved) {
     char want[24], got[24];
     std::snprintf(want, sizeof want, "%016llx", static_cast<unsigned long long>(r.fingerprint));
     std::snprintf(got, sizeof got, "%016llx", static_cast<unsigned long long>(testing_support::MeshFingerprint(*m).Value()));
-    EXPECT_STREQ(got, want) << r.shape << " (" << r.size.x << ", " << r.size.y << ", " << r.size.z << ") segments "
-                            << r.segments << " seed " << r.seed;
+    EXPECT_STREQ(got, want) << r.shape << " (" << r.size.x << ", " << r.size.y << ", " << r.size.z << ") segments " << r.segments
+                            << " seed " << r.seed;
   }
 }
 
@@ -110,8 +110,8 @@ struct SceneryCase {
   const char* name;
   Vec3 size;
   int subMeshes;
-  bool solid;          // encloses its centre: must have positive volume about it
-  Vec3 footprintSlack; // how far bounds may exceed size (fins and fronds reach out)
+  bool solid;           // encloses its centre: must have positive volume about it
+  Vec3 footprintSlack;  // how far bounds may exceed size (fins and fronds reach out)
   int segments = 0;
 };
 
@@ -143,32 +143,32 @@ TEST_P(SceneryShapeTest, EverySubMeshIsThereFacesWindOutAndTheShapeKeepsToItsSiz
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shapes, SceneryShapeTest,
-    ::testing::Values(
-        // Islands and rocks reach below the water line (their skirt and foot) beyond their height.
-        SceneryCase{"Island", "Island", Vec3(24, 3, 18), 2, true, Vec3(0, 1.2f, 0)},
-        SceneryCase{"Rock", "Rock", Vec3(4, 3, 3), 2, true, Vec3(0, 1.3f, 0)},
-        SceneryCase{"PalmTree", "PalmTree", Vec3(3, 5, 3), 2, false, Vec3(2, 0, 2)},
-        SceneryCase{"Bush", "Bush", Vec3(2, 1.2f, 2), 1, true, Vec3(0.3f, 0.3f, 0.3f)},
-        SceneryCase{"Tree", "Tree", Vec3(3, 4, 3), 2, true, Vec3(1, 0.3f, 1)},
-        SceneryCase{"Quay", "Quay", Vec3(12, 1.2f, 5), 3, true, Vec3(0, 2.0f, 0)},
-        SceneryCase{"Crane", "Crane", Vec3(2.4f, 7, 6), 3, true, Vec3(0.3f, 0.1f, 4)},
-        SceneryCase{"Shed", "Shed", Vec3(4, 2.5f, 6), 3, true, Vec3(0.6f, 1.6f, 0.6f)},
-        SceneryCase{"CargoBox", "CargoBox", Vec3(1, 1, 1.6f), 2, true, Vec3(0)},
-        SceneryCase{"Coin", "Coin", Vec3(1, 1, 0.15f), 2, true, Vec3(0)},
-        SceneryCase{"Cabin", "Cabin", Vec3(1.4f, 1, 1.2f), 3, true, Vec3(0.2f, 0, 0.2f)},
-        SceneryCase{"Funnel", "Funnel", Vec3(0.5f, 1, 0.5f), 2, true, Vec3(0, 0, 0.2f)},
-        SceneryCase{"SharkBody", "SharkBody", Vec3(0.9f, 0.8f, 4), 2, true, Vec3(1.1f, 0.2f, 0.1f)},
-        SceneryCase{"SharkTail", "SharkTail", Vec3(0.08f, 1, 1), 1, false, Vec3(0)},
-        // Hull styles (the segments field): the tug's and trawler's decks rise towards the bow.
-        SceneryCase{"ShipHull", "CargoHull", Vec3(1.2f, 0.6f, 3), 3, true, Vec3(0)},
-        SceneryCase{"Fin", "Fin", Vec3(0.08f, 0.7f, 0.8f), 1, false, Vec3(0)},
-        SceneryCase{"Wave", "Wave", Vec3(4, 1, 2), 2, false, Vec3(0, 0.25f, 0.1f), 8},  // spray over and ahead of the lip
-        SceneryCase{"ShipHull", "TugHull", Vec3(1.8f, 0.8f, 4), 3, true, Vec3(0, 0.37f, 0), 1},
-        SceneryCase{"ShipHull", "TrawlerHull", Vec3(2, 0.9f, 5.5f), 3, true, Vec3(0, 0.28f, 0), 2},
-        SceneryCase{"ShipHull", "ContainerHull", Vec3(2.9f, 1.2f, 9), 3, true, Vec3(0, 0.05f, 0), 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Shapes, SceneryShapeTest,
+                         ::testing::Values(
+                             // Islands and rocks reach below the water line (their skirt and foot) beyond their height.
+                             SceneryCase{"Island", "Island", Vec3(24, 3, 18), 2, true, Vec3(0, 1.2f, 0)},
+                             SceneryCase{"Rock", "Rock", Vec3(4, 3, 3), 2, true, Vec3(0, 1.3f, 0)},
+                             SceneryCase{"PalmTree", "PalmTree", Vec3(3, 5, 3), 2, false, Vec3(2, 0, 2)},
+                             SceneryCase{"Bush", "Bush", Vec3(2, 1.2f, 2), 1, true, Vec3(0.3f, 0.3f, 0.3f)},
+                             SceneryCase{"Tree", "Tree", Vec3(3, 4, 3), 2, true, Vec3(1, 0.3f, 1)},
+                             SceneryCase{"Quay", "Quay", Vec3(12, 1.2f, 5), 3, true, Vec3(0, 2.0f, 0)},
+                             SceneryCase{"Crane", "Crane", Vec3(2.4f, 7, 6), 3, true, Vec3(0.3f, 0.1f, 4)},
+                             SceneryCase{"Shed", "Shed", Vec3(4, 2.5f, 6), 3, true, Vec3(0.6f, 1.6f, 0.6f)},
+                             SceneryCase{"CargoBox", "CargoBox", Vec3(1, 1, 1.6f), 2, true, Vec3(0)},
+                             SceneryCase{"Coin", "Coin", Vec3(1, 1, 0.15f), 2, true, Vec3(0)},
+                             SceneryCase{"Cabin", "Cabin", Vec3(1.4f, 1, 1.2f), 3, true, Vec3(0.2f, 0, 0.2f)},
+                             SceneryCase{"Funnel", "Funnel", Vec3(0.5f, 1, 0.5f), 2, true, Vec3(0, 0, 0.2f)},
+                             SceneryCase{"SharkBody", "SharkBody", Vec3(0.9f, 0.8f, 4), 2, true, Vec3(1.1f, 0.2f, 0.1f)},
+                             SceneryCase{"SharkTail", "SharkTail", Vec3(0.08f, 1, 1), 1, false, Vec3(0)},
+                             // Hull styles (the segments field): the tug's and trawler's decks rise towards the bow.
+                             SceneryCase{"ShipHull", "CargoHull", Vec3(1.2f, 0.6f, 3), 3, true, Vec3(0)},
+                             SceneryCase{"Fin", "Fin", Vec3(0.08f, 0.7f, 0.8f), 1, false, Vec3(0)},
+                             SceneryCase{"Wave", "Wave", Vec3(4, 1, 2), 2, false, Vec3(0, 0.25f, 0.1f),
+                                         8},  // spray over and ahead of the lip
+                             SceneryCase{"ShipHull", "TugHull", Vec3(1.8f, 0.8f, 4), 3, true, Vec3(0, 0.37f, 0), 1},
+                             SceneryCase{"ShipHull", "TrawlerHull", Vec3(2, 0.9f, 5.5f), 3, true, Vec3(0, 0.28f, 0), 2},
+                             SceneryCase{"ShipHull", "ContainerHull", Vec3(2.9f, 1.2f, 9), 3, true, Vec3(0, 0.05f, 0), 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SceneryShapes, SeedsVaryTheNaturalShapesAndReproduceThem) {
   for (const char* shape : {"Island", "Rock", "PalmTree", "Bush", "Tree"}) {

@@ -31,7 +31,8 @@ TEST_F(ShipTest, TheFollowTakesTheSameShareEveryFrameAtAnyFrameRate) {
     float dt;
     float share;
   };
-  const std::vector<Case> cases = {{10, 1.f / 60, 1}, {1, 1.f / 30, 1}, {0.25f, 1.f / 60, 0.25f}, {0.25f, 1.f / 20, 0.25f}, {-3, 1.f / 60, 0}};
+  const std::vector<Case> cases = {
+      {10, 1.f / 60, 1}, {1, 1.f / 30, 1}, {0.25f, 1.f / 60, 0.25f}, {0.25f, 1.f / 20, 0.25f}, {-3, 1.f / 60, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.speed);
     Build();

@@ -223,12 +223,11 @@ TEST_F(HarborTest, BiteCostsAShareOfTheCapacityPlusOne) {
     int capacity, aboard, lost;
   };
   const Case cases[] = {
-      {10, 20, 12, 3},    // 2 + 1
-      {10, 20, 2, 2},     // no more than aboard
-      {12.5f, 20, 12, 3}, // 2.5 rounds to the even 2, + 1
-      {17.5f, 20, 12, 5}, // 3.5 rounds to the even 4, + 1
-      {0, 20, 12, 1},
-      {100, 10, 10, 10},
+      {10, 20, 12, 3},     // 2 + 1
+      {10, 20, 2, 2},      // no more than aboard
+      {12.5f, 20, 12, 3},  // 2.5 rounds to the even 2, + 1
+      {17.5f, 20, 12, 5},  // 3.5 rounds to the even 4, + 1
+      {0, 20, 12, 1},     {100, 10, 10, 10},
   };
   for (const Case& c : cases)
     EXPECT_EQ(CargoContainer::BoxesLostToBite(c.percent, c.capacity, c.aboard), c.lost)
@@ -431,7 +430,7 @@ TEST_F(HarborTest, ATankThatRunsDryAsTheShipReachesAPortCostsNoOrder) {
     fuel->OnEmptyFuelTank.Subscribe([&] { ++cancelled; });
     mover->OnImpossibilityOfMovement.Subscribe([&] { ++towed; });
     fuel->cargoContainer = hold;  // the fixture makes the tank before the hold
-    fuel->SetOnPort(false);        // out at sea, as the first port's trigger has seen it go
+    fuel->SetOnPort(false);       // out at sea, as the first port's trigger has seen it go
     fuel->_fuelForDriving = 1;
     fuel->_curretFuel = 0.5f;
     fuel->ChangeValueFuel();  // the last fuel burnt: the dry step follows, and a share of the cargo goes

@@ -107,11 +107,8 @@ TEST_F(CoinsTest, SpendMoneyTakesOnlyWhatTheBalanceCovers) {
     int after;
   };
   const Case cases[] = {
-      {100, 100, true, 0},   // the whole balance may be spent
-      {100, 101, false, 100},
-      {100, 0, true, 100},
-      {0, 1, false, 0},
-      {100, -5, false, 100},  // a negative price would be a gift
+      {100, 100, true, 0},                                                                   // the whole balance may be spent
+      {100, 101, false, 100}, {100, 0, true, 100}, {0, 1, false, 0}, {100, -5, false, 100},  // a negative price would be a gift
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.balance << " - " << c.price);
@@ -145,7 +142,7 @@ TEST_F(CoinsTest, NegativeStoredBalanceIsReadAsZeroWithAWarning) {
   engine::LogCapture log;
   Build();
   engine::testing::RunFrames(1);
-  EXPECT_TRUE(log.Contains("stored \"CoinsCount\": coin balance -40 is negative; read as 0")) ;
+  EXPECT_TRUE(log.Contains("stored \"CoinsCount\": coin balance -40 is negative; read as 0"));
   EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1);
   EXPECT_EQ(label->Text(), "0");
   EXPECT_EQ(Stored(), 0);  // mended in the store, so the next start says nothing
@@ -245,7 +242,7 @@ TEST_F(CoinsTest, BurstSharesItsRewardExactly) {
     }
     engine::testing::RunFrames(180);  // 600 px/s: every coin is home within 3 s
     EXPECT_EQ(Stored(), c.paid);
-    EXPECT_EQ(label->Text(), std::to_string(c.paid));  // the counter follows every landing
+    EXPECT_EQ(label->Text(), std::to_string(c.paid));                                     // the counter follows every landing
     EXPECT_EQ(engine::Pools::Get(CoinsTakeUIManager::kPool)->AvailableCount(), c.count);  // back in the pool
     engine::testing::ResetWorld();
     engine::Prefs::Store().OpenInMemory();

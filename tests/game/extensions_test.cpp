@@ -59,9 +59,9 @@ TEST(ExtensionsTest, ToHexPacksAlphaRedGreenBlueAndLetsOverflowSpill) {
     Color color;
     uint32_t packed;
   };
-  for (const Case& c : {Case{Color(0, 0, 0, 0), 0u}, Case{Color(1, 1, 1, 1), 0xFFFFFFFFu}, Case{Color(0, 0, 1, 0), 0xFFu},
-                        Case{Color(0.5f, 0.25f, 0, 0), (127u << 16) + (63u << 8)},
-                        Case{Color(0, 0, 2, 0), 510u}})  // 2 * 255 spills into green
+  for (const Case& c :
+       {Case{Color(0, 0, 0, 0), 0u}, Case{Color(1, 1, 1, 1), 0xFFFFFFFFu}, Case{Color(0, 0, 1, 0), 0xFFu},
+        Case{Color(0.5f, 0.25f, 0, 0), (127u << 16) + (63u << 8)}, Case{Color(0, 0, 2, 0), 510u}})  // 2 * 255 spills into green
     EXPECT_EQ(static_cast<uint32_t>(Extensions::ToHex(c.color)), c.packed);
 }
 
@@ -177,7 +177,9 @@ class ChildWalkTest : public engine::testing::WorldTest {
     Child("C", *secondMast);
     b->SetActive(false);  // walks include inactive children
   }
-  engine::GameObject& Child(const char* name, engine::GameObject& parent) { return scene().CreateGameObject(name, &parent.transform()); }
+  engine::GameObject& Child(const char* name, engine::GameObject& parent) {
+    return scene().CreateGameObject(name, &parent.transform());
+  }
   engine::GameObject *root, *a, *b, *firstMast, *secondMast;
 };
 
@@ -193,7 +195,8 @@ TEST_F(ChildWalkTest, IterationOrders) {
   Extensions::RecursiveIterateChildes(root->transform(), [&](engine::Transform& t) { names.push_back(t.gameObject().Name()); });
   EXPECT_EQ(names, (std::vector<std::string>{"A", "Mast", "B", "Sail", "Mast", "C"}));
   names.clear();
-  Extensions::IterateChildes(root->transform(), [&](engine::Transform& t, int i) { names.push_back(t.gameObject().Name() + std::to_string(i)); });
+  Extensions::IterateChildes(root->transform(),
+                             [&](engine::Transform& t, int i) { names.push_back(t.gameObject().Name() + std::to_string(i)); });
   EXPECT_EQ(names, (std::vector<std::string>{"A0", "Mast1"}));
   auto children = Extensions::GetChildes(a->transform());
   ASSERT_EQ(children.size(), 2u);

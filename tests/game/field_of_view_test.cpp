@@ -248,8 +248,8 @@ TEST_F(FieldOfViewTest, SightCases) {
   struct Case {
     const char* name;
     float yaw, distance;
-    bool wall;        // a rock between the cone and the ship
-    bool buoyFirst;   // a non-ship target on the target layer, made before the ship
+    bool wall;       // a rock between the cone and the ship
+    bool buoyFirst;  // a non-ship target on the target layer, made before the ship
     bool seen, attacked;
   };
   const Case cases[] = {

@@ -44,7 +44,8 @@ TEST_F(ShipTest, TheDryStepRaisesItsEventsInOrderAQuarterSecondLaterAndRepeatsOn
   Build();
   Load(5);
   std::vector<std::string> heard;
-  fuel->FuelAvailabilityChanged.Subscribe(engine::Callback<bool>([&](bool v) { heard.push_back(v ? "available" : "unavailable"); }));
+  fuel->FuelAvailabilityChanged.Subscribe(
+      engine::Callback<bool>([&](bool v) { heard.push_back(v ? "available" : "unavailable"); }));
   fuel->OnEmptyFuelTank.Subscribe(engine::Callback<>([&] { heard.push_back("empty"); }));
   fuel->OnEmptyFuelAllTank.Subscribe(engine::Callback<bool>([&](bool v) { heard.push_back(v ? "all" : "all?"); }));
   mover->ChangeMoveStatus(false);  // nothing steers: only the calls below use fuel
@@ -127,8 +128,8 @@ TEST_F(ShipTest, TheTankIsSizedFromTheLevelAndTheStoredUpgrades) {
       {7, 1, 0, 7, 1, false},
       {0, 20, 0, 0, 0, true},
       {-50, 20, 1, -30, 0, true},
-      {100, 20, -2, 100, 1, false, true},  // a damaged store: no upgrades, with a warning
-      {100, 20, 10, 300, 1, false},         // the shop's last level
+      {100, 20, -2, 100, 1, false, true},          // a damaged store: no upgrades, with a warning
+      {100, 20, 10, 300, 1, false},                // the shop's last level
       {100, 20, 2147483647, 300, 1, false, true},  // beyond it: the last level, as the shop prices it
   };
   for (const Case& c : cases) {
@@ -146,7 +147,8 @@ TEST_F(ShipTest, TheTankIsSizedFromTheLevelAndTheStoredUpgrades) {
     EXPECT_FLOAT_EQ(gauge->FillAmount(), c.fill);
     EXPECT_EQ(log.Contains("tank size"), c.error);
     EXPECT_EQ(log.Count(engine::LogLevel::Warning) > 0, c.warning);
-    EXPECT_EQ(engine::Prefs::GetInt(Fuel::kLevelKey, -100), std::clamp(c.stored, 0, 10)) << "stored back mended, sound levels kept";
+    EXPECT_EQ(engine::Prefs::GetInt(Fuel::kLevelKey, -100), std::clamp(c.stored, 0, 10))
+        << "stored back mended, sound levels kept";
     engine::testing::ResetWorld();
     engine::Prefs::Close();
     ASSERT_TRUE(engine::Prefs::Store().OpenInMemory());

@@ -70,8 +70,10 @@ TEST_F(GameManagerTest, ListensToTheEndOfTheGameFromItsFirstFrameWithPriorityZer
   EXPECT_EQ(EventManager::OnEndGame().SubscriberCount(), 2u);
   // Priority 0: a listener at 1 runs before it, one at -1 after it.
   std::vector<std::string> order;
-  EventManager::OnEndGame().Subscribe(engine::Callback<EndGameStatus>([&](EndGameStatus) { order.push_back(Open("Lose") ? "late" : "early"); }), 1);
-  EventManager::OnEndGame().Subscribe(engine::Callback<EndGameStatus>([&](EndGameStatus) { order.push_back(Open("Lose") ? "late" : "early"); }), -1);
+  EventManager::OnEndGame().Subscribe(
+      engine::Callback<EndGameStatus>([&](EndGameStatus) { order.push_back(Open("Lose") ? "late" : "early"); }), 1);
+  EventManager::OnEndGame().Subscribe(
+      engine::Callback<EndGameStatus>([&](EndGameStatus) { order.push_back(Open("Lose") ? "late" : "early"); }), -1);
   EventManager::OnEndGame().Invoke(EndGameStatus{false});
   EXPECT_EQ(order, (std::vector<std::string>{"early", "late"}));
 }
@@ -197,7 +199,7 @@ TEST_F(ControlFlagsTest, FlagsReachTheJoystickTheInputsAndTheStartButton) {
     const std::string what = fmt::format("joystick {} show {} tap {} swipe {}", c.joystick, c.show, c.tapOn, c.swipeOn);
     EXPECT_EQ(knobImage->Enabled(), c.joystick && c.show) << what;
     EXPECT_EQ(glowImage->Enabled(), c.joystick && c.show) << what;
-    EXPECT_TRUE(hiddenImage->Enabled()) << what;        // inactive descendants are left alone
+    EXPECT_TRUE(hiddenImage->Enabled()) << what;           // inactive descendants are left alone
     EXPECT_EQ(stickImage->Enabled(), c.joystick) << what;  // the stick's own image: its touch area
     EXPECT_EQ(tap->Enabled(), c.tapOn) << what;
     EXPECT_EQ(stick->Enabled(), c.joystick) << what;

@@ -107,7 +107,8 @@ class HarborTest : public engine::testing::WorldTest {
       p.transform().SetEulerAngles(engine::Vec3(0, portYaw, 0));  // ports face the open sea at any angle
       Port& port = p.AddComponent<Port>();
       port.cargoTemplate = box;
-      static const char* const kNames[] = {"port.coral_cove", "port.gull_rock", "port.palm_quay", "port.lantern_point", "port.driftwood_bay"};
+      static const char* const kNames[] = {"port.coral_cove", "port.gull_rock", "port.palm_quay", "port.lantern_point",
+                                           "port.driftwood_bay"};
       port.nameKey = kNames[i % 5];
       auto child = [&](const char* name, engine::Vec3 local) {
         engine::GameObject& c = s.CreateGameObject(name, &p.transform());

@@ -57,7 +57,10 @@ TEST_F(HitFeedbackTest, ABiteFlashesTheEdgesFloatsTheCountLostAndJoltsTheCamera)
   Load(8);
   hold->LoseCargo(false);  // 10 % of a capacity of 10, plus one: two boxes
   ASSERT_EQ(hold->Cargoes.size(), 6u);
-  EXPECT_EQ(label->Text(), "<b>\xE2\x88\x92" "2</b>") << "the real count, with a minus sign, bold";
+  EXPECT_EQ(label->Text(),
+            "<b>\xE2\x88\x92"
+            "2</b>")
+      << "the real count, with a minus sign, bold";
   EXPECT_TRUE(countRect->gameObject().ActiveSelf());
   EXPECT_TRUE(camera->Shaking());
   Frames(2);
@@ -77,7 +80,7 @@ TEST_F(HitFeedbackTest, ADryTankEmptyingTheHoldAndAnEmptyHoldShowNoHit) {
   BuildWithFeedback();
   hold->LoseCargo(false);  // nothing aboard
   Load(5);
-  hold->LoseCargo(true);   // the tow's loss of everything is not a hit
+  hold->LoseCargo(true);  // the tow's loss of everything is not a hit
   Frames(2);
   EXPECT_FALSE(feedback->Showing());
   EXPECT_EQ(EdgeAlpha(), 0);

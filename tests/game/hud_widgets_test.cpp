@@ -100,7 +100,7 @@ class ArrowTest : public HudWidgetsTest {
 
 TEST_F(ArrowTest, OffScreenTargetsAreMarkedOnTheEdgeAlongTheirBearing) {
   EXPECT_FALSE(arrow->gameObject().ActiveSelf());  // hidden until a frame says otherwise
-  target->SetPosition(Vec3(100, 0, 0));  // straight to the right
+  target->SetPosition(Vec3(100, 0, 0));            // straight to the right
   engine::testing::RunFrames(1);
   ASSERT_TRUE(arrow->gameObject().ActiveSelf());
   EXPECT_NEAR(arrow->transform().Position().x, 540 - 80, 0.01);
@@ -126,7 +126,11 @@ TEST_F(ArrowTest, TargetsOnScreenOrJustPastItsEdgeOrGoneShowNoArrow) {
     bool shown;
   };
   // 48 px a unit from the middle (270): 5.8 units is 548 px, within the 10-pixel margin; 6 is 558.
-  const Case cases[] = {{Vec3(2, 0, 2), false}, {Vec3(5.8f, 0, 0), false}, {Vec3(6, 0, 0), true}, {Vec3(0, 0, -9.9f), false}, {Vec3(0, 0, -10.5f), true}};
+  const Case cases[] = {{Vec3(2, 0, 2), false},
+                        {Vec3(5.8f, 0, 0), false},
+                        {Vec3(6, 0, 0), true},
+                        {Vec3(0, 0, -9.9f), false},
+                        {Vec3(0, 0, -10.5f), true}};
   for (const Case& c : cases) {
     target->SetPosition(c.at);
     engine::testing::RunFrames(1);
@@ -226,7 +230,9 @@ TEST_F(HudWidgetsTest, ProgressBarAndCaptionShowLevelsPastTheDigitTable) {
     int stored;
     const char *current, *next, *caption;
   };
-  const Case cases[] = {{0, "0", "1", "ui.level 1"}, {99, "99", "100", "ui.level 100"}, {150, "150", "151", "ui.level 151"},
+  const Case cases[] = {{0, "0", "1", "ui.level 1"},
+                        {99, "99", "100", "ui.level 100"},
+                        {150, "150", "151", "ui.level 151"},
                         {-3, "0", "1", "ui.level 1"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);

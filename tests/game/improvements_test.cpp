@@ -103,7 +103,7 @@ TEST_F(ImprovementsTest, BuyButtonFollowsTheBalanceAndBuysOneLevel) {
   buyButton->BuyClick();
   EXPECT_EQ(Prefs::GetInt("Improvement0Level"), 1);
   EXPECT_EQ(Prefs::GetInt("CoinsCount"), 0);
-  EXPECT_FALSE(button->Interactable());  // disabled again through the balance
+  EXPECT_FALSE(button->Interactable());                   // disabled again through the balance
   EXPECT_EQ(Prefs::GetInt("Improvement1Level", -7), -7);  // the other improvement is untouched
 }
 

@@ -62,16 +62,28 @@ TEST_F(SwipeTest, DirectionsOfStrokesInFourAndEightDirectionModes) {
     Swipe expected;
   };
   const Case cases[] = {
-      {90, false, Swipe::Up},    {270, false, Swipe::Down},     {0, false, Swipe::Right},     {180, false, Swipe::Left},
-      {45, false, Swipe::Up},    // exactly diagonal: Up comes first in the order
-      {40, false, Swipe::Up},    // 50 degrees right of up is still Up
+      {90, false, Swipe::Up},
+      {270, false, Swipe::Down},
+      {0, false, Swipe::Right},
+      {180, false, Swipe::Left},
+      {45, false, Swipe::Up},  // exactly diagonal: Up comes first in the order
+      {40, false, Swipe::Up},  // 50 degrees right of up is still Up
       // Up wins within 60 degrees of up, so only strokes within 30 degrees of level read sideways.
-      {35, false, Swipe::Up},    {25, false, Swipe::Right},  {-25, false, Swipe::Right}, {205, false, Swipe::Left},
-      {-35, false, Swipe::Down}, {135, false, Swipe::Up},
-      {225, false, Swipe::Down}, {70, true, Swipe::Up},       // 20 degrees right of up
-      {60, true, Swipe::UpRight},                             // 30 degrees right of up
-      {45, true, Swipe::UpRight}, {135, true, Swipe::UpLeft},  {225, true, Swipe::DownLeft}, {315, true, Swipe::DownRight},
-      {10, true, Swipe::Right},  {180, true, Swipe::Left},
+      {35, false, Swipe::Up},
+      {25, false, Swipe::Right},
+      {-25, false, Swipe::Right},
+      {205, false, Swipe::Left},
+      {-35, false, Swipe::Down},
+      {135, false, Swipe::Up},
+      {225, false, Swipe::Down},
+      {70, true, Swipe::Up},       // 20 degrees right of up
+      {60, true, Swipe::UpRight},  // 30 degrees right of up
+      {45, true, Swipe::UpRight},
+      {135, true, Swipe::UpLeft},
+      {225, true, Swipe::DownLeft},
+      {315, true, Swipe::DownRight},
+      {10, true, Swipe::Right},
+      {180, true, Swipe::Left},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.degrees << " degrees, " << (c.eight ? "eight" : "four"));
@@ -148,9 +160,7 @@ TEST_F(SwipeTest, AnEarlyTriggerFiresOnceWhileTheFingerIsStillDown) {
   EXPECT_EQ(pushed, 1) << "one stroke, one swipe";
 }
 
-TEST_F(SwipeTest, AZeroLengthStrokeHasNoDirection) {
-  EXPECT_EQ(SwipeInput::GetSwipeDirByTouch(Vec2(0)), Swipe::None);
-}
+TEST_F(SwipeTest, AZeroLengthStrokeHasNoDirection) { EXPECT_EQ(SwipeInput::GetSwipeDirByTouch(Vec2(0)), Swipe::None); }
 
 class TapInputTest : public engine::testing::WorldTest {};
 
@@ -183,9 +193,9 @@ TEST_F(TouchObjectTest, DragPointIsReorderedAndLockedAxesKeepTheirPlace) {
   };
   const Vec3 p(2, 5, 7);
   const Case cases[] = {
-      {TouchObject::ChoosenVector::XYZ, {1, 1, 1}, {2, 5, 7}}, {TouchObject::ChoosenVector::XZY, {1, 1, 0}, {2, 7, 9}},
-      {TouchObject::ChoosenVector::YXZ, {1, 1, 1}, {5, 2, 7}}, {TouchObject::ChoosenVector::YZX, {1, 1, 1}, {5, 7, 2}},
-      {TouchObject::ChoosenVector::ZYX, {1, 1, 1}, {7, 5, 2}}, {TouchObject::ChoosenVector::ZXY, {0, 1, 1}, {9, 2, 5}},
+      {TouchObject::ChoosenVector::XYZ, {1, 1, 1}, {2, 5, 7}},    {TouchObject::ChoosenVector::XZY, {1, 1, 0}, {2, 7, 9}},
+      {TouchObject::ChoosenVector::YXZ, {1, 1, 1}, {5, 2, 7}},    {TouchObject::ChoosenVector::YZX, {1, 1, 1}, {5, 7, 2}},
+      {TouchObject::ChoosenVector::ZYX, {1, 1, 1}, {7, 5, 2}},    {TouchObject::ChoosenVector::ZXY, {0, 1, 1}, {9, 2, 5}},
       {TouchObject::ChoosenVector::XYZ, {0.5f, 2, 1}, {9, 9, 7}},  // only exactly 1 lets an axis follow
   };
   for (const Case& c : cases) {

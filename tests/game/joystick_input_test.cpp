@@ -40,9 +40,9 @@ TEST_F(ShipTest, ArrowKeysAndWasdSteerLikeTheStick) {
     Vec2 direction;
   };
   const std::vector<Case> cases = {
-      {{"W"}, {0, 1}},       {{"Up"}, {0, 1}},      {{"S"}, {0, -1}},    {{"Down"}, {0, -1}},
-      {{"A"}, {-1, 0}},      {{"Left"}, {-1, 0}},   {{"D"}, {1, 0}},     {{"Right"}, {1, 0}},
-      {{"W", "D"}, {d, d}},  {{"Up", "A"}, {-d, d}}, {{"A", "D"}, {0, 0}}, {{"W", "S", "Right"}, {1, 0}},
+      {{"W"}, {0, 1}},      {{"Up"}, {0, 1}},       {{"S"}, {0, -1}},     {{"Down"}, {0, -1}},
+      {{"A"}, {-1, 0}},     {{"Left"}, {-1, 0}},    {{"D"}, {1, 0}},      {{"Right"}, {1, 0}},
+      {{"W", "D"}, {d, d}}, {{"Up", "A"}, {-d, d}}, {{"A", "D"}, {0, 0}}, {{"W", "S", "Right"}, {1, 0}},
   };
   for (const Case& c : cases) {
     Hold(c.keys, true);

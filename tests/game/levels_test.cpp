@@ -69,8 +69,8 @@ TEST_F(LevelFlowTest, StoredLevelParityPicksTheLayout) {
     int stored;  // -1000: never stored (a fresh device)
     const char* layout;
   };
-  const Case cases[] = {{-1000, "EvenLayout"}, {0, "EvenLayout"}, {1, "OddLayout"}, {2, "EvenLayout"},
-                        {7, "OddLayout"},      {-3, "EvenLayout"}};
+  const Case cases[] = {{-1000, "EvenLayout"}, {0, "EvenLayout"}, {1, "OddLayout"},
+                        {2, "EvenLayout"},     {7, "OddLayout"},  {-3, "EvenLayout"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
     ASSERT_TRUE(Prefs::Store().OpenInMemory());
@@ -224,10 +224,20 @@ TEST(LevelDataCheck, NamesEveryFieldThatCannotBePlayed) {
   const Case cases[] = {
       {"no hold", [](LevelData& d) { d.baseCargoCapacity = 0; }, "LevelData.baseCargoCapacity"},
       {"no tank", [](LevelData& d) { d.baseFuelCapacity = -5; }, "LevelData.baseFuelCapacity"},
-      {"min above max", [](LevelData& d) { d.percentToLostCargoAfterAttack = {30, 20}; }, "LevelData.percentToLostCargoAfterAttack"},
-      {"max over 100", [](LevelData& d) { d.percentToLostCargoAfterAttack = {10, 120}; },
+      {"min above max",
+       [](LevelData& d) {
+         d.percentToLostCargoAfterAttack = {30, 20};
+       },
+       "LevelData.percentToLostCargoAfterAttack"},
+      {"max over 100",
+       [](LevelData& d) {
+         d.percentToLostCargoAfterAttack = {10, 120};
+       },
        "LevelData.percentToLostCargoAfterAttack.maxPercentaAfterAttack"},
-      {"min below 0", [](LevelData& d) { d.percentToLostCargoAfterAttack = {-1, 20}; },
+      {"min below 0",
+       [](LevelData& d) {
+         d.percentToLostCargoAfterAttack = {-1, 20};
+       },
        "LevelData.percentToLostCargoAfterAttack.minPercentaAfterAttack"},
       {"negative price", [](LevelData& d) { d.shipPrices[1] = -200; }, "LevelData.shipPrices[1]"},
       {"negative step", [](LevelData& d) { d.upgradeCargoCapacityValue = -1; }, "LevelData.upgradeCargoCapacityValue"},

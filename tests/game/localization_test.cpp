@@ -584,9 +584,15 @@ TEST(ShippedLanguagesTest, SeventeenLanguagesWithEveryKeyAndAFontThatDrawsEveryC
     if (l->Code == "ru") {
       EXPECT_EQ(l->Dictionary.at("ui.level"), "Уровень");
     }
-    if (l->Code == "ja") EXPECT_EQ(l->Dictionary.at("ui.level"), "レベル");
-    if (l->Code == "ar") EXPECT_EQ(l->Dictionary.at("ui.buy"), "شراء");
-    if (l->Code == "hi") EXPECT_EQ(l->Dictionary.at("ui.fuel"), "ईंधन");
+    if (l->Code == "ja") {
+      EXPECT_EQ(l->Dictionary.at("ui.level"), "レベル");
+    }
+    if (l->Code == "ar") {
+      EXPECT_EQ(l->Dictionary.at("ui.buy"), "شراء");
+    }
+    if (l->Code == "hi") {
+      EXPECT_EQ(l->Dictionary.at("ui.fuel"), "ईंधन");
+    }
     // French spaces its "!" and "?": with a plain space the layout may wrap the mark onto a line alone.
     if (l->Code == "fr") {
       for (const auto& [key, text] : l->Dictionary) {

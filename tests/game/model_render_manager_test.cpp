@@ -156,14 +156,37 @@ TEST_F(ModelRenderManagerTest, KeysThatCouldLeaveTheCaptureFolderAreRefusedAndOt
   const std::string longest(251, 'b'), tooLong(252, 'b');
   const KeyCase cases[] = {
       // Names a player or a designer would give: kept.
-      {"Boat", true}, {"boat-2_v.1", true}, {"Red Boat", true}, {"Boat(1)", true}, {"Лодка", true},
-      {"貨物船", true}, {"Schiff #3 & Co", true}, {"a..b", true}, {"CONSOLE", true}, {"COM0", true},
+      {"Boat", true},
+      {"boat-2_v.1", true},
+      {"Red Boat", true},
+      {"Boat(1)", true},
+      {"Лодка", true},
+      {"貨物船", true},
+      {"Schiff #3 & Co", true},
+      {"a..b", true},
+      {"CONSOLE", true},
+      {"COM0", true},
       {longest.c_str(), true},
       // Out of the folder, or no file name at all: refused.
-      {"", false}, {"../Boat", false}, {"..", false}, {".", false}, {".hidden", false}, {"a/b", false},
-      {"a\\b", false}, {"/etc/x", false}, {"C:x", false}, {"Boat\n", false}, {"Bo\tat", false},
-      {"Boat\x7F", false}, {"CON", false}, {"nul", false}, {"Aux.png", false}, {"COM1", false},
-      {"lpt9.x", false}, {"PRN ", false}, {tooLong.c_str(), false},
+      {"", false},
+      {"../Boat", false},
+      {"..", false},
+      {".", false},
+      {".hidden", false},
+      {"a/b", false},
+      {"a\\b", false},
+      {"/etc/x", false},
+      {"C:x", false},
+      {"Boat\n", false},
+      {"Bo\tat", false},
+      {"Boat\x7F", false},
+      {"CON", false},
+      {"nul", false},
+      {"Aux.png", false},
+      {"COM1", false},
+      {"lpt9.x", false},
+      {"PRN ", false},
+      {tooLong.c_str(), false},
   };
   for (const KeyCase& c : cases) EXPECT_EQ(ModelRenderManager::IsSafeCaptureKey(c.key), c.safe) << "\"" << c.key << "\"";
 }

@@ -143,17 +143,17 @@ TEST(FlagSheetTest, TheShippedSheetHasTwentyFlagsDrawnInTheirColours) {
     float u, v;
     const char* want;
   } probes[] = {
-      {0, .5f, .1f, "#FFFFFF"}, {0, .5f, .5f, "#0039A6"}, {0, .5f, .9f, "#D52B1E"},  // Russia, top to bottom
-      {2, .1f, .5f, "#0055A4"}, {2, .9f, .5f, "#EF4135"},                          // France, left to right
-      {7, .5f, .5f, "#BC002D"}, {7, .05f, .05f, "#FFFFFF"},                         // Japan's disc and field
-      {8, .5f, .5f, "#002776"}, {8, .5f, .15f, "#FFDF00"}, {8, .02f, .05f, "#009C3B"},  // Brazil
-      {12, .36f, .1f, "#FECC00"}, {12, .8f, .2f, "#006AA7"},                        // Sweden's cross
-      {15, .36f, .5f, "#00205B"}, {15, .42f, .2f, "#FFFFFF"},                       // Norway: blue inside white
+      {0, .5f, .1f, "#FFFFFF"},   {0, .5f, .5f, "#0039A6"},   {0, .5f, .9f, "#D52B1E"},    // Russia, top to bottom
+      {2, .1f, .5f, "#0055A4"},   {2, .9f, .5f, "#EF4135"},                                // France, left to right
+      {7, .5f, .5f, "#BC002D"},   {7, .05f, .05f, "#FFFFFF"},                              // Japan's disc and field
+      {8, .5f, .5f, "#002776"},   {8, .5f, .15f, "#FFDF00"},  {8, .02f, .05f, "#009C3B"},  // Brazil
+      {12, .36f, .1f, "#FECC00"}, {12, .8f, .2f, "#006AA7"},                               // Sweden's cross
+      {15, .36f, .5f, "#00205B"}, {15, .42f, .2f, "#FFFFFF"},                              // Norway: blue inside white
   };
   for (const Probe& p : probes) {
     engine::Color c = FlagColorAt(spec.flags[size_t(p.flag)], aspect, p.u, p.v);
-    EXPECT_TRUE(near(c, p.want)) << spec.flags[size_t(p.flag)].name << " at " << p.u << "," << p.v << " is " << c.r << "," << c.g << ","
-                                 << c.b << " not " << p.want;
+    EXPECT_TRUE(near(c, p.want)) << spec.flags[size_t(p.flag)].name << " at " << p.u << "," << p.v << " is " << c.r << "," << c.g
+                                 << "," << c.b << " not " << p.want;
   }
 }
 

@@ -60,12 +60,10 @@ TEST_F(ScreenResolutionTest, SetResolutionKeepsTheAspectAndNeverDrawsMorePixels)
     int wantW, wantH;
   };
   const Case cases[] = {
-      {1080, 2340, 591, 1280},  // ceil(590.77)
-      {1440, 3200, 576, 1280},
-      {1080, 1920, 720, 1280},
-      {720, 1280, 720, 1280},   // already there
-      {540, 960, 540, 960},     // smaller: left alone
-      {2340, 1080, 2340, 1080}, // landscape, shorter than 1280
+      {1080, 2340, 591, 1280},                                                    // ceil(590.77)
+      {1440, 3200, 576, 1280},  {1080, 1920, 720, 1280}, {720, 1280, 720, 1280},  // already there
+      {540, 960, 540, 960},                                                       // smaller: left alone
+      {2340, 1080, 2340, 1080},                                                   // landscape, shorter than 1280
   };
   ScreenResolution& g = scene().CreateGameObject("G").AddComponent<ScreenResolution>();
   for (const Case& c : cases) {

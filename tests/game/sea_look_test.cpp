@@ -48,12 +48,14 @@ class SeaLookTest : public engine::testing::OffscreenTest {
     std::string text = R"({"objects": [
       {"name": "Main Camera", "tag": "MainCamera", "position": [0, 29.6, -4.6], "euler": [80, 0, 0], "components": [
         {"type": "Camera", "fieldOfView": 60, "farClipPlane": 400},
-        {"type": "GradientSkyCamera", "gradient": )" + std::string(p.sky) + R"(},
+        {"type": "GradientSkyCamera", "gradient": )" +
+                       std::string(p.sky) + R"(},
         {"type": "SceneLighting", "skyAmbient": "#6F8FB0", "groundAmbient": "#9C8C70", "fogStart": 45, "fogEnd": 120,
          "fogFromSky": true, "fogSkyTime": 0, "lightFromSky": true, "nightLight": 0.78}]},
       {"name": "Sun", "euler": [50, 35, 0], "components": [{"type": "Light", "color": "#FFF4E0", "intensity": 0.75}]},
       {"name": "Sea", "components": [{"type": "ProceduralMesh", "shape": "Plane", "size": [320, 0, 320], "segments": 64},
-                                     {"type": "MeshRenderer", "materials": [")" + sea + R"("]}]})";
+                                     {"type": "MeshRenderer", "materials": [")" +
+                       sea + R"("]}]})";
     if (shark) text += R"(, {"name": "Shark", "template": "Art/Models/Shark.json"})";
     text += "]}";
     std::vector<engine::ContentError> errors;
@@ -98,11 +100,13 @@ TEST_F(SeaLookTest, TheSharksBodyStandsOutFromTheWaterInEveryPattern) {
     // The shark lies at the origin, nose up the screen: 4 long and 0.9 wide is about 110 by 25
     // pixels here. The water round it is the ring beyond.
     const int cx = img.width / 2, cy = img.height / 2;
-    const float water = std::min({MedianLuminance(img, cx - 120, cy - 120, 60, 240), MedianLuminance(img, cx + 60, cy - 120, 60, 240)});
+    const float water = std::min(
+        {MedianLuminance(img, cx - 120, cy - 120, 60, 240), MedianLuminance(img, cx + 60, cy - 120, 60, 240)});
     int standsOut = 0;
     for (int y = cy - 70; y < cy + 70; ++y)
       for (int x = cx - 30; x < cx + 30; ++x) standsOut += Contrast(Luminance(img.Pixel(x, y)), water) >= 3.f;
-    EXPECT_GE(standsOut, 800) << p.name << ": only " << standsOut << " pixels of the shark stand out 3:1 from water of luminance " << water;
+    EXPECT_GE(standsOut, 800) << p.name << ": only " << standsOut << " pixels of the shark stand out 3:1 from water of luminance "
+                              << water;
   }
 }
 

@@ -70,7 +70,9 @@ class SharkTest : public engine::testing::WorldTest {
     return s;
   }
   static Shark& SharkOf(SharkSpawner& s, size_t i) { return *s.sharks.at(i)->GetComponent<Shark>(); }
-  static FieldOfView& ConeOf(Shark& s) { return *s.gameObject().transform().GetChild(0)->gameObject().GetComponent<FieldOfView>(); }
+  static FieldOfView& ConeOf(Shark& s) {
+    return *s.gameObject().transform().GetChild(0)->gameObject().GetComponent<FieldOfView>();
+  }
   GameObject& Ship(Vec3 at) {
     GameObject& g = scene().CreateGameObject("Ship");
     g.SetLayer(kShipLayer);

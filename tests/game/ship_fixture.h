@@ -51,13 +51,13 @@ inline std::shared_ptr<engine::Template> ModelTemplate(const std::string& name) 
 }
 
 struct ShipOptions {
-  int tank = 100;              // baseFuelCapacity
-  int tankStep = 20;           // upgradeFuelCapacityValue
+  int tank = 100;     // baseFuelCapacity
+  int tankStep = 20;  // upgradeFuelCapacityValue
   float fuelForDriving = 0.5f;
-  int capacity = 10;           // baseCargoCapacity
+  int capacity = 10;  // baseCargoCapacity
   int models = 4;
   int levelToRelocate = 3;
-  bool withModels = true;      // a ShipModelController on the model holder
+  bool withModels = true;  // a ShipModelController on the model holder
 };
 
 class ShipTest : public engine::testing::WorldTest {

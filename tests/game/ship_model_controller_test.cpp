@@ -29,13 +29,10 @@ TEST_F(ShipTest, ALevelStartsWithTheModelOfTheStoredShipLevel) {
     bool warning;
   };
   const std::vector<Case> cases = {
-      {0, "Model0", 0, false, false},
-      {1, "Model1", 1, false, false},
-      {2, "Model2", 2, false, false},
-      {3, "Model3", 3, true, false},   // at the threshold the passage opens at once
-      {4, "Model3", 3, true, false},   // one past the end: corrected to the last model
-      {250, "Model3", 3, true, false},
-      {-1, "Model0", 0, false, true},  // a damaged store: the first model, with a warning
+      {0, "Model0", 0, false, false},  {1, "Model1", 1, false, false},
+      {2, "Model2", 2, false, false},  {3, "Model3", 3, true, false},   // at the threshold the passage opens at once
+      {4, "Model3", 3, true, false},                                    // one past the end: corrected to the last model
+      {250, "Model3", 3, true, false}, {-1, "Model0", 0, false, true},  // a damaged store: the first model, with a warning
       {-99, "Model0", 0, false, true},
   };
   for (const Case& c : cases) {
@@ -64,7 +61,8 @@ TEST_F(ShipTest, TheSecondAndThirdShipsMoveTheDeckPoint) {
   Build();
   engine::Transform* deck = hold->NewPointFotCargo();
   EXPECT_NE(deck, deckLevel1);
-  EXPECT_NEAR(deck->Position().y, ship->transform().Position().y + 1, 1e-4) << "the level-2 ship raises the hold's deck point by 1";
+  EXPECT_NEAR(deck->Position().y, ship->transform().Position().y + 1, 1e-4)
+      << "the level-2 ship raises the hold's deck point by 1";
 }
 
 TEST_F(ShipTest, AnUpgradeSwapsTheModelInPlaceAndStopsAtTheLast) {

@@ -29,8 +29,8 @@ TEST_F(ShipTest, AnyPushOfTheStickSailsAtFullSpeedAndCostsOneFuelStep) {
     Vec3 heading;
   };
   const std::vector<Case> cases = {
-      {{0.1f, 0}, {1, 0, 0}},              // barely pushed: still full speed
-      {{0, 1}, {0, 0, 1}},                 // up the screen is +z
+      {{0.1f, 0}, {1, 0, 0}},  // barely pushed: still full speed
+      {{0, 1}, {0, 0, 1}},     // up the screen is +z
       {{-0.5f, -0.5f}, glm::normalize(Vec3(-1, 0, -1))},
   };
   for (const Case& c : cases) {
@@ -188,9 +188,9 @@ TEST_F(ShipTest, DockingsAfterADryTankUseTheEvacuationSpeed) {
     bool error;
   };
   const std::vector<Case> cases = {
-      {4, 40, 10, false},   // 40 units in 4 s
-      {4, 8, 5, false},     // slower than the port speed: the port speed
-      {0, 40, 5, true},     // no time: the port speed, and an error
+      {4, 40, 10, false},  // 40 units in 4 s
+      {4, 8, 5, false},    // slower than the port speed: the port speed
+      {0, 40, 5, true},    // no time: the port speed, and an error
       {-2, 40, 5, true},
   };
   for (const Case& c : cases) {
@@ -283,9 +283,11 @@ TEST_F(ShipTest, TheModelGlidesAtTheFrameRateBetweenPhysicsSteps) {
     lastModel = holder->transform().Position().z;
   }
   EXPECT_NEAR(*std::min_element(body.begin(), body.end()), 0, 1e-4) << "the body stands still in some frames";
-  for (size_t k = 0; k < model.size(); ++k) EXPECT_NEAR(model[k], 8.f / 60, 1e-3) << "the model moves 8/60 every frame (" << k << ")";
+  for (size_t k = 0; k < model.size(); ++k)
+    EXPECT_NEAR(model[k], 8.f / 60, 1e-3) << "the model moves 8/60 every frame (" << k << ")";
   EXPECT_NEAR(holder->transform().Position().y, ship->transform().Position().y - 0.5f, 1e-4) << "at its own height";
-  EXPECT_LT(ship->transform().Position().z - holder->transform().Position().z, 8 * 0.02f + 1e-3) << "never more than a step behind";
+  EXPECT_LT(ship->transform().Position().z - holder->transform().Position().z, 8 * 0.02f + 1e-3)
+      << "never more than a step behind";
   // The camera aims where the ship is drawn: a snapping follow moves with the model, not the body.
   camera->speed = 10;
   std::vector<float> seen;

@@ -145,9 +145,9 @@ TEST_F(SingletonTest, ReloadKeepsTheSingletonUnderTheGlobalObjectAndDropsTheCopy
   EXPECT_EQ(first->awakes, 1);
   EXPECT_EQ(Harbormaster::totalAwakes, 1);
   EXPECT_EQ(log.Count(LogLevel::Error), 0);
-  EXPECT_EQ(All().size(), 1u);                       // the reloaded copy went with its GlobalObject
+  EXPECT_EQ(All().size(), 1u);  // the reloaded copy went with its GlobalObject
   EXPECT_EQ(scene().FindAll<GlobalObject>(true).size(), 1u);
-  EXPECT_FALSE(level.IsAlive());                     // the rest of the scene was replaced
+  EXPECT_FALSE(level.IsAlive());  // the rest of the scene was replaced
   EXPECT_NE(scene().FindByName("Level"), nullptr);
 }
 
@@ -161,17 +161,16 @@ TEST_F(SingletonTest, SecondInstanceOfAPersistentSingletonIsIgnoredSilently) {
     int loads;
     size_t survivors;
   };
-  for (const Case& c : {
-           Case{"stray copy beside the persistent one",
-                R"({"objects": [
+  for (const Case& c : {Case{"stray copy beside the persistent one",
+                             R"({"objects": [
                   {"name": "Globals", "components": [{"type": "GlobalObject"}],
                    "children": [{"name": "Master", "components": [{"type": "SingletonProbeHarbormaster"}]}]},
                   {"name": "Stray", "components": [{"type": "SingletonProbeHarbormaster"}]}]})",
-                1, 2},
-           Case{"reloaded copy created before its GlobalObject",
-                R"({"objects": [{"name": "Globals",
+                             1, 2},
+                        Case{"reloaded copy created before its GlobalObject",
+                             R"({"objects": [{"name": "Globals",
                   "components": [{"type": "SingletonProbeHarbormaster"}, {"type": "GlobalObject"}]}]})",
-                2, 1}}) {
+                             2, 1}}) {
     engine::testing::ResetWorld();
     Harbormaster::totalAwakes = 0;
     WriteScene(c.scene);

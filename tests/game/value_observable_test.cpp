@@ -84,7 +84,7 @@ TEST_F(PrefsValueTest, FirstReadOfAnEmptyStoreNotifiesOnceWithTheDefault) {
   EXPECT_EQ(c.calls, 1);
   EXPECT_EQ(seen, 0);
   EXPECT_EQ(coins.Value(), 0);
-  EXPECT_EQ(c.calls, 1);  // later reads are silent
+  EXPECT_EQ(c.calls, 1);                      // later reads are silent
   EXPECT_FALSE(Prefs::HasKey("CoinsCount"));  // reading writes nothing
 }
 

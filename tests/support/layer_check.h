@@ -19,9 +19,9 @@
 namespace layer_check {
 
 struct Violation {
-  std::string file;     // relative to the root, with forward slashes
-  int line = 0;         // 1-based
-  std::string target;   // the included path
+  std::string file;    // relative to the root, with forward slashes
+  int line = 0;        // 1-based
+  std::string target;  // the included path
   std::string fromLayer, toLayer;
   std::string Describe() const {
     return file + ":" + std::to_string(line) + ": includes \"" + target + "\" (" + toLayer + ") from " + fromLayer +

@@ -49,9 +49,8 @@ inline ::testing::AssertionResult PixelIs(const Image& img, int x, int y, const 
   if (img.Empty()) return ::testing::AssertionFailure() << "the image is empty (nothing was rendered)";
   Color got = img.Pixel(x, y);
   if (NearColor(got, want, tol)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is (" << got.r << ", " << got.g << ", "
-                                       << got.b << "), want (" << want.r << ", " << want.g << ", " << want.b
-                                       << ") within " << tol;
+  return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is (" << got.r << ", " << got.g << ", " << got.b
+                                       << "), want (" << want.r << ", " << want.g << ", " << want.b << ") within " << tol;
 }
 
 #define EXPECT_COLOR(img, x, y, ...) EXPECT_TRUE(::engine::testing::PixelIs((img), (x), (y), __VA_ARGS__))
