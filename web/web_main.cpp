@@ -223,10 +223,13 @@ EMSCRIPTEN_KEEPALIVE void harbor_set_hidden(int hidden) {
 
 // The language the browser asks pages in ("ja-JP", "ar-EG", "pt"): the game reads the device's
 // language from LANG as on the desktop, which takes the browser's form too.
+// The body is JavaScript, which clang-format would space out as C++ (a broken regular expression).
+// clang-format off
 EM_JS(void, harbor_page_language, (char* out, int size), {
   const lang = (navigator.languages && navigator.languages[0]) || navigator.language || "";
-  stringToUTF8(lang.replace(/ [^A - Za - z0 - 9_ - ] / g, ""), out, size);
+  stringToUTF8(lang.replace(/[^A-Za-z0-9_-]/g, ""), out, size);
 });
+// clang-format on
 
 int main(int argc, char** argv) {
   char lang[64] = {0};
