@@ -108,7 +108,7 @@ describe('the loading screen', { timeout: 240000 }, () => {
     try {
       for (const [locale, want, lang] of [['fr-FR', 'Chargement… 0\u00a0%', 'fr'], ['de-AT', 'Wird geladen… 0\u00a0%', 'de'],
         ['ru-RU', 'Загрузка… 0\u00a0%', 'ru'], ['tr-TR', 'Yükleniyor… %0', 'tr'], ['pt-BR', 'Carregando… 0%', 'pt'],
-        ['ja-JP', 'Loading… 0%', 'en'], ['en-GB', 'Loading… 0%', 'en']]) {
+        ['ja-JP', '読み込み中… 0%', 'ja'], ['sv-SE', 'Loading… 0%', 'en'], ['en-GB', 'Loading… 0%', 'en']]) {
         await speaks(p, locale);
         // Nothing of either large file arrives: the screen stays at its start.
         const hold = [host.gate('harbor-run.wasm', 0), host.gate('harbor-run.data', 0)];
