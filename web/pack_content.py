@@ -21,12 +21,11 @@ import sys
 from io import BytesIO
 from pathlib import Path
 
-from fontTools import subset
 from fontTools.ttLib import TTFont
 
-# One list of the shaping features a cut font keeps, with the build's own cutter.
+# The build's own cutter, so both keep the same shaping features and tables.
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "scripts"))
-from cut_fonts import FEATURES  # noqa: E402
+from cut_fonts import cut_font  # noqa: E402
 
 FONT_SUFFIXES = {".ttf", ".otf"}
 
@@ -57,22 +56,6 @@ def characters(content: Path) -> set[str]:
     return {c for c in chars if c.isprintable() or c in " \u00a0\u202f\u3000"}
 
 
-def cut_font(data: bytes, chars: set[str]) -> bytes:
-    options = subset.Options()
-    options.hinting = False
-    options.drop_tables += ["DSIG", "FFTM"]
-    options.name_IDs = ["*"]  # the licence's names stay
-    options.notdef_outline = True
-    options.layout_features = FEATURES
-    font = TTFont(BytesIO(data))
-    subsetter = subset.Subsetter(options=options)
-    subsetter.populate(unicodes=sorted(ord(c) for c in chars))
-    subsetter.subset(font)
-    out = BytesIO()
-    font.save(out)
-    return out.getvalue()
-
-
 def main() -> int:
     if len(sys.argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -85,7 +68,7 @@ def main() -> int:
         data = f.read_bytes()
         # Fonts/Noto/ was cut by the build (scripts/cut_fonts.py), each face to its own languages.
         if f.suffix.lower() in FONT_SUFFIXES and rel.startswith("Fonts/") and not rel.startswith("Fonts/Noto/"):
-            cut = cut_font(data, chars)
+            cut = cut_font(TTFont(BytesIO(data)), chars)
             print(f"pack_content: {rel} cut to {len(chars)} characters, {len(data)} -> {len(cut)} bytes")
             data = cut
         listing.append({"path": rel, "start": at, "end": at + len(data)})

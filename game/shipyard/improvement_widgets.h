@@ -32,7 +32,8 @@ class ImprovementBuyButton : public engine::Component {
   void OnDestroy() override;
 
   void UpdateButton();
-  // One level more, paid straight from the stored balance (the HUD label follows at its next refresh).
+  // One level more, paid through CoinsManager (the counter shows the new balance at once), the level
+  // and the price in one store commit.
   // Refused when the balance is short, also when called by something other than the button.
   void BuyClick();
 
